@@ -1,0 +1,118 @@
+# Build conventions shared by every folder of the project.
+include_guard(GLOBAL)
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+option(KOVI_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(KOVI_BUILD_BENCHMARKS "Build the benchmarks in bench/" ON)
+
+find_program(KOVI_CCACHE ccache)
+if(KOVI_CCACHE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${KOVI_CCACHE}")
+endif()
+
+# Everything lands in one tree so that the host finds the module and the platform library
+# beside itself, as an installation would lay them out.
+set(KOVI_OUTPUT_DIR "${CMAKE_BINARY_DIR}/bin")
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${KOVI_OUTPUT_DIR}")
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${KOVI_OUTPUT_DIR}")
+set(CMAKE_BUILD_RPATH "${KOVI_OUTPUT_DIR}")
+
+add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers)
+if(KOVI_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(KOVI_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
+get_filename_component(KOVI_SOURCE_ROOT "${KOVI_SOURCE_ROOT}" ABSOLUTE)
+
+function(kovi_add_subdirectory_if_present dir)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+        add_subdirectory(${dir})
+    endif()
+endfunction()
+
+# Adds every immediate subfolder that has a CMakeLists.txt, in name order.
+function(kovi_add_all_subdirectories)
+    file(GLOB children RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}"
+           AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
+
+# kovi_platform_area(<area> SOURCES ... [LIBS ...])
+# One area of the platform (core, text, sys, ...): an object library that becomes part of the
+# one shared platform library.
+function(kovi_platform_area area)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    set(target kplatform_${area})
+    add_library(${target} OBJECT ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC "${KOVI_SOURCE_ROOT}")
+    target_compile_definitions(${target} PRIVATE KOVI_BUILDING_PLATFORM)
+    if(ARG_LIBS)
+        target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY KOVI_PLATFORM_AREAS ${target})
+endfunction()
+
+# kovi_module_layer(<layer> SOURCES ... [LIBS ...])
+# One layer of the module (foundation, data, controls, forms, program): an object library that
+# becomes part of KOVI27C.so and that the layer's tests link directly.
+function(kovi_module_layer layer)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    set(target kovi_${layer})
+    add_library(${target} OBJECT ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC "${KOVI_SOURCE_ROOT}")
+    target_link_libraries(${target} PUBLIC kplatform ${ARG_LIBS})
+    set_property(GLOBAL APPEND PROPERTY KOVI_MODULE_LAYERS ${target})
+endfunction()
+
+# The module the host loads: no "lib" prefix, since the program identifier is derived from the
+# file name.
+function(kovi_add_module_library)
+    get_property(layers GLOBAL PROPERTY KOVI_MODULE_LAYERS)
+    if(NOT TARGET kovi_program)
+        return()
+    endif()
+    add_library(KOVI27C MODULE)
+    set_target_properties(KOVI27C PROPERTIES PREFIX "" OUTPUT_NAME "KOVI27C")
+    target_link_libraries(KOVI27C PRIVATE ${layers})
+    target_link_options(KOVI27C PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# kovi_add_test(<name> SOURCES ... [LIBS ...])
+# One GoogleTest executable, registered with CTest, run offscreen.
+function(kovi_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    find_package(GTest REQUIRED)
+    set(target test_${name})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} kplatform GTest::gtest GTest::gmock
+                                            GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${target})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOVI_SOURCE_ROOT=${KOVI_SOURCE_ROOT}"
+        TIMEOUT 600)
+endfunction()
+
+# kovi_add_benchmark(<name> SOURCES ... [LIBS ...])
+function(kovi_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(bench_${name} ${ARG_SOURCES})
+    target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} kplatform benchmark::benchmark
+                                                 benchmark::benchmark_main)
+endfunction()

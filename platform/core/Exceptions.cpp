@@ -1,0 +1,7 @@
+#include "platform/core/Exceptions.h"
+
+namespace platform {
+
+void Abort() { throw EAbort(); }
+
+} // namespace platform
