@@ -151,7 +151,8 @@ public:
                 continue;
             case 'a':
                 if (StartsWithNoCase(pattern, i, "am/pm")) {
-                    out += hour_ < 12 ? settings_.TimeAMString : settings_.TimePMString;
+                    // The marker takes the case of the pattern's letters.
+                    out += pattern.substr(hour_ < 12 ? i : i + 3, 2);
                     i += 5;
                     continue;
                 }
@@ -161,9 +162,7 @@ public:
                     continue;
                 }
                 if (StartsWithNoCase(pattern, i, "a/p")) {
-                    // The marker keeps the case of the pattern's letter.
-                    const bool upper = c == 'A';
-                    out += hour_ < 12 ? (upper ? 'A' : 'a') : (upper ? 'P' : 'p');
+                    out += pattern[hour_ < 12 ? i : i + 2];
                     i += 3;
                     continue;
                 }
