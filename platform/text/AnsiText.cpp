@@ -98,6 +98,15 @@ String WideToUtf8(std::u16string_view text) {
     return result;
 }
 
+void AppendUtf8(String& text, char32_t character) {
+    if (character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+        character = 0xFFFD;
+    char buffer[U8_MAX_LENGTH];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(buffer, length, character);
+    text.append(buffer, std::size_t(length));
+}
+
 AnsiBytes WideToAnsi(std::u16string_view text, CodePage codePage) {
     RequireSupported(codePage);
     text = UpToNul(text);

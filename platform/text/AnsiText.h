@@ -26,6 +26,8 @@ WideString AnsiToWide(std::string_view bytes, CodePage codePage = CP_ACP);
 // UTF-8 and UTF-16; invalid UTF-8 sequences become U+FFFD.
 WideString Utf8ToWide(std::string_view text);
 String WideToUtf8(std::u16string_view text);
+// Appends one code point as UTF-8 (a surrogate or a value beyond U+10FFFF as U+FFFD).
+void AppendUtf8(String& text, char32_t character);
 
 // The number of bytes of the text in the code page.
 std::size_t AnsiLength(std::string_view text, CodePage codePage = CP_ACP);
