@@ -3,13 +3,12 @@
 #include "platform/core/Exceptions.h"
 #include "platform/text/IcuConverter.h"
 
-#include <unicode/ustring.h>
-#include <unicode/utf8.h>
-
 #include <array>
 #include <bitset>
 #include <climits>
 #include <cstring>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
 
 namespace platform {
 
@@ -166,8 +165,8 @@ String AnsiCut(std::string_view text, std::size_t maxBytes, CodePage codePage) {
         UChar32 character = 0;
         U8_NEXT(text.data(), offset, length, character);
         const std::string_view piece = text.substr(std::size_t(start), std::size_t(offset - start));
-        const std::size_t bytes = character >= 0 && character < 0x80 ? 1
-                                                                     : AnsiLength(piece, codePage);
+        const std::size_t bytes =
+            character >= 0 && character < 0x80 ? 1 : AnsiLength(piece, codePage);
         if (used + bytes > maxBytes)
             return String(text.substr(0, std::size_t(start)));
         used += bytes;

@@ -1,9 +1,8 @@
 #include "platform/text/IcuConverter.h"
 
-#include <unicode/ucnv_cb.h>
-
 #include <array>
 #include <memory>
+#include <unicode/ucnv_cb.h>
 
 namespace platform {
 
