@@ -1,6 +1,7 @@
 #include "platform/sys/IniFiles.h"
 
 #include "platform/sys/Files.h"
+#include "platform/text/CodePage.h"
 
 #include "TemporaryFolder.h"
 
@@ -119,6 +120,7 @@ TEST(IniFiles, IntegerTexts) {
 }
 
 TEST(IniFiles, MissingFileReadsAsEmptyAndIsCreatedByTheFirstWrite) {
+    const ScopedSystemCodePage systemPage(CP_GBK);
     const TemporaryFolder folder;
     const String fileName = folder / "UserDef.ini";
     {
@@ -130,7 +132,8 @@ TEST(IniFiles, MissingFileReadsAsEmptyAndIsCreatedByTheFirstWrite) {
         EXPECT_FALSE(FileExists(fileName)) << "nothing changed, nothing written";
         ini.WriteString("VoucherFormatDef", "KOVI27_A$EQUAL$1", "格式一");
     }
-    EXPECT_EQ(folder.Read("UserDef.ini"), "[VoucherFormatDef]\nKOVI27_A$EQUAL$1=格式一\n");
+    // "格式一" in code page 936.
+    EXPECT_EQ(folder.Read("UserDef.ini"), "[VoucherFormatDef]\nKOVI27_A$EQUAL$1=\xB8\xF1\xCA\xBD\xD2\xBB\n");
     EXPECT_EQ(TIniFile(fileName).ReadString("voucherformatdef", "kovi27_a$equal$1", ""), "格式一");
 }
 
@@ -214,4 +217,36 @@ TEST(IniFiles, Utf8FilesWithByteOrderMarkStayUtf8) {
     EXPECT_EQ(ini.ReadString("文字", "名称", ""), "会计科目");
     ini.WriteString("文字", "其他", "值");
     EXPECT_EQ(folder.Read("lang.ini"), "\xEF\xBB\xBF[文字]\n名称=会计科目\n其他=值\n");
+}
+
+TEST(IniFiles, FilesAreInTheSystemCodePage) {
+    const TemporaryFolder folder;
+    struct Case {
+        CodePage SystemPage;
+        const char* Bytes;   // "[会计]\n科目=报表\n" in that code page
+    };
+    const Case cases[] = {
+        {CP_GBK, "[\xBB\xE1\xBC\xC6]\n\xBF\xC6\xC4\xBF=\xB1\xA8\xB1\xED\n"},
+        {CP_BIG5, "[\xB7\x7C\xAD\x70]\n\xAC\xEC\xA5\xD8=\xB3\xF8\xAA\xED\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.SystemPage);
+        const ScopedSystemCodePage systemPage(c.SystemPage);
+        const String traditional = c.SystemPage == CP_BIG5 ? "會計" : "会计";
+        const String subject = "科目";
+        const String report = c.SystemPage == CP_BIG5 ? "報表" : "报表";
+        const String fileName = folder.Write("cp.ini", c.Bytes);
+        TIniFile ini(fileName);
+        EXPECT_EQ(ini.ReadString(traditional, subject, ""), report);
+        ini.WriteString(traditional, subject, report);
+        EXPECT_EQ(folder.Read("cp.ini"), c.Bytes) << "written back in the same bytes";
+    }
+
+    // What the code page cannot hold is written as '?', and a stray NUL does not cut the file.
+    const ScopedSystemCodePage systemPage(CP_GBK);
+    const String fileName = folder.Write("nul.ini", String("[S]\nA=x\0y\nB=2\n", 14));
+    TIniFile ini(fileName);
+    EXPECT_EQ(ini.ReadString("S", "B", ""), "2");
+    ini.WriteString("S", "C", "€ok");
+    EXPECT_EQ(folder.Read("nul.ini"), String("[S]\nA=x\0y\nB=2\nC=\x80ok\n", 20));
 }
