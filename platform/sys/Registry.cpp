@@ -2,11 +2,10 @@
 
 #include "platform/sys/CaseFold.h"
 #include "platform/sys/Files.h"
+#include "platform/sys/IniFiles.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/SystemInfo.h"
 
-#include <charconv>
-#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -154,31 +153,6 @@ std::optional<String> DecodeQuoted(std::string_view raw) {
     return std::nullopt;
 }
 
-std::optional<int> DecodeInteger(std::string_view digits) {
-    bool negative = false;
-    if (!digits.empty() && digits.front() == '-') {
-        negative = true;
-        digits.remove_prefix(1);
-    }
-    int base = 10;
-    if (digits.starts_with("0x") || digits.starts_with("0X")) {
-        base = 16;
-        digits.remove_prefix(2);
-    }
-    long long magnitude = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-        digits.front() == '-' || digits.front() == '+')
-        return std::nullopt;
-    const long long value = negative ? -magnitude : magnitude;
-    // Hexadecimal numbers are double words: 0xFFFFFFFF reads as -1, as the registry stores them.
-    if (base == 16 && !negative && value <= 0xFFFFFFFFLL)
-        return static_cast<int>(static_cast<std::uint32_t>(value));
-    if (value < INT32_MIN || value > INT32_MAX)
-        return std::nullopt;
-    return static_cast<int>(value);
-}
-
 struct DecodedValue {
     bool IsInteger = false;
     String Text;
@@ -198,10 +172,10 @@ DecodedValue Decode(const String& raw, const String& name, const String& key) {
     }
     if (raw.size() >= IntegerPrefix.size() &&
         sys_detail::SameTextAscii(std::string_view(raw).substr(0, IntegerPrefix.size()), IntegerPrefix)) {
-        const auto value = DecodeInteger(sys_detail::TrimBlanks(std::string_view(raw).substr(IntegerPrefix.size())));
-        if (!value)
+        int value = 0;
+        if (!TryParseIniInteger(String(sys_detail::TrimBlanks(std::string_view(raw).substr(IntegerPrefix.size()))), value))
             throw malformed();
-        return {true, {}, *value};
+        return {true, {}, value};
     }
     return {false, raw, 0};
 }

@@ -17,7 +17,8 @@
 //   when its section or the section of a key below it is in the file.
 // - A string value is the rest of the line, trimmed; or, when it starts with a double quote,
 //   the text up to the closing quote with the escapes \\ \" \n \r \t and \xHH. An integer value is
-//   "int:" followed by a decimal or 0x-prefixed hexadecimal 32-bit number.
+//   "int:" followed by a 32-bit number written as ini files write them (decimal, or hexadecimal
+//   after "$" or "0x").
 // - Writes rewrite the file atomically (temporary file, then rename), keeping comments and the
 //   other lines, and quoting a string only when it would not read back the same unquoted.
 //

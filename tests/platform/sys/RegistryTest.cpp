@@ -27,7 +27,8 @@ const char* const Configuration =
     "ProfileType=\n"
     "Quoted=\"  a \\\"b\\\"\\n\\\\c\\x41 \"\n"
     "Port=int:211\n"
-    "Mask=int:0xFFFFFFFF\n"
+    "Mask=int:0x7FFFFFFF\n"
+    "TooBig=int:0xFFFFFFFF\n"
     "Broken=\"no closing quote\n"
     "BadNumber=int:12x\n"
     "\n"
@@ -56,7 +57,8 @@ TEST_F(RegistryTest, KeyThatCannotBeOpenedIsToldApartFromMissingValue) {
     EXPECT_THROW(registry.ReadInteger("ServerPath"), ERegistryException);
     EXPECT_EQ(registry.ReadString("Quoted"), "  a \"b\"\n\\cA ");
     EXPECT_EQ(registry.ReadInteger("Port"), 211);
-    EXPECT_EQ(registry.ReadInteger("Mask"), -1);
+    EXPECT_EQ(registry.ReadInteger("Mask"), 2147483647);
+    EXPECT_THROW(registry.ReadInteger("TooBig"), ERegistryException);
     EXPECT_THROW(registry.ReadString("Port"), ERegistryException) << "wrong type";
     EXPECT_THROW(registry.ReadInteger("ClientPath"), ERegistryException) << "wrong type";
     EXPECT_THROW(registry.ReadString("Broken"), ERegistryException);
