@@ -76,9 +76,14 @@ bool TryParseIniInteger(const String& text, int& value) noexcept {
     return true;
 }
 
-TCustomIniFile::TCustomIniFile(String fileName) : fileName_(std::move(fileName)) {
-    if (FileIsMissing(fileName_))
+TCustomIniFile::TCustomIniFile(String fileName) : fileName_(std::move(fileName)) { Reload(); }
+
+void TCustomIniFile::Reload() {
+    if (FileIsMissing(fileName_)) {
+        document_ = {};
+        utf8WithBom_ = false;
         return;
+    }
     try {
         auto decoded = sys_detail::DecodeSystemText(ReadFileBytes(fileName_));
         document_ = sys_detail::IniDocument::Parse(decoded.Text);
@@ -105,6 +110,7 @@ bool TCustomIniFile::ReadBool(const String& section, const String& ident, bool d
 
 void TCustomIniFile::WriteString(const String& section, const String& ident, const String& value) {
     CheckWritable(section, ident, value, fileName_);
+    BeforeChange();
     document_.Set(section, ident, Quote(value));
     Changed();
 }
@@ -137,11 +143,13 @@ bool TCustomIniFile::ValueExists(const String& section, const String& ident) con
 }
 
 void TCustomIniFile::EraseSection(const String& section) {
+    BeforeChange();
     if (document_.EraseSection(section))
         Changed();
 }
 
 void TCustomIniFile::DeleteKey(const String& section, const String& ident) {
+    BeforeChange();
     if (document_.DeleteEntry(section, ident))
         Changed();
 }

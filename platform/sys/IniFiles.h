@@ -18,8 +18,10 @@
 //   "=" or a leading "[" or ";" in a name, "]" in a section) raise EIniFileError, as does a file
 //   that cannot be read or written.
 //
-// TIniFile writes every change to the file at once; TMemIniFile keeps changes in memory until
-// UpdateFile. Both read the file once, when created. Files are replaced atomically.
+// TIniFile writes every change to the file at once, starting each from the file as it is then,
+// so two objects on one file do not undo each other's changes; TMemIniFile keeps its changes in
+// memory until UpdateFile. Reads answer from the content read when the object was created (or,
+// for TIniFile, at its last change). Files are replaced atomically.
 #pragma once
 
 #include "platform/core/Exceptions.h"
@@ -63,8 +65,11 @@ public:
     virtual void UpdateFile();
 
 protected:
-    // Called after every change.
+    // Called before and after every change.
+    virtual void BeforeChange() {}
     virtual void Changed() = 0;
+    // Reads the file again; a missing file reads as empty.
+    void Reload();
 
 private:
     String fileName_;
@@ -78,6 +83,7 @@ public:
     using TCustomIniFile::TCustomIniFile;
 
 protected:
+    void BeforeChange() override { Reload(); }
     void Changed() override { UpdateFile(); }
 };
 

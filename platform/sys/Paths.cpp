@@ -97,42 +97,43 @@ std::vector<String> SplitComponents(const String& path) {
     return parts;
 }
 
-// The entry of Folder spelt like Name ignoring case, exact spelling first.
-std::optional<String> MatchInFolder(const fs::path& folder, const String& name) {
+// The entries of Folder spelt like Name ignoring case: the exact spelling first, then the others
+// in name order.
+std::vector<String> MatchesInFolder(const fs::path& folder, const String& name) {
     if (name == "." || name == "..")
-        return Exists(folder / name) ? std::optional<String>(name) : std::nullopt;
-    if (Exists(folder / name))
-        return name;
+        return {name};
     std::vector<String> matches;
     std::error_code error;
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end;
          !error && it != end; it.increment(error)) {
-        const String candidate = it->path().filename().string();
-        if (sys_detail::SameTextAscii(candidate, name))
-            matches.push_back(candidate);
+        String candidate = it->path().filename().string();
+        if (candidate != name && sys_detail::SameTextAscii(candidate, name))
+            matches.push_back(std::move(candidate));
     }
-    if (matches.empty())
-        return std::nullopt;
-    return *std::min_element(matches.begin(), matches.end());
+    std::sort(matches.begin(), matches.end());
+    if (Exists(folder / name))
+        matches.insert(matches.begin(), name);
+    return matches;
 }
 
-struct ResolvedPrefix {
-    String Path;            // the existing part, as spelt on disk
-    std::size_t Matched;    // how many components it covers
-};
+fs::path StartOf(const String& path) {
+    return !path.empty() && path.front() == PathDelim ? fs::path("/") : fs::path();
+}
 
-ResolvedPrefix ResolveLongestPrefix(const String& path, const std::vector<String>& parts) {
-    const bool absolute = !path.empty() && path.front() == PathDelim;
-    fs::path current = absolute ? fs::path("/") : fs::path();
-    std::size_t matched = 0;
-    for (const auto& part : parts) {
-        const auto match = MatchInFolder(current, part);
-        if (!match)
-            break;
-        current /= *match;
-        ++matched;
-    }
-    return {current.string(), matched};
+// Depth first over every spelling, so that a file found only under the second spelling of a
+// folder is still found.
+std::optional<fs::path> FindFrom(const fs::path& current, const std::vector<String>& parts,
+                                 std::size_t index) {
+    if (index == parts.size())
+        return current;
+    for (const auto& match : MatchesInFolder(current, parts[index]))
+        if (auto found = FindFrom(current / match, parts, index + 1))
+            return found;
+    return std::nullopt;
+}
+
+String WithTrailingDelimiterOf(const String& original, String result) {
+    return original.back() == PathDelim ? IncludeTrailingPathDelimiter(result) : result;
 }
 
 } // namespace
@@ -142,30 +143,37 @@ std::optional<String> FindPathIgnoringCase(const String& path) {
         return std::nullopt;
     if (Exists(path))
         return path;
-    const auto parts = SplitComponents(path);
-    const auto prefix = ResolveLongestPrefix(path, parts);
-    if (prefix.Matched != parts.size())
+    const auto found = FindFrom(StartOf(path), SplitComponents(path), 0);
+    if (!found)
         return std::nullopt;
-    String result = prefix.Path;
-    if (path.back() == PathDelim)
-        result = IncludeTrailingPathDelimiter(result);
-    return result;
+    return WithTrailingDelimiterOf(path, found->string());
 }
 
 String ResolvePathCase(const String& path) {
     if (path.empty() || Exists(path))
         return path;
+    if (auto found = FindPathIgnoringCase(path))
+        return *found;
+    // Nothing exists under any spelling: keep the longest prefix that does, taking the first
+    // spelling of each folder, and append the rest as written.
     const auto parts = SplitComponents(path);
-    const auto prefix = ResolveLongestPrefix(path, parts);
-    String result = prefix.Path;
-    for (std::size_t i = prefix.Matched; i < parts.size(); ++i) {
+    fs::path current = StartOf(path);
+    std::size_t matched = 0;
+    for (; matched < parts.size(); ++matched) {
+        const auto matches = MatchesInFolder(current, parts[matched]);
+        if (matches.empty() || !Exists(current / matches.front()))
+            break;
+        current /= matches.front();
+    }
+    String result = current.string();
+    for (std::size_t i = matched; i < parts.size(); ++i) {
         if (!result.empty() && result.back() != PathDelim)
             result += PathDelim;
         result += parts[i];
     }
-    if (path.back() == PathDelim)
-        result = IncludeTrailingPathDelimiter(result);
-    return result;
+    return WithTrailingDelimiterOf(path, result);
 }
+
+String ResolveStoredPath(const String& storedPath) { return ResolvePathCase(NativePath(storedPath)); }
 
 } // namespace platform

@@ -33,12 +33,15 @@ String ChangeFileExt(const String& fileName, const String& extension);
 String NativePath(const String& storedPath);
 
 // The existing path that Path names when its components are compared without regard to case
-// (ASCII letters only), component by component from the left: an exact spelling wins, otherwise
-// the first case-insensitive match in name order. Empty when no such path exists.
+// (ASCII letters only). At each component the exact spelling is tried first, then the other
+// spellings in name order, each until the whole path is found. Empty when no such path exists.
 std::optional<String> FindPathIgnoringCase(const String& path);
 // Path itself when it exists; otherwise its case-insensitive match; otherwise the longest prefix
-// that matches with the rest of Path appended as written, so that a file about to be created in
-// a folder spelt differently lands in the existing folder.
+// that exists (first spelling of each folder) with the rest of Path appended as written, so that
+// a file about to be created in a folder spelt differently lands in the existing folder.
 String ResolvePathCase(const String& path);
+// The usual way from a name composed of stored settings to the file on the disk:
+// ResolvePathCase(NativePath(storedPath)).
+String ResolveStoredPath(const String& storedPath);
 
 } // namespace platform

@@ -176,6 +176,19 @@ TEST(IniFiles, WritesKeepTheRestOfTheFile) {
                                           "Flag=1\r\n");
 }
 
+TEST(IniFiles, TwoWritersOnOneFileKeepBothChanges) {
+    const TemporaryFolder folder;
+    const String fileName = folder / "KOVI27C.ugs";
+    TIniFile first(fileName);
+    TIniFile second(fileName);
+    first.WriteString("cdsMain", "TE001", "0;10");
+    second.WriteString("cdsBody1", "TF002", "1;8");
+    first.DeleteKey("cdsBody1", "Missing");
+    const TMemIniFile reader(fileName);
+    EXPECT_EQ(reader.ReadString("cdsMain", "TE001", ""), "0;10");
+    EXPECT_EQ(reader.ReadString("cdsBody1", "TF002", ""), "1;8");
+}
+
 TEST(IniFiles, ValuesReadBackAsWritten) {
     const TemporaryFolder folder;
     const String fileName = folder / "round.ini";

@@ -65,7 +65,7 @@ TEST(Paths, LookupFallsBackToAnotherLetterCasePerComponent) {
     // Exact spelling wins over any other.
     EXPECT_EQ(FindPathIgnoringCase(root + "App/C_DATA/DDFDENG.cds"), root + "App/C_DATA/DDFDENG.cds");
     // Each component is matched on its own; where two folders match, the exact one is tried
-    // first, then the first in name order ("C_DATA" before "c_Data").
+    // first, then the others in name order ("C_DATA" before "c_Data").
     EXPECT_EQ(FindPathIgnoringCase(root + "app/c_data/ddfdeng.CDS"), root + "App/C_DATA/DDFDENG.cds");
     EXPECT_EQ(FindPathIgnoringCase(root + "App/c_Data/u01/kovi27c.ugs"),
               root + "App/c_Data/u01/KOVI27C.ugs");
@@ -76,4 +76,6 @@ TEST(Paths, LookupFallsBackToAnotherLetterCasePerComponent) {
     // A file about to be written lands in the existing folder, its own name kept as given.
     EXPECT_EQ(ResolvePathCase(root + "app/profile/WANG/New.ini"), root + "App/Profile/wang/New.ini");
     EXPECT_EQ(ResolvePathCase(root + "app/NewDir/x/"), root + "App/NewDir/x/");
+    // Every spelling of a folder is searched for the rest of the path.
+    EXPECT_EQ(ResolveStoredPath(root + "App" R"(\c_data\u01\KOVI27C.ugs)"), root + "App/c_Data/u01/KOVI27C.ugs");
 }
