@@ -78,8 +78,16 @@ bool HasAllowedScheme(const String& target) {
     return false;
 }
 
+// Mail programs take "attach=" in a mailto address as a file to send along; an address handed
+// to the shell must not be able to mail a local file away.
+bool AsksForAttachment(const String& target) {
+    if (!sys_detail::SameTextAscii(std::string_view(target).substr(0, 7), "mailto:"))
+        return false;
+    return sys_detail::AsciiLowerCase(target).find("attach") != String::npos;
+}
+
 bool IsWebAddress(const String& target) {
-    return HasAllowedScheme(target) &&
+    return HasAllowedScheme(target) && !AsksForAttachment(target) &&
            std::none_of(target.begin(), target.end(), [](char c) {
                return static_cast<unsigned char>(c) <= ' ' || c == 0x7F;
            });

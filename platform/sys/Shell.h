@@ -7,7 +7,7 @@
 //   whose extension is one of ShellDocumentExtensions(); folders, devices, programs, scripts and
 //   desktop entries are refused.
 // - A web address must start with "http://", "https://" or "mailto:" (any case) and hold no
-//   blank or control character.
+//   blank or control character; a mailto address must not ask for an attachment.
 // - File properties are shown for any existing plain file, given by absolute path: showing them
 //   runs nothing.
 // Refusals and failures to start the service raise EShellError.

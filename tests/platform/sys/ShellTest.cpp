@@ -67,6 +67,7 @@ TEST_F(ShellTest, RefusesAnythingElse) {
         "a.txt", "./a.txt", "",      // relative names
         "file://" + document, "ftp://example.com/x.pdf", "javascript:alert(1)",
         "http://example.com/a b", "https://example.com/\n", "http://", "-h",
+        "mailto:x@example.com?ATTACH=/etc/passwd",
     };
     for (const auto& target : refused)
         EXPECT_THROW(ShellOpen(target), EShellError) << target;
