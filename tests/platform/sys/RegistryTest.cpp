@@ -133,6 +133,8 @@ TEST_F(RegistryTest, WritersDoNotLoseEachOthersChanges) {
 }
 
 TEST(RegistryLocation, OverrideNestsAndEnvironmentIsTheDefault) {
+    const char* configured = std::getenv("KOVI_REGISTRY");
+    const String saved = configured ? configured : "";
     ::setenv("KOVI_REGISTRY", "/from/environment.ini", 1);
     EXPECT_EQ(RegistryFileName(), "/from/environment.ini");
     {
@@ -146,4 +148,6 @@ TEST(RegistryLocation, OverrideNestsAndEnvironmentIsTheDefault) {
     EXPECT_EQ(RegistryFileName(), "/from/environment.ini");
     ::unsetenv("KOVI_REGISTRY");
     EXPECT_TRUE(RegistryFileName().ends_with("/kovi/registry.ini")) << RegistryFileName();
+    if (!saved.empty())
+        ::setenv("KOVI_REGISTRY", saved.c_str(), 1);
 }

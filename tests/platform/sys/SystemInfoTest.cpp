@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -35,7 +37,11 @@ TEST(SystemInfo, FoldersAndNames) {
         ::setenv("TMPDIR", saved.c_str(), 1);
 
     EXPECT_TRUE(UserConfigFolder().ends_with("/"));
-    EXPECT_FALSE(UserName().empty());
+    // The account name, when the machine knows one for this user.
+    const passwd* account = ::getpwuid(::geteuid());
+    if (account != nullptr) {
+        EXPECT_EQ(UserName(), account->pw_name);
+    }
     EXPECT_EQ(UserName().find('/'), String::npos);
     EXPECT_FALSE(ComputerName().empty());
 }
