@@ -12,21 +12,23 @@ bool IsBlankLine(const String& raw) { return TrimBlanks(raw).empty(); }
 
 } // namespace
 
-IniDocument IniDocument::Parse(std::string_view text) {
+IniDocument IniDocument::Parse(std::string_view bytes, LineCodec decode) {
     IniDocument document;
-    document.crlf_ = text.find("\r\n") != std::string_view::npos;
+    document.crlf_ = bytes.find("\r\n") != std::string_view::npos;
     std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
+    while (start < bytes.size()) {
+        auto end = bytes.find('\n', start);
         if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view raw = text.substr(start, end - start);
+            end = bytes.size();
+        std::string_view original = bytes.substr(start, end - start);
         start = end + 1;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
+        if (!original.empty() && original.back() == '\r')
+            original.remove_suffix(1);
 
-        Line line{String(raw), {}, {}, false};
-        const std::string_view content = TrimBlanks(raw);
+        Line line = Line::Made(decode(original));
+        line.Original = String(original);
+        line.Modified = false;
+        const std::string_view content = TrimBlanks(line.Raw);
         if (!content.empty() && content.front() == '[') {
             auto name = content.substr(1);
             name = name.substr(0, name.find(']'));
@@ -56,15 +58,18 @@ IniDocument IniDocument::Parse(std::string_view text) {
     return document;
 }
 
-String IniDocument::Text() const {
+AnsiBytes IniDocument::Bytes(LineCodec encode) const {
     const char* eol = crlf_ ? "\r\n" : "\n";
-    String text;
+    AnsiBytes bytes;
+    const auto append = [&](const Line& line) {
+        bytes.append(line.Modified ? encode(line.Raw) : line.Original).append(eol);
+    };
     for (const auto& line : preamble_)
-        text.append(line.Raw).append(eol);
+        append(line);
     for (const auto& section : sections_)
         for (const auto& line : section.Lines)
-            text.append(line.Raw).append(eol);
-    return text;
+            append(line);
+    return bytes;
 }
 
 IniDocument::Section* IniDocument::FindSection(std::string_view section) {
@@ -113,8 +118,8 @@ void IniDocument::AddSection(std::string_view section) {
     // Keep one blank line between sections, as people write these files.
     auto& lastLines = sections_.empty() ? preamble_ : sections_.back().Lines;
     if (!lastLines.empty() && !IsBlankLine(lastLines.back().Raw))
-        lastLines.push_back({});
-    sections_.push_back({String(section), {{"[" + String(section) + "]", {}, {}, false}}});
+        lastLines.push_back(Line::Made({}));
+    sections_.push_back({String(section), {Line::Made("[" + String(section) + "]")}});
 }
 
 void IniDocument::Set(std::string_view section, std::string_view name, std::string_view rawValue) {
@@ -125,6 +130,7 @@ void IniDocument::Set(std::string_view section, std::string_view name, std::stri
         if (line.IsEntry && SameTextAscii(line.Name, name)) {
             line.Raw = raw;
             line.Value = String(rawValue);
+            line.Modified = true;
             return;
         }
     // New entries go after the section's last non-blank line, so that the blank line that
@@ -132,7 +138,7 @@ void IniDocument::Set(std::string_view section, std::string_view name, std::stri
     auto position = target.Lines.end();
     while (position != target.Lines.begin() + 1 && IsBlankLine(std::prev(position)->Raw))
         --position;
-    target.Lines.insert(position, {raw, String(name), String(rawValue), true});
+    target.Lines.insert(position, Line::Made(raw, String(name), String(rawValue), true));
 }
 
 bool IniDocument::EraseSection(std::string_view section) {

@@ -13,6 +13,8 @@
 // - Section names and entry names compare ignoring letter case. A section that appears twice is
 //   merged into the first; of two entries with the same name the first counts.
 // - Lines end with "\n" or "\r\n"; the file keeps the ending it was read with (new files "\n").
+// - Each line is decoded on its own; a line that is not changed is written back with exactly the
+//   bytes it was read with, so text the decoder could not convert is never lost by a rewrite.
 #pragma once
 
 #include "platform/core/Types.h"
@@ -24,9 +26,13 @@ namespace platform::sys_detail {
 
 class IniDocument {
 public:
+    // Turns the bytes of one line (without its ending) into UTF-8 text, or back.
+    using LineCodec = String (*)(std::string_view);
+    static String Unchanged(std::string_view line) { return String(line); }
+
     IniDocument() = default;
-    static IniDocument Parse(std::string_view text);
-    String Text() const;
+    static IniDocument Parse(std::string_view bytes, LineCodec decode = &Unchanged);
+    AnsiBytes Bytes(LineCodec encode = &Unchanged) const;
 
     bool HasSection(std::string_view section) const;
     std::vector<String> SectionNames() const;
@@ -51,10 +57,21 @@ public:
 
 private:
     struct Line {
-        String Raw;     // the line as it stands in the file, without its line ending
+        String Raw;     // the line's text (UTF-8), without its line ending
+        AnsiBytes Original;     // the bytes it was read with
+        bool Modified = true;   // false while Original still holds the line
         String Name;    // for entries: the trimmed name; empty for other lines
         String Value;   // for entries: the trimmed raw value
         bool IsEntry = false;
+
+        static Line Made(String raw, String name = {}, String value = {}, bool isEntry = false) {
+            Line line;
+            line.Raw = std::move(raw);
+            line.Name = std::move(name);
+            line.Value = std::move(value);
+            line.IsEntry = isEntry;
+            return line;
+        }
     };
     struct Section {
         String Name;

@@ -85,9 +85,11 @@ void TCustomIniFile::Reload() {
         return;
     }
     try {
-        auto decoded = sys_detail::DecodeSystemText(ReadFileBytes(fileName_));
-        document_ = sys_detail::IniDocument::Parse(decoded.Text);
-        utf8WithBom_ = decoded.Utf8WithBom;
+        const AnsiBytes bytes = ReadFileBytes(fileName_);
+        std::string_view content = bytes;
+        utf8WithBom_ = sys_detail::StripUtf8Bom(content);
+        document_ = utf8WithBom_ ? sys_detail::IniDocument::Parse(content)
+                                 : sys_detail::IniDocument::Parse(content, &sys_detail::DecodeSystemLine);
     } catch (const EInOutError& e) {
         throw EIniFileError(e.Message);
     }
@@ -156,7 +158,9 @@ void TCustomIniFile::DeleteKey(const String& section, const String& ident) {
 
 void TCustomIniFile::UpdateFile() {
     try {
-        WriteFileAtomically(fileName_, sys_detail::EncodeSystemText(document_.Text(), utf8WithBom_));
+        WriteFileAtomically(fileName_, utf8WithBom_
+                                           ? String(sys_detail::Utf8Bom) + document_.Bytes()
+                                           : document_.Bytes(&sys_detail::EncodeSystemLine));
     } catch (const EInOutError& e) {
         throw EIniFileError(e.Message);
     }

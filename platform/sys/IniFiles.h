@@ -12,7 +12,9 @@
 //   "0x"; anything else, or a number outside the 32-bit range, gives the default. ReadBool is
 //   ReadInteger(default 1 or 0) != 0; WriteBool writes "1" or "0".
 // - Lines starting with ";" are comments; comments, blank lines and unrecognised lines are kept
-//   when the file is written again.
+//   when the file is written again, and every line that was not changed keeps its exact bytes
+//   (also bytes the code page cannot decode). A file that starts with the UTF-8 byte order mark
+//   is read and written as UTF-8.
 // - A missing file reads as an empty one and is created by the first write.
 // - Names, sections and values that cannot be written as one line of the format (line breaks,
 //   "=" or a leading "[" or ";" in a name, "]" in a section) raise EIniFileError, as does a file

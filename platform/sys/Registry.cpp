@@ -5,6 +5,7 @@
 #include "platform/sys/IniFiles.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/SystemInfo.h"
+#include "platform/sys/SystemText.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -22,7 +23,6 @@ std::mutex locationMutex;
 std::optional<String> locationOverride;
 
 constexpr std::string_view IntegerPrefix = "int:";
-constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
 const char* RootName(TRootKey root) {
     return root == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
@@ -39,11 +39,9 @@ IniDocument LoadDocument(const String& fileName) {
         return {};
     }
     try {
-        std::string_view text;
         const String bytes = ReadFileBytes(fileName);
-        text = bytes;
-        if (text.starts_with(Utf8Bom))
-            text.remove_prefix(Utf8Bom.size());
+        std::string_view text = bytes;
+        sys_detail::StripUtf8Bom(text);
         return IniDocument::Parse(text);
     } catch (const EInOutError& e) {
         throw ERegistryException(e.Message);
@@ -55,7 +53,7 @@ void SaveDocument(const String& fileName, const IniDocument& document) {
         const String folder = ExtractFileDir(fileName);
         if (!folder.empty() && !DirectoryExists(folder) && !ForceDirectories(folder))
             throw EInOutError("Cannot create the folder " + folder);
-        WriteFileAtomically(fileName, document.Text());
+        WriteFileAtomically(fileName, document.Bytes());
     } catch (const EInOutError& e) {
         throw ERegistryException("Cannot write the registry file: " + e.Message);
     }

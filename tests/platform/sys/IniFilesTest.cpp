@@ -263,3 +263,14 @@ TEST(IniFiles, FilesAreInTheSystemCodePage) {
     ini.WriteString("S", "C", "€ok");
     EXPECT_EQ(folder.Read("nul.ini"), String("[S]\nA=x\0y\nB=2\nC=\x80ok\n", 20));
 }
+
+TEST(IniFiles, RewritingKeepsBytesThatDoNotDecode) {
+    const ScopedSystemCodePage systemPage(CP_GBK);
+    const TemporaryFolder folder;
+    // A line typed in UTF-8 into a GBK file, and a lone lead byte: neither decodes cleanly.
+    const String foreign = "Note=\xE4\xBC\x9A\xE8\xAE\xA1 \x81\n";
+    const String fileName = folder.Write("mixed.ini", "[S]\n" + foreign + "A=1\n");
+    TIniFile ini(fileName);
+    ini.WriteString("S", "A", "2");
+    EXPECT_EQ(folder.Read("mixed.ini"), "[S]\n" + foreign + "A=2\n");
+}
