@@ -1,0 +1,179 @@
+#include "platform/sys/Paths.h"
+
+#include "platform/sys/CaseFold.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+String IncludeTrailingPathDelimiter(const String& path) {
+    if (!path.empty() && path.back() == PathDelim)
+        return path;
+    return path + PathDelim;
+}
+
+String ExcludeTrailingPathDelimiter(const String& path) {
+    if (path.size() > 1 && path.back() == PathDelim)
+        return path.substr(0, path.size() - 1);
+    return path;
+}
+
+namespace {
+
+std::size_t NameStart(const String& fileName) {
+    const auto delim = fileName.rfind(PathDelim);
+    return delim == String::npos ? 0 : delim + 1;
+}
+
+// Position of the extension's dot, or npos. The last dot of the name part counts, so a name
+// that starts with its only dot (".profile") is all extension, as with the classic helper.
+std::size_t ExtensionStart(const String& fileName) {
+    const auto dot = fileName.rfind('.');
+    if (dot == String::npos || dot < NameStart(fileName))
+        return String::npos;
+    return dot;
+}
+
+} // namespace
+
+String ExtractFilePath(const String& fileName) { return fileName.substr(0, NameStart(fileName)); }
+
+String ExtractFileDir(const String& fileName) {
+    const auto start = NameStart(fileName);
+    if (start == 0)
+        return {};
+    return start == 1 ? String(1, PathDelim) : fileName.substr(0, start - 1);
+}
+
+String ExtractFileName(const String& fileName) { return fileName.substr(NameStart(fileName)); }
+
+String ExtractFileExt(const String& fileName) {
+    const auto dot = ExtensionStart(fileName);
+    return dot == String::npos ? String() : fileName.substr(dot);
+}
+
+String ChangeFileExt(const String& fileName, const String& extension) {
+    const auto dot = ExtensionStart(fileName);
+    return (dot == String::npos ? fileName : fileName.substr(0, dot)) + extension;
+}
+
+String NativePath(const String& storedPath) {
+    String result;
+    result.reserve(storedPath.size());
+    for (char c : storedPath) {
+        if (c == '\\')
+            c = PathDelim;
+        if (c == PathDelim && !result.empty() && result.back() == PathDelim)
+            continue;
+        result += c;
+    }
+    return result;
+}
+
+namespace {
+
+bool Exists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error)) || fs::exists(path, error);
+}
+
+std::vector<String> SplitComponents(const String& path) {
+    std::vector<String> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto delim = path.find(PathDelim, start);
+        const auto end = delim == String::npos ? path.size() : delim;
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        if (delim == String::npos)
+            break;
+        start = delim + 1;
+    }
+    return parts;
+}
+
+// The entries of Folder spelt like Name ignoring case: the exact spelling first, then the others
+// in name order.
+std::vector<String> MatchesInFolder(const fs::path& folder, const String& name) {
+    if (name == "." || name == "..")
+        return {name};
+    std::vector<String> matches;
+    std::error_code error;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end;
+         !error && it != end; it.increment(error)) {
+        String candidate = it->path().filename().string();
+        if (candidate != name && sys_detail::SameTextAscii(candidate, name))
+            matches.push_back(std::move(candidate));
+    }
+    std::sort(matches.begin(), matches.end());
+    if (Exists(folder / name))
+        matches.insert(matches.begin(), name);
+    return matches;
+}
+
+fs::path StartOf(const String& path) {
+    return !path.empty() && path.front() == PathDelim ? fs::path("/") : fs::path();
+}
+
+// Depth first over every spelling, so that a file found only under the second spelling of a
+// folder is still found.
+std::optional<fs::path> FindFrom(const fs::path& current, const std::vector<String>& parts,
+                                 std::size_t index) {
+    if (index == parts.size())
+        return current;
+    for (const auto& match : MatchesInFolder(current, parts[index]))
+        if (auto found = FindFrom(current / match, parts, index + 1))
+            return found;
+    return std::nullopt;
+}
+
+String WithTrailingDelimiterOf(const String& original, String result) {
+    return original.back() == PathDelim ? IncludeTrailingPathDelimiter(result) : result;
+}
+
+} // namespace
+
+std::optional<String> FindPathIgnoringCase(const String& path) {
+    if (path.empty())
+        return std::nullopt;
+    if (Exists(path))
+        return path;
+    const auto found = FindFrom(StartOf(path), SplitComponents(path), 0);
+    if (!found)
+        return std::nullopt;
+    return WithTrailingDelimiterOf(path, found->string());
+}
+
+String ResolvePathCase(const String& path) {
+    if (path.empty() || Exists(path))
+        return path;
+    if (auto found = FindPathIgnoringCase(path))
+        return *found;
+    // Nothing exists under any spelling: keep the longest prefix that does, taking the first
+    // spelling of each folder, and append the rest as written.
+    const auto parts = SplitComponents(path);
+    fs::path current = StartOf(path);
+    std::size_t matched = 0;
+    for (; matched < parts.size(); ++matched) {
+        const auto matches = MatchesInFolder(current, parts[matched]);
+        if (matches.empty() || !Exists(current / matches.front()))
+            break;
+        current /= matches.front();
+    }
+    String result = current.string();
+    for (std::size_t i = matched; i < parts.size(); ++i) {
+        if (!result.empty() && result.back() != PathDelim)
+            result += PathDelim;
+        result += parts[i];
+    }
+    return WithTrailingDelimiterOf(path, result);
+}
+
+String ResolveStoredPath(const String& storedPath) { return ResolvePathCase(NativePath(storedPath)); }
+
+} // namespace platform
