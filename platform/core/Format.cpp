@@ -5,6 +5,7 @@
 #include "platform/core/FloatDecimal.h"
 #include "platform/core/RegionalSettings.h"
 #include "platform/core/StringUtils.h"
+#include "platform/core/UnicodeText.h"
 
 #include <algorithm>
 #include <limits>
@@ -28,25 +29,6 @@ bool IsIntegerArgument(const Variant& arg) {
 bool IsFloatArgument(const Variant& arg) {
     const TVarType type = VarType(arg);
     return type == varSingle || type == varDouble || type == varCurrency || type == varDate;
-}
-
-// Counts code points, so that widths and precisions never split a character.
-std::size_t CharacterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-    return count;
-}
-
-std::string_view FirstCharacters(std::string_view text, std::size_t count) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == count) return text.substr(0, i);
-            ++seen;
-        }
-    }
-    return text;
 }
 
 String WithMinimumDigits(String digits, int precision) {
