@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/RegionalSettings.h"
 #include "platform/core/StringUtils.h"
+#include "platform/core/TextReading.h"
 
 #include <cctype>
 #include <cmath>
@@ -326,20 +327,25 @@ String DateToStr(TDateTime value) { return FormatDateTime(RegionalSettings().Sho
 
 String TimeToStr(TDateTime value) { return FormatDateTime(RegionalSettings().LongTimeFormat, value); }
 
-bool TryStrToDate(std::string_view text, TDateTime& value) {
+namespace {
+
+// A text that holds one date or one time and nothing after it.
+bool ReadWhole(std::string_view text, bool (DateTimeReader::*read)(TDateTime&), TDateTime& value) {
     DateTimeReader reader(text);
-    TDateTime date = 0;
-    if (!reader.ReadDate(date) || !reader.AtEnd()) return false;
-    value = date;
+    TDateTime result = 0;
+    if (!(reader.*read)(result) || !reader.AtEnd()) return false;
+    value = result;
     return true;
 }
 
+} // namespace
+
+bool TryStrToDate(std::string_view text, TDateTime& value) {
+    return ReadWhole(text, &DateTimeReader::ReadDate, value);
+}
+
 bool TryStrToTime(std::string_view text, TDateTime& value) {
-    DateTimeReader reader(text);
-    TDateTime time = 0;
-    if (!reader.ReadTime(time) || !reader.AtEnd()) return false;
-    value = time;
-    return true;
+    return ReadWhole(text, &DateTimeReader::ReadTime, value);
 }
 
 bool TryStrToDateTime(std::string_view text, TDateTime& value) {
@@ -355,23 +361,12 @@ bool TryStrToDateTime(std::string_view text, TDateTime& value) {
     return TryStrToTime(text, value);
 }
 
-TDateTime StrToDate(std::string_view text) {
-    TDateTime value = 0;
-    if (!TryStrToDate(text, value)) throw EConvertError(QuotedStr(text) + " is not a valid date");
-    return value;
-}
+TDateTime StrToDate(std::string_view text) { return detail::ReadOrRaise(TryStrToDate, text, "date"); }
 
-TDateTime StrToTime(std::string_view text) {
-    TDateTime value = 0;
-    if (!TryStrToTime(text, value)) throw EConvertError(QuotedStr(text) + " is not a valid time");
-    return value;
-}
+TDateTime StrToTime(std::string_view text) { return detail::ReadOrRaise(TryStrToTime, text, "time"); }
 
 TDateTime StrToDateTime(std::string_view text) {
-    TDateTime value = 0;
-    if (!TryStrToDateTime(text, value))
-        throw EConvertError(QuotedStr(text) + " is not a valid date and time");
-    return value;
+    return detail::ReadOrRaise(TryStrToDateTime, text, "date and time");
 }
 
 } // namespace platform

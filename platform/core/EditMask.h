@@ -11,7 +11,8 @@
 //   > upper case from here     < lower case from here     <> no case change from here
 //   ! optional characters are taken from the end (leading blanks instead of trailing ones)
 //   \ the next character is a literal         _ a literal blank
-//   : / the regional time and date separators   any other character: a literal
+//   : / the regional time and date separators (as set when the mask is read)
+//   any other character: a literal
 // Positions count characters (code points), so a literal or typed character may be any
 // Unicode character. Letters follow Unicode; case changes touch ASCII letters only.
 #pragma once

@@ -1,6 +1,6 @@
 #include "platform/core/StringUtils.h"
 
-#include "platform/core/Exceptions.h"
+#include "platform/core/TextReading.h"
 
 #include <charconv>
 #include <limits>
@@ -132,27 +132,19 @@ bool TryStrToInt(std::string_view text, int& value) {
 }
 
 int StrToInt(std::string_view text) {
-    int value = 0;
-    if (!TryStrToInt(text, value))
-        throw EConvertError(QuotedStr(text) + " is not a valid integer value");
-    return value;
+    return detail::ReadOrRaise(TryStrToInt, text, "integer value");
 }
 
 Int64 StrToInt64(std::string_view text) {
-    Int64 value = 0;
-    if (!TryStrToInt64(text, value))
-        throw EConvertError(QuotedStr(text) + " is not a valid integer value");
-    return value;
+    return detail::ReadOrRaise(TryStrToInt64, text, "integer value");
 }
 
 int StrToIntDef(std::string_view text, int defaultValue) {
-    int value = 0;
-    return TryStrToInt(text, value) ? value : defaultValue;
+    return detail::ReadOrDefault(TryStrToInt, text, defaultValue);
 }
 
 Int64 StrToInt64Def(std::string_view text, Int64 defaultValue) {
-    Int64 value = 0;
-    return TryStrToInt64(text, value) ? value : defaultValue;
+    return detail::ReadOrDefault(TryStrToInt64, text, defaultValue);
 }
 
 bool TryStrToFloat(std::string_view text, double& value) {
@@ -196,15 +188,11 @@ bool TryStrToFloat(std::string_view text, double& value) {
 }
 
 double StrToFloat(std::string_view text) {
-    double value = 0;
-    if (!TryStrToFloat(text, value))
-        throw EConvertError(QuotedStr(text) + " is not a valid floating point value");
-    return value;
+    return detail::ReadOrRaise(TryStrToFloat, text, "floating point value");
 }
 
 double StrToFloatDef(std::string_view text, double defaultValue) {
-    double value = 0;
-    return TryStrToFloat(text, value) ? value : defaultValue;
+    return detail::ReadOrDefault(TryStrToFloat, text, defaultValue);
 }
 
 String QuotedStr(std::string_view text) {

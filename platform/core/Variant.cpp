@@ -55,6 +55,13 @@ IntegerRange RangeOf(TVarType type) {
     }
 }
 
+// The value new elements of a typed array start with.
+Variant BlankElement(TVarType elementType) {
+    if (elementType == varVariant) return Variant();
+    if (elementType == varError) return Variant::FromError(0);
+    return VarAsType(Variant(), elementType);
+}
+
 [[noreturn]] void RaiseInvalidArray(const char* what) {
     throw EVariantError(String("Invalid variant array operation: ") + what);
 }
@@ -207,14 +214,13 @@ Int64 Variant::AsInt64() const {
         RaiseCast(varInt64);
     }
     default:
-        if (IsIntegerKind(type_) || type_ == varError) return std::get<Int64>(value_);
+        if (IsIntegerKind(type_)) return std::get<Int64>(value_);
         if (IsFloatKind(type_)) return RoundToInt64(std::get<double>(value_));
         RaiseCast(varInt64);
     }
 }
 
 int Variant::AsInteger() const {
-    if (type_ == varError) RaiseCast(varInteger);
     const Int64 value = AsInt64();
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         RaiseOverflow();
@@ -264,7 +270,6 @@ TDateTime Variant::AsDateTime() const {
         if (TryStrToFloat(text, real)) return real;
         RaiseCast(varDate);
     }
-    if (type_ == varBoolean) RaiseCast(varDate);
     return AsDouble();
 }
 
@@ -298,7 +303,12 @@ String Variant::AsString() const {
     case varOleStr: return std::get<String>(value_);
     case varBoolean: return std::get<Int64>(value_) != 0 ? "True" : "False";
     case varCurrency: return CurrToStr(Currency::FromScaled(std::get<Int64>(value_)));
-    case varDate: return DateTimeToStr(std::get<double>(value_));
+    case varDate:
+        try {
+            return DateTimeToStr(std::get<double>(value_));
+        } catch (const EConvertError&) {
+            RaiseCast(varString); // a day outside the calendar
+        }
     case varSingle: return FloatToStr(std::get<double>(value_), 7);
     case varDouble: return FloatToStr(std::get<double>(value_));
     default:
@@ -350,7 +360,6 @@ Variant VarAsType(const Variant& value, TVarType type) {
     case varError: return Variant::FromError(value.AsError());
     default:
         if (IsIntegerKind(type)) {
-            if (value.type_ == varError) value.RaiseCast(type);
             const Int64 integer = value.AsInt64();
             const IntegerRange range = RangeOf(type);
             if (integer < range.Min || integer > range.Max) Variant::RaiseOverflow();
@@ -502,9 +511,7 @@ void Variant::Redim(int highBound) {
     std::size_t totalRows = 1;
     for (std::size_t i = 0; i + 1 < array.Bounds.size(); ++i)
         totalRows *= static_cast<std::size_t>(array.Bounds[i].ElementCount());
-    const Variant blank = array.ElementType == varVariant ? Variant()
-                                                           : VarAsType(Variant(), array.ElementType);
-    std::vector<Variant> elements(totalRows * newCount, blank);
+    std::vector<Variant> elements(totalRows * newCount, BlankElement(array.ElementType));
     for (std::size_t row = 0; row < rows; ++row)
         for (std::size_t column = 0; column < std::min(oldCount, newCount); ++column)
             elements[row * newCount + column] = std::move(array.Elements[row * oldCount + column]);
@@ -541,8 +548,7 @@ Variant VarArrayCreate(const std::vector<int>& bounds, TVarType elementType) {
     auto array = std::make_shared<Variant::ArrayData>();
     array->ElementType = elementType;
     array->Bounds = std::move(dims);
-    const Variant blank = elementType == varVariant ? Variant() : VarAsType(Variant(), elementType);
-    array->Elements.assign(static_cast<std::size_t>(total), blank);
+    array->Elements.assign(static_cast<std::size_t>(total), BlankElement(elementType));
     return Variant(varArray, std::move(array));
 }
 
@@ -582,6 +588,9 @@ bool HoldsExactInteger(const Variant& value) {
 }
 
 std::partial_ordering CompareNumbers(const Variant& a, const Variant& b) {
+    // A text against a date reads as a date.
+    if ((VarType(a) == varDate && b.IsText()) || (a.IsText() && VarType(b) == varDate))
+        return a.AsDateTime() <=> b.AsDateTime();
     if (HoldsExactInteger(a) && HoldsExactInteger(b)) return a.AsInt64() <=> b.AsInt64();
     if (VarType(a) == varCurrency && VarType(b) == varCurrency)
         return a.AsCurrency() <=> b.AsCurrency();

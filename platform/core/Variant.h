@@ -177,7 +177,8 @@ public:
 
     // Equality: empty = empty, null = null, numbers (integers, Booleans as -1/0, floats,
     // currency and dates) by value, texts byte by byte (OLE and ANSI alike), a text and a
-    // number by the number the text reads as (raises when it is none), errors by code,
+    // number by the number the text reads as (raises when it is none), a text and a date by
+    // the date the text reads as, errors by code,
     // automation objects by identity, arrays element by element with equal bounds. Empty
     // compares as 0 with a number and as "" with a text. Null equals only null.
     friend bool operator==(const Variant& a, const Variant& b);

@@ -115,6 +115,7 @@ TEST(Variant, ConversionsFollowTheClassicRules) {
         {Variant("2015/03/01"), varDouble, nullptr},
         {Variant(42064), varDate, "2015/03/01"},
         {Variant("2015/02/30"), varDate, nullptr},
+        {Variant::FromDateTime(1e7), varString, nullptr},
         // Errors, automation objects and arrays convert to nothing else.
         {Variant::FromError(5), varInteger, nullptr},
         {Variant::FromError(5), varString, nullptr},
@@ -330,6 +331,10 @@ TEST(Variant, ComparisonRules) {
     EXPECT_EQ(VarArrayOf({1, "a"}), VarArrayOf({1.0, "a"}));
     EXPECT_FALSE(VarArrayOf({1}) == VarArrayCreate({1, 1}, varVariant));
     EXPECT_EQ(Variant::FromError(3), Variant::FromError(3));
+    EXPECT_THROW(Variant::FromError(3).AsInt64(), EVariantError);
+    // A text against a date by the date it reads as.
+    EXPECT_EQ(Variant::FromDateTime(EncodeDate(2015, 3, 1)), Variant("2015/03/01"));
+    EXPECT_LT(Variant::FromDateTime(EncodeDate(2015, 3, 1)), Variant("2015/03/02"));
     EXPECT_FALSE(Variant::FromError(3) == Variant(3));
 }
 
