@@ -16,16 +16,6 @@ namespace {
 
 constexpr int kMaxWidth = 65535;
 
-bool IsIntegerArgument(const Variant& arg) {
-    switch (VarType(arg)) {
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-    case varLongWord: case varInt64:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsFloatArgument(const Variant& arg) {
     const TVarType type = VarType(arg);
     return type == varSingle || type == varDouble || type == varCurrency || type == varDate;
@@ -103,7 +93,7 @@ int Formatter::ReadNumber(std::size_t& i) {
     if (i < format_.size() && format_[i] == '*') {
         ++i;
         const Variant& arg = NextArgument();
-        if (!IsIntegerArgument(arg)) Invalid();
+        if (!arg.IsInteger()) Invalid();
         const Int64 value = arg.AsInt64();
         if (value > kMaxWidth) Invalid();
         return value < 0 ? -1 : static_cast<int>(value);
@@ -121,10 +111,10 @@ int Formatter::ReadNumber(std::size_t& i) {
 String Formatter::Convert(char type, const Variant& arg, int precision) const {
     switch (type) {
     case 'D':
-        if (!IsIntegerArgument(arg)) Invalid();
+        if (!arg.IsInteger()) Invalid();
         return WithMinimumDigits(IntToStr(arg.AsInt64()), precision);
     case 'U': {
-        if (!IsIntegerArgument(arg)) Invalid();
+        if (!arg.IsInteger()) Invalid();
         const Int64 value = arg.AsInt64();
         // Negative values read as their two's complement in the argument's width.
         const std::uint64_t unsignedValue =
@@ -133,14 +123,14 @@ String Formatter::Convert(char type, const Variant& arg, int precision) const {
         return WithMinimumDigits(std::to_string(unsignedValue), precision);
     }
     case 'X': {
-        if (!IsIntegerArgument(arg)) Invalid();
+        if (!arg.IsInteger()) Invalid();
         const Int64 value = arg.AsInt64();
         const Int64 bits = VarType(arg) == varInt64 ? value
                                                     : static_cast<Int64>(static_cast<std::uint32_t>(value));
         return IntToHex(bits, std::max(precision, 0));
     }
     case 'P':
-        if (!IsIntegerArgument(arg)) Invalid();
+        if (!arg.IsInteger()) Invalid();
         return IntToHex(arg.AsInt64(), 8);
     case 'S':
         if (!arg.IsText()) Invalid();

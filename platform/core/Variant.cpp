@@ -8,6 +8,7 @@
 #include "platform/core/UnicodeText.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -75,17 +76,25 @@ Int64 RoundToInt64(double value) {
     return static_cast<Int64>(rounded);
 }
 
-bool ReadsAsTrueOrFalse(const String& text, bool& result) {
+// A text read as a number: an integer, "True"/"False" as -1/0, or a floating-point number.
+struct TextNumber {
+    bool IsInteger = false;
+    Int64 Integer = 0;
+    double Real = 0;
+};
+
+std::optional<TextNumber> ReadTextNumber(const String& text) {
     const String trimmed = Trim(text);
-    if (SameText(trimmed, "True")) {
-        result = true;
-        return true;
+    TextNumber number;
+    number.IsInteger = true;
+    if (TryStrToInt64(trimmed, number.Integer)) return number;
+    if (SameText(trimmed, "True") || SameText(trimmed, "False")) {
+        number.Integer = SameText(trimmed, "True") ? -1 : 0;
+        return number;
     }
-    if (SameText(trimmed, "False")) {
-        result = false;
-        return true;
-    }
-    return false;
+    number.IsInteger = false;
+    if (TryStrToFloat(trimmed, number.Real)) return number;
+    return std::nullopt;
 }
 
 } // namespace
@@ -174,6 +183,8 @@ bool Variant::IsByteArray() const {
     return std::holds_alternative<std::shared_ptr<ByteArrayData>>(value_);
 }
 
+bool Variant::IsInteger() const { return IsIntegerKind(type_); }
+
 bool Variant::IsNumeric() const {
     return IsIntegerKind(type_) || IsFloatKind(type_) || type_ == varCurrency ||
            type_ == varBoolean;
@@ -203,16 +214,10 @@ Int64 Variant::AsInt64() const {
         return whole;
     }
     case varString:
-    case varOleStr: {
-        const String text = Trim(std::get<String>(value_));
-        Int64 integer = 0;
-        if (TryStrToInt64(text, integer)) return integer;
-        double real = 0;
-        if (TryStrToFloat(text, real)) return RoundToInt64(real);
-        bool flag = false;
-        if (ReadsAsTrueOrFalse(text, flag)) return flag ? -1 : 0;
+    case varOleStr:
+        if (const auto number = ReadTextNumber(std::get<String>(value_)))
+            return number->IsInteger ? number->Integer : RoundToInt64(number->Real);
         RaiseCast(varInt64);
-    }
     default:
         if (IsIntegerKind(type_)) return std::get<Int64>(value_);
         if (IsFloatKind(type_)) return RoundToInt64(std::get<double>(value_));
@@ -233,16 +238,10 @@ double Variant::AsDouble() const {
     case varBoolean: return std::get<Int64>(value_) != 0 ? -1.0 : 0.0;
     case varCurrency: return Currency::FromScaled(std::get<Int64>(value_)).ToDouble();
     case varString:
-    case varOleStr: {
-        const String& text = std::get<String>(value_);
-        double real = 0;
-        if (TryStrToFloat(text, real)) return real;
-        Int64 integer = 0;
-        if (TryStrToInt64(Trim(text), integer)) return static_cast<double>(integer);
-        bool flag = false;
-        if (ReadsAsTrueOrFalse(text, flag)) return flag ? -1.0 : 0.0;
+    case varOleStr:
+        if (const auto number = ReadTextNumber(std::get<String>(value_)))
+            return number->IsInteger ? static_cast<double>(number->Integer) : number->Real;
         RaiseCast(varDouble);
-    }
     default:
         if (IsIntegerKind(type_)) return static_cast<double>(std::get<Int64>(value_));
         if (IsFloatKind(type_)) return std::get<double>(value_);
@@ -279,16 +278,10 @@ bool Variant::AsBoolean() const {
     case varBoolean: return std::get<Int64>(value_) != 0;
     case varCurrency: return std::get<Int64>(value_) != 0;
     case varString:
-    case varOleStr: {
-        const String& text = std::get<String>(value_);
-        bool flag = false;
-        if (ReadsAsTrueOrFalse(text, flag)) return flag;
-        double real = 0;
-        if (TryStrToFloat(text, real)) return real != 0;
-        Int64 integer = 0;
-        if (TryStrToInt64(Trim(text), integer)) return integer != 0;
+    case varOleStr:
+        if (const auto number = ReadTextNumber(std::get<String>(value_)))
+            return number->IsInteger ? number->Integer != 0 : number->Real != 0;
         RaiseCast(varBoolean);
-    }
     default:
         if (IsIntegerKind(type_)) return std::get<Int64>(value_) != 0;
         if (IsFloatKind(type_)) return std::get<double>(value_) != 0;

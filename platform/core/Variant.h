@@ -133,6 +133,9 @@ public:
     bool IsArray() const { return type_ == varArray; }
     bool IsByteArray() const;
     bool IsText() const { return type_ == varString || type_ == varOleStr; }
+    // One of the integer kinds (not Boolean).
+    bool IsInteger() const;
+    // A number of any kind: integers, Boolean, floats, currency and dates.
     bool IsNumeric() const;
     void Clear() noexcept;
 
