@@ -515,8 +515,8 @@ void Variant::Redim(int highBound) {
 std::span<const Byte> Variant::Bytes() const { return ByteArray().Bytes; }
 
 std::span<Byte> Variant::MutableBytes() {
+    (void)ByteArray(); // raises unless this is a byte array
     auto& shared = std::get<std::shared_ptr<ByteArrayData>>(value_);
-    (void)ByteArray();
     if (shared.use_count() > 1) shared = std::make_shared<ByteArrayData>(*shared);
     return shared->Bytes;
 }

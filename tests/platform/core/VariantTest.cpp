@@ -280,6 +280,7 @@ TEST(Variant, ByteArraysAreCompactAndSharedUntilWritten) {
     EXPECT_THROW(created.SetElement({3}, 1), EVariantError);
     EXPECT_THROW(created[0], EVariantError);
     EXPECT_THROW(Variant(5).Bytes(), EVariantError);
+    EXPECT_THROW(VarArrayOf({1}).MutableBytes(), EVariantError);
     EXPECT_EQ(created, Variant::FromBytes(std::vector<Byte>{0, 0, 255}));
 }
 
