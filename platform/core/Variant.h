@@ -108,8 +108,8 @@ public:
     Variant(double value) : type_(varDouble), value_(value) {}
     Variant(Currency value) : type_(varCurrency), value_(value.Scaled) {}
     // Texts of the program are ANSI texts (varString); UTF-16 texts are OLE texts.
-    Variant(const char* text) : Variant(String(text)) {}
-    Variant(char* text) : Variant(String(text)) {}
+    Variant(const char* text) : Variant(String(text != nullptr ? text : "")) {}
+    Variant(char* text) : Variant(static_cast<const char*>(text)) {}
     Variant(std::string_view text) : Variant(String(text)) {}
     Variant(String text) : type_(varString), value_(std::move(text)) {}
     Variant(const WideString& text);
