@@ -303,8 +303,10 @@ void TStrings::SetCommaText(const String& text) { SplitDelimited(text, ',', '"')
 
 void TStrings::BeginUpdate()
 {
-    if (updateCount_++ == 0)
+    // Before counting, so the list still announces the change it is about to make.
+    if (updateCount_ == 0)
         SetUpdateState(true);
+    ++updateCount_;
 }
 
 void TStrings::EndUpdate()
