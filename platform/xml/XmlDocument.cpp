@@ -141,10 +141,7 @@ bool XmlDocument::Parse(std::string_view bytes, bool isUtf8Text, const String& d
     if (isUtf8Text) {
         // The document keeps the name its declaration gave, for Xml() and Save().
         xmlFree(const_cast<xmlChar*>(document->encoding));
-        document->encoding =
-            declaredName.empty()
-                ? nullptr
-                : xmlStrdup(reinterpret_cast<const xmlChar*>(declaredName.c_str()));
+        document->encoding = declaredName.empty() ? nullptr : xmlStrdup(XmlChars(declaredName));
     }
     data_ = std::make_shared<XmlDocumentData>(document);
     parseError_ = XmlParseError{};
@@ -182,12 +179,8 @@ XmlNode XmlDocument::AsNode() const {
 }
 
 XmlNode XmlDocument::CreateElement(std::string_view name) {
-    const String elementName(name);
-    if (name.find('\0') != name.npos ||
-        xmlValidateQName(reinterpret_cast<const xmlChar*>(elementName.c_str()), 0) != 0)
-        throw EXmlError("'" + elementName + "' is not a valid XML name");
-    xmlNodePtr element = xmlNewDocNode(
-        data_->Document(), nullptr, reinterpret_cast<const xmlChar*>(elementName.c_str()), nullptr);
+    const String elementName = CheckedXmlName(name);
+    xmlNodePtr element = xmlNewDocNode(data_->Document(), nullptr, XmlChars(elementName), nullptr);
     if (element == nullptr)
         throw std::bad_alloc();
     data_->KeepDetached(element);
@@ -195,12 +188,8 @@ XmlNode XmlDocument::CreateElement(std::string_view name) {
 }
 
 XmlNode XmlDocument::CreateAttribute(std::string_view name) {
-    const String attributeName(name);
-    if (name.find('\0') != name.npos ||
-        xmlValidateQName(reinterpret_cast<const xmlChar*>(attributeName.c_str()), 0) != 0)
-        throw EXmlError("'" + attributeName + "' is not a valid XML name");
-    xmlAttrPtr attribute = xmlNewDocProp(
-        data_->Document(), reinterpret_cast<const xmlChar*>(attributeName.c_str()), nullptr);
+    const String attributeName = CheckedXmlName(name);
+    xmlAttrPtr attribute = xmlNewDocProp(data_->Document(), XmlChars(attributeName), nullptr);
     if (attribute == nullptr)
         throw std::bad_alloc();
     xmlNodePtr node = reinterpret_cast<xmlNodePtr>(attribute);

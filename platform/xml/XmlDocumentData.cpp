@@ -73,4 +73,17 @@ String TrimMessage(const char* message) {
     return text;
 }
 
+String CheckedXmlText(std::string_view text, const char* what) {
+    if (text.find('\0') != text.npos)
+        throw EXmlError(String(what) + " must not contain a NUL character");
+    return String(text);
+}
+
+String CheckedXmlName(std::string_view name) {
+    String checked = CheckedXmlText(name, "An XML name");
+    if (xmlValidateQName(XmlChars(checked), 0) != 0)
+        throw EXmlError("'" + checked + "' is not a valid XML name");
+    return checked;
+}
+
 } // namespace platform

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "platform/core/Types.h"
+#include "platform/xml/XmlNode.h"
 
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -50,5 +52,15 @@ private:
 
 // libxml2 messages end in a line break; our reasons do not.
 String TrimMessage(const char* message);
+
+// A text for libxml2, which reads up to the first NUL: EXmlError when it holds one. What names
+// the text for the message.
+String CheckedXmlText(std::string_view text, const char* what);
+// An XML name (with an optional prefix); EXmlError for anything else.
+String CheckedXmlName(std::string_view name);
+
+inline const xmlChar* XmlChars(const String& text) {
+    return reinterpret_cast<const xmlChar*>(text.c_str());
+}
 
 } // namespace platform

@@ -10,19 +10,8 @@ namespace platform {
 
 namespace {
 
-const xmlChar* Chars(const String& text) {
-    return reinterpret_cast<const xmlChar*>(text.c_str());
-}
-
 String ToString(const xmlChar* text) {
     return text != nullptr ? String(reinterpret_cast<const char*>(text)) : String();
-}
-
-// A text for libxml2, which reads up to the first NUL.
-String ZeroFree(std::string_view text, const char* what) {
-    if (text.find('\0') != text.npos)
-        throw EXmlError(String(what) + " must not contain a NUL character");
-    return String(text);
 }
 
 String QualifiedName(const xmlNode* node) {
@@ -72,16 +61,11 @@ void LinkLastAttribute(xmlNodePtr element, xmlAttrPtr attribute) {
 // The attribute's value becomes one text node; its old text nodes are never handed out.
 void ReplaceAttributeValue(xmlDocPtr document, xmlAttrPtr attribute, const String& value) {
     xmlFreeNodeList(attribute->children);
-    xmlNodePtr text = xmlNewDocText(document, Chars(value));
+    xmlNodePtr text = xmlNewDocText(document, XmlChars(value));
     if (text == nullptr)
         throw std::bad_alloc();
     text->parent = AsNode(attribute);
     attribute->children = attribute->last = text;
-}
-
-void CheckName(const String& name) {
-    if (xmlValidateQName(Chars(name), 0) != 0)
-        throw EXmlError("'" + name + "' is not a valid XML name");
 }
 
 struct XPathContextFree {
@@ -94,14 +78,14 @@ struct XPathObjectFree {
 // The nodes an expression selects from a context node, in document order.
 std::vector<xmlNodePtr> Evaluate(xmlDocPtr document, xmlNodePtr contextNode,
                                  std::string_view xpath) {
-    const String expression = ZeroFree(xpath, "An XPath expression");
+    const String expression = CheckedXmlText(xpath, "An XPath expression");
     const LibxmlErrorCapture errors;
     const std::unique_ptr<xmlXPathContext, XPathContextFree> context(xmlXPathNewContext(document));
     if (!context)
         throw std::bad_alloc();
     context->node = contextNode;
     const std::unique_ptr<xmlXPathObject, XPathObjectFree> result(
-        xmlXPathEvalExpression(Chars(expression), context.get()));
+        xmlXPathEvalExpression(XmlChars(expression), context.get()));
     // Errors reach the capture, which keeps them from being printed.
     const String& reason = errors.LastMessage();
     if (!result)
@@ -193,7 +177,7 @@ String XmlNode::Text() const {
 
 void XmlNode::SetText(std::string_view text) {
     xmlNodePtr node = Require();
-    const String value = ZeroFree(text, "An XML text");
+    const String value = CheckedXmlText(text, "An XML text");
     switch (node->type) {
     case XML_ELEMENT_NODE: {
         for (xmlNodePtr child = node->children; child != nullptr;) {
@@ -203,7 +187,7 @@ void XmlNode::SetText(std::string_view text) {
             child = next;
         }
         if (!value.empty()) {
-            xmlNodePtr textNode = xmlNewDocText(node->doc, Chars(value));
+            xmlNodePtr textNode = xmlNewDocText(node->doc, XmlChars(value));
             if (textNode == nullptr)
                 throw std::bad_alloc();
             LinkLastChild(node, textNode);
@@ -217,7 +201,7 @@ void XmlNode::SetText(std::string_view text) {
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
     case XML_PI_NODE:
-        xmlNodeSetContent(node, Chars(value));
+        xmlNodeSetContent(node, XmlChars(value));
         return;
     default:
         throw EXmlError("The text of a " + NodeName() + " node cannot be set");
@@ -259,14 +243,13 @@ XmlNode XmlNode::SetAttribute(std::string_view name, std::string_view value) {
     xmlNodePtr node = Require();
     if (node->type != XML_ELEMENT_NODE)
         throw EXmlError("Only elements have attributes");
-    const String attributeName = ZeroFree(name, "An XML name");
-    CheckName(attributeName);
-    const String text = ZeroFree(value, "An XML text");
+    const String attributeName = CheckedXmlName(name);
+    const String text = CheckedXmlText(value, "An XML text");
     if (XmlNode existing = Attribute(attributeName)) {
         existing.SetText(text);
         return existing;
     }
-    xmlAttrPtr attribute = xmlSetProp(node, Chars(attributeName), Chars(text));
+    xmlAttrPtr attribute = xmlSetProp(node, XmlChars(attributeName), XmlChars(text));
     if (attribute == nullptr)
         throw EXmlError("Cannot set the attribute '" + attributeName + "'");
     return XmlNode(document_, AsNode(attribute));
