@@ -113,6 +113,18 @@ struct BrokenDocument {
     std::string text;
 };
 
+// Ten levels of entities, each ten of the one below: a billion copies once expanded.
+std::string EntityExpansionBomb() {
+    std::string text = "<?xml version=\"1.0\"?><!DOCTYPE bomb [<!ENTITY e0 \"lol\">";
+    for (int level = 1; level < 10; ++level) {
+        text += "<!ENTITY e" + std::to_string(level) + " \"";
+        for (int copy = 0; copy < 10; ++copy)
+            text += "&e" + std::to_string(level - 1) + ";";
+        text += "\">";
+    }
+    return text + "]><bomb>&e9;</bomb>";
+}
+
 class XmlBrokenDocuments : public ::testing::TestWithParam<BrokenDocument> {};
 
 TEST_P(XmlBrokenDocuments, GiveAReasonAndAnEmptyDocument) {
@@ -130,18 +142,24 @@ TEST_P(XmlBrokenDocuments, GiveAReasonAndAnEmptyDocument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, XmlBrokenDocuments,
-    ::testing::Values(
-        BrokenDocument{"Empty", ""}, BrokenDocument{"Blank", "   \n"},
-        BrokenDocument{"Unclosed", "<a><b></a>"}, BrokenDocument{"TwoRoots", "<a/><b/>"},
-        BrokenDocument{"BadAttribute", "<a x=1/>"},
-        BrokenDocument{"Truncated", "<?xml version=\"1.0\"?><a"},
-        BrokenDocument{"Garbage", "\x01\x02\xFF\xFE junk"},
-        BrokenDocument{"UndefinedEntity", "<a>&nothing;</a>"},
-        BrokenDocument{"TextOnly", "just text"}, BrokenDocument{"Nul", std::string("<a>\0</a>", 8)},
-        BrokenDocument{"EntityBomb", "<!DOCTYPE a [<!ENTITY e 'x'><!ENTITY f '&e;&e;&e;&e;&e;'>"
-                                     "<!ENTITY g '&f;&f;&f;&f;&f;'><!ENTITY h '&g;&g;&g;&g;'>]>"
-                                     "<a>&h;&unknown;</a>"}),
+    ::testing::Values(BrokenDocument{"Empty", ""}, BrokenDocument{"Blank", "   \n"},
+                      BrokenDocument{"Unclosed", "<a><b></a>"},
+                      BrokenDocument{"TwoRoots", "<a/><b/>"},
+                      BrokenDocument{"BadAttribute", "<a x=1/>"},
+                      BrokenDocument{"Truncated", "<?xml version=\"1.0\"?><a"},
+                      BrokenDocument{"Garbage", "\x01\x02\xFF\xFE junk"},
+                      BrokenDocument{"UndefinedEntity", "<a>&nothing;</a>"},
+                      BrokenDocument{"TextOnly", "just text"},
+                      BrokenDocument{"Nul", std::string("<a>\0</a>", 8)},
+                      BrokenDocument{"EntityExpansionBomb", EntityExpansionBomb()}),
     [](const auto& info) { return String(info.param.name); });
+
+TEST(XmlDocumentText, NeverFetchesExternalEntities) {
+    XmlDocument document;
+    ASSERT_TRUE(document.LoadXML("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x SYSTEM "
+                                 "\"file:///etc/passwd\">]><a>&x;</a>"));
+    EXPECT_EQ(document.DocumentElement().Text(), "");
+}
 
 TEST(XmlDocumentText, ReportsWhereTheErrorIs) {
     XmlDocument document;
@@ -172,18 +190,18 @@ TEST(XmlDocumentBuild, CreatesAppendsAndWritesText) {
     XmlNode root = document.AsNode().AppendChild(document.CreateElement("NumberFieldsSetting"));
     root.SetAttribute("Enabled", "True");
     XmlNode child = root.AppendChild(document.CreateElement("MoneyFieldThousand"));
-    child.SetText("a<b & \"c\"");
+    child.SetText("a<b & \"c\" 会计");
     XmlNode attribute = document.CreateAttribute("ID");
     attribute.SetText("x'y");
     child.AppendChild(attribute);
     EXPECT_EQ(document.DocumentElement(), root);
     EXPECT_EQ(document.Xml(),
               "<NumberFieldsSetting Enabled=\"True\"><MoneyFieldThousand ID=\"x'y\">a&lt;b &amp; "
-              "\"c\"</MoneyFieldThousand></NumberFieldsSetting>\n");
+              "\"c\" 会计</MoneyFieldThousand></NumberFieldsSetting>\n");
 
     XmlDocument reread;
     ASSERT_TRUE(reread.LoadXML(document.Xml()));
-    EXPECT_EQ(reread.SelectSingleNode("//MoneyFieldThousand").Text(), "a<b & \"c\"");
+    EXPECT_EQ(reread.SelectSingleNode("//MoneyFieldThousand").Text(), "a<b & \"c\" 会计");
     EXPECT_EQ(reread.SelectSingleNode("//@ID").Text(), "x'y");
 
     root.SetAttribute("Enabled", "False"); // replaces the value
@@ -235,7 +253,6 @@ TEST(XmlDocumentBuild, NodesOutliveReplacedChildrenAndTheirDocument) {
 using XmlDocumentFiles = TemporaryFolder;
 
 TEST_F(XmlDocumentFiles, LoadsTheDeclaredChineseEncodings) {
-    const std::string body = "<TfrmBase Caption=\"%s\"><sMsg Msg=\"%s\"/></TfrmBase>";
     struct Case {
         const char* encoding;
         CodePage codePage;
@@ -254,7 +271,6 @@ TEST_F(XmlDocumentFiles, LoadsTheDeclaredChineseEncodings) {
         EXPECT_EQ(document.SelectSingleNode("//sMsg/@Msg").Text(), c.text);
         EXPECT_EQ(document.Encoding(), c.encoding);
     }
-    (void)body;
 }
 
 TEST_F(XmlDocumentFiles, LoadsUtf8AndUtf16Files) {
