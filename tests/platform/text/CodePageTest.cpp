@@ -3,6 +3,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/text/AnsiText.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -135,6 +137,27 @@ TEST(SystemCodePage, DefaultsTo936AndCanBeOverriddenForAScope) {
     EXPECT_THROW(SetSystemCodePage(1252), EConvertError);
     EXPECT_THROW(SetSystemCodePage(CP_ACP), EConvertError);
     EXPECT_EQ(SystemCodePage(), 936u);
+}
+
+// Run as a child process by the test below, with the variables it sets.
+TEST(SystemCodePageEnvironment, ChildSeesTheVariable) {
+    const char* expected = std::getenv("KOVI_TEST_EXPECTED_ACP");
+    if (expected == nullptr)
+        GTEST_SKIP() << "only run as a child of KoviAcpGivesTheStartingValue";
+    EXPECT_EQ(SystemCodePage(), CodePage(std::stoul(expected)));
+}
+
+TEST(SystemCodePageEnvironment, KoviAcpGivesTheStartingValue) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (const auto& [value, expected] :
+         {std::pair{"950", "950"}, {"437", "437"}, {"936", "936"}, {"1252", "936"}, {"", "936"}}) {
+        const std::string command =
+            std::string("KOVI_ACP='") + value + "' KOVI_TEST_EXPECTED_ACP=" + expected + " '" +
+            self +
+            "' --gtest_filter=SystemCodePageEnvironment.ChildSeesTheVariable"
+            " > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << "KOVI_ACP=" << value;
+    }
 }
 
 // A replacement in the manner of a module that fixes characters of one code page: it calls the
