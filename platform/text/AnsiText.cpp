@@ -39,8 +39,8 @@ void RequireConvertible(std::size_t length) {
 // The lead bytes of a resolved code page: the bytes after which its decoder waits for more.
 std::bitset<256> ComputeLeadBytes(CodePage codePage) {
     std::bitset<256> leads;
-    IcuConverter* converter = IcuConverter::ForThread(codePage);
-    if (converter == nullptr)
+    const IcuConverter::Lease converter(codePage);
+    if (!converter)
         return leads;
     for (int value = 0; value < 256; ++value) {
         UConverter* handle = converter->PrepareDecoding();

@@ -138,8 +138,8 @@ int SystemMultiByteToWideChar(CodePage codePage, const char* bytes, int byteCoun
                               int wideCount) {
     if (!ValidArguments(bytes, byteCount, wide, wideCount))
         return 0;
-    IcuConverter* converter = IcuConverter::ForThread(ResolveCodePage(codePage));
-    if (converter == nullptr)
+    const IcuConverter::Lease converter(ResolveCodePage(codePage));
+    if (!converter)
         return 0;
     const std::size_t length = byteCount == -1 ? std::strlen(bytes) + 1 : std::size_t(byteCount);
     UConverter* handle = converter->PrepareDecoding();
@@ -155,8 +155,8 @@ int SystemWideCharToMultiByte(CodePage codePage, const char16_t* wide, int wideC
                               int byteCount, const char* defaultChar, bool* usedDefaultChar) {
     if (!ValidArguments(wide, wideCount, bytes, byteCount))
         return 0;
-    IcuConverter* converter = IcuConverter::ForThread(ResolveCodePage(codePage));
-    if (converter == nullptr)
+    const IcuConverter::Lease converter(ResolveCodePage(codePage));
+    if (!converter)
         return 0;
     std::size_t length = 0;
     if (wideCount == -1) {

@@ -27,6 +27,7 @@ public:
     // An empty document.
     XmlDocument();
     ~XmlDocument();
+    // A document that was moved from may only be assigned to or destroyed.
     XmlDocument(XmlDocument&&) noexcept;
     XmlDocument& operator=(XmlDocument&&) noexcept;
     XmlDocument(const XmlDocument&) = delete;

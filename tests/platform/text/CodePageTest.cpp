@@ -15,6 +15,15 @@ using namespace std::string_literals;
 
 namespace {
 
+// Conversions must still work while the process shuts down, as when a static destructor writes a
+// log or an ini file; a failure here ends the test run with an error.
+struct ConvertsAtExit {
+    ~ConvertsAtExit() {
+        if (EncodeAnsi("会计", 936) != "\xBB\xE1\xBC\xC6")
+            std::abort();
+    }
+} convertsAtExit;
+
 struct RoundTrip {
     CodePage codePage;
     std::string text;
@@ -288,7 +297,7 @@ TEST(LeadBytes, FollowTheCodePage) {
         EXPECT_FALSE(IsLeadByte(Byte(b), 437));
 }
 
-TEST(CodePageConversion, EachThreadConvertsWithItsOwnConverter) {
+TEST(CodePageConversion, ConvertsFromSeveralThreadsAtOnce) {
     std::vector<std::thread> threads;
     std::vector<int> failures(4, 0);
     for (int t = 0; t < 4; ++t)
