@@ -107,9 +107,7 @@ private:
 // Makes a component owned by Owner and runs its AfterConstruction, as creation through its
 // class does. Without owner, hold the result in a std::unique_ptr at once.
 template <class T, class... Args>
-    requires std::derived_from<T, TComponent>
-T* NewComponent(TComponent* owner, Args&&... args)
-{
+requires std::derived_from<T, TComponent> T* NewComponent(TComponent* owner, Args&&... args) {
     T* component = new T(owner, std::forward<Args>(args)...);
     try {
         component->AfterConstruction();
