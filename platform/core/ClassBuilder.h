@@ -92,6 +92,16 @@ private:
 // Members are numbered from 0, as published enumerations are.
 #define KOVI_ENUM(Name, ...)                                                                       \
     enum Name : int { __VA_ARGS__ };                                                               \
+    KOVI_ENUM_TYPE_INFO(Name, __VA_ARGS__)
+
+// The same as a scoped enumeration, for member names that another enumeration of the namespace
+// already uses (TFormBorderStyle::bsNone beside TBorderStyle's bsNone).
+#define KOVI_ENUM_CLASS(Name, ...)                                                                 \
+    enum class Name : int { __VA_ARGS__ };                                                         \
+    KOVI_ENUM_TYPE_INFO(Name, __VA_ARGS__)
+
+// Publishes an enumeration declared elsewhere, its members listed in order from 0.
+#define KOVI_ENUM_TYPE_INFO(Name, ...)                                                             \
     inline const ::platform::TTypeInfo* KoviTypeInfo(Name*) {                                      \
         static const ::platform::TTypeInfo info =                                                  \
             ::platform::TTypeInfo::Enumeration(#Name, #__VA_ARGS__);                               \
@@ -325,6 +335,15 @@ public:
         cls_.AddMethod(
             std::make_unique<TMethodInfo>(name, &cls_, typeid(R(A...)), [method](TObject& o) {
                 return TEvent<R(A...)>(&static_cast<C&>(o), method).ToMethod();
+            }));
+        return *this;
+    }
+    template <class R, class B, class... A>
+    requires std::derived_from<C, B> TClassBuilder& Method(const char* name,
+                                                           R (B::*method)(A...) const) {
+        cls_.AddMethod(
+            std::make_unique<TMethodInfo>(name, &cls_, typeid(R(A...)), [method](TObject& o) {
+                return TEvent<R(A...)>(&static_cast<const C&>(o), method).ToMethod();
             }));
         return *this;
     }

@@ -13,6 +13,8 @@ using namespace platform;
 
 KOVI_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 KOVI_SET(TFontStyles, TFontStyle)
+KOVI_ENUM(TBorderStyle, bsNone, bsSingle)
+KOVI_ENUM_CLASS(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog)
 KOVI_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed,
           csOwnerDrawVariable)
 
@@ -65,6 +67,8 @@ public:
     void SetBig(Int64 big) { big_ = big; }
     TComboBoxStyle Style() const { return style_; }
     void SetStyle(TComboBoxStyle style) { style_ = style; }
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle style) { borderStyle_ = style; }
     TBox* Buddy() const { return buddy_; }
     void SetBuddy(TBox* buddy) { buddy_ = buddy; }
     int Count() const { return 3; }
@@ -82,6 +86,7 @@ public:
     }
     void ViewListExecute(TObject*) { lastCall = "ViewListExecute"; }
     int Twice(int value) { return 2 * value; }
+    String Describe() const { return "box " + Name(); }
 
     static void DescribeClass(TClassBuilder<TBox>& c) {
         c.Property("Font", &TBox::Font);
@@ -93,6 +98,8 @@ public:
         c.Property("Ratio", &TBox::Ratio, &TBox::SetRatio);
         c.Property("Big", &TBox::Big, &TBox::SetBig);
         c.Property("Style", &TBox::Style, &TBox::SetStyle).Default(csDropDown);
+        c.Property("BorderStyle", &TBox::BorderStyle, &TBox::SetBorderStyle)
+            .Default(TFormBorderStyle::bsSizeable);
         c.Property("Buddy", &TBox::Buddy, &TBox::SetBuddy);
         c.Property("Count", &TBox::Count);
         c.Property("Value", &TBox::Value, &TBox::SetValue);
@@ -101,7 +108,8 @@ public:
         c.Property("OnKeyDown", &TBox::OnKeyDown).TypeName("TKeyEvent");
         c.Method("ViewIconExecute", &TBox::ViewIconExecute)
             .Method("ViewListExecute", &TBox::ViewListExecute)
-            .Method("Twice", &TBox::Twice);
+            .Method("Twice", &TBox::Twice)
+            .Method("Describe", &TBox::Describe);
     }
 
     std::string lastCall;
@@ -117,6 +125,7 @@ private:
     double ratio_ = 0;
     Int64 big_ = 0;
     TComboBoxStyle style_ = csDropDown;
+    TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
     TBox* buddy_ = nullptr;
     Variant value_;
     TDateTime stamp_ = 0;
@@ -213,6 +222,7 @@ TEST(Rtti, PropertiesSetFromTextByPathAndReadBack) {
         {"Enabled", "0", "False"},
         {"Style", "csDropDownList", "csDropDownList"},
         {"Style", "CSSIMPLE", "csSimple"},
+        {"BorderStyle", "bsDialog", "bsDialog"},
         {"Font.Style", "[fsBold, fsItalic]", "[fsBold,fsItalic]"},
         {"Font.Style", "fsStrikeOut,fsBold", "[fsBold,fsStrikeOut]"},
         {"Font.Style", "[]", "[]"},
@@ -414,6 +424,8 @@ TEST(Rtti, PublishedMethodsAreFoundAndCalledByName) {
     }
     EXPECT_EQ(box.lastSender, &box);
     EXPECT_EQ(CallMethod<int(int)>(box, "TWICE", 21), 42);
+    box.SetName("B1");
+    EXPECT_EQ(CallMethod<String()>(box, "Describe"), "box B1");
 
     const TMethod method = MethodByName(box, "viewiconexecute");
     ASSERT_TRUE(method);
