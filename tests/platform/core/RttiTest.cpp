@@ -1,9 +1,9 @@
-#include "platform/core/Component.h"
 #include "platform/core/Rtti.h"
+
+#include "platform/core/Component.h"
 #include "platform/core/Strings.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
@@ -13,7 +13,10 @@ using namespace platform;
 
 KOVI_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 KOVI_SET(TFontStyles, TFontStyle)
-KOVI_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable)
+KOVI_ENUM(TBorderStyle, bsNone, bsSingle)
+KOVI_ENUM_CLASS(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog)
+KOVI_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed,
+          csOwnerDrawVariable)
 
 class TFont : public TPersistent {
     KOVI_CLASS(TFont, TPersistent)
@@ -28,8 +31,7 @@ public:
     int Height() const { return height_; }
     void SetHeight(int height) { height_ = height; }
 
-    static void DescribeClass(TClassBuilder<TFont>& c)
-    {
+    static void DescribeClass(TClassBuilder<TFont>& c) {
         c.Property("Color", &TFont::Color, &TFont::SetColor).Default(clWindowText);
         c.Property("Charset", &TFont::Charset, &TFont::SetCharset).Default(DEFAULT_CHARSET);
         c.Property("Height", &TFont::Height, &TFont::SetHeight);
@@ -65,23 +67,28 @@ public:
     void SetBig(Int64 big) { big_ = big; }
     TComboBoxStyle Style() const { return style_; }
     void SetStyle(TComboBoxStyle style) { style_ = style; }
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle style) { borderStyle_ = style; }
     TBox* Buddy() const { return buddy_; }
     void SetBuddy(TBox* buddy) { buddy_ = buddy; }
     int Count() const { return 3; }
+    const Variant& Value() const { return value_; }
+    void SetValue(const Variant& value) { value_ = value; }
+    TDateTime Stamp() const { return stamp_; }
+    void SetStamp(TDateTime stamp) { stamp_ = stamp; }
 
     TNotifyEvent OnClick;
     TEvent<void(TObject*, int&)> OnKeyDown;
 
-    void ViewIconExecute(TObject* sender)
-    {
+    void ViewIconExecute(TObject* sender) {
         lastCall = "ViewIconExecute";
         lastSender = sender;
     }
     void ViewListExecute(TObject*) { lastCall = "ViewListExecute"; }
     int Twice(int value) { return 2 * value; }
+    String Describe() const { return "box " + Name(); }
 
-    static void DescribeClass(TClassBuilder<TBox>& c)
-    {
+    static void DescribeClass(TClassBuilder<TBox>& c) {
         c.Property("Font", &TBox::Font);
         c.Property("Items", &TBox::Items);
         c.Property("Caption", &TBox::Caption, &TBox::SetCaption).TypeName("TCaption");
@@ -91,13 +98,18 @@ public:
         c.Property("Ratio", &TBox::Ratio, &TBox::SetRatio);
         c.Property("Big", &TBox::Big, &TBox::SetBig);
         c.Property("Style", &TBox::Style, &TBox::SetStyle).Default(csDropDown);
+        c.Property("BorderStyle", &TBox::BorderStyle, &TBox::SetBorderStyle)
+            .Default(TFormBorderStyle::bsSizeable);
         c.Property("Buddy", &TBox::Buddy, &TBox::SetBuddy);
         c.Property("Count", &TBox::Count);
+        c.Property("Value", &TBox::Value, &TBox::SetValue);
+        c.Property("Stamp", &TBox::Stamp, &TBox::SetStamp).TypeName("TDateTime");
         c.Property("OnClick", &TBox::OnClick);
         c.Property("OnKeyDown", &TBox::OnKeyDown).TypeName("TKeyEvent");
         c.Method("ViewIconExecute", &TBox::ViewIconExecute)
             .Method("ViewListExecute", &TBox::ViewListExecute)
-            .Method("Twice", &TBox::Twice);
+            .Method("Twice", &TBox::Twice)
+            .Method("Describe", &TBox::Describe);
     }
 
     std::string lastCall;
@@ -113,7 +125,10 @@ private:
     double ratio_ = 0;
     Int64 big_ = 0;
     TComboBoxStyle style_ = csDropDown;
+    TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
     TBox* buddy_ = nullptr;
+    Variant value_;
+    TDateTime stamp_ = 0;
 };
 
 // Redeclares Caption and adds one of its own.
@@ -125,8 +140,7 @@ public:
     const String& Hint() const { return hint_; }
     void SetHint(const String& hint) { hint_ = hint; }
 
-    static void DescribeClass(TClassBuilder<TFancyBox>& c)
-    {
+    static void DescribeClass(TClassBuilder<TFancyBox>& c) {
         c.Property("Hint", &TFancyBox::Hint, &TFancyBox::SetHint);
         c.Property("Caption", &TFancyBox::Caption, &TFancyBox::SetCaption);
     }
@@ -142,8 +156,7 @@ namespace {
 using namespace platform;
 using namespace demo;
 
-TEST(Rtti, KindsAndTypeNamesFollowThePlatformsNumbering)
-{
+TEST(Rtti, KindsAndTypeNamesFollowThePlatformsNumbering) {
     TBox box(nullptr);
     struct Case {
         const char* name;
@@ -165,6 +178,8 @@ TEST(Rtti, KindsAndTypeNamesFollowThePlatformsNumbering)
         {"Buddy", tkClass, 7, "TBox"},
         {"OnClick", tkMethod, 8, "TNotifyEvent"},
         {"OnKeyDown", tkMethod, 8, "TKeyEvent"},
+        {"Value", tkVariant, 11, "Variant"},
+        {"Stamp", tkFloat, 4, "TDateTime"},
         {"Missing", tkUnknown, 0, ""},
     };
     for (const Case& c : cases) {
@@ -173,7 +188,8 @@ TEST(Rtti, KindsAndTypeNamesFollowThePlatformsNumbering)
         EXPECT_EQ(static_cast<int>(PropType(&box, c.name)), c.number);
         if (c.kind != tkUnknown) {
             EXPECT_TRUE(PropIsOfType(&box, c.name, c.typeName));
-            EXPECT_TRUE(PropIsOfType(&box, c.name, String(c.typeName) == "TFont" ? "tfont" : c.typeName));
+            EXPECT_TRUE(
+                PropIsOfType(&box, c.name, String(c.typeName) == "TFont" ? "tfont" : c.typeName));
         }
     }
     EXPECT_EQ(PropType(nullptr, "Font"), tkUnknown);
@@ -185,8 +201,7 @@ TEST(Rtti, KindsAndTypeNamesFollowThePlatformsNumbering)
     EXPECT_FALSE(GetPropInfo(&box, "Ratio")->Default());
 }
 
-TEST(Rtti, PropertiesSetFromTextByPathAndReadBack)
-{
+TEST(Rtti, PropertiesSetFromTextByPathAndReadBack) {
     struct Case {
         const char* path;
         const char* text;
@@ -207,6 +222,7 @@ TEST(Rtti, PropertiesSetFromTextByPathAndReadBack)
         {"Enabled", "0", "False"},
         {"Style", "csDropDownList", "csDropDownList"},
         {"Style", "CSSIMPLE", "csSimple"},
+        {"BorderStyle", "bsDialog", "bsDialog"},
         {"Font.Style", "[fsBold, fsItalic]", "[fsBold,fsItalic]"},
         {"Font.Style", "fsStrikeOut,fsBold", "[fsBold,fsStrikeOut]"},
         {"Font.Style", "[]", "[]"},
@@ -223,15 +239,15 @@ TEST(Rtti, PropertiesSetFromTextByPathAndReadBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " = " + c.text);
         TBox box(nullptr);
-        SetPropTextByPath(box, c.path, c.text);
-        const TPropTarget target = FindPropByPath(box, std::string(c.path) == "Items.CommaText" ? "Items" : c.path);
+        SetPropByPath(box, c.path, c.text);
+        const TPropTarget target =
+            FindPropByPath(box, std::string(c.path) == "Items.CommaText" ? "Items" : c.path);
         ASSERT_TRUE(target.Property);
         EXPECT_EQ(GetPropText(*target.Object, *target.Property), c.readBack);
     }
 }
 
-TEST(Rtti, BadTextRaisesAndTheTryFormSaysFalse)
-{
+TEST(Rtti, BadTextRaisesAndTheTryFormSaysFalse) {
     struct Case {
         const char* path;
         const char* text;
@@ -258,22 +274,77 @@ TEST(Rtti, BadTextRaisesAndTheTryFormSaysFalse)
         SCOPED_TRACE(std::string(c.path) + " = " + c.text);
         TBox box(nullptr);
         if (c.converts)
-            EXPECT_THROW(SetPropTextByPath(box, c.path, c.text), EConvertError);
+            EXPECT_THROW(SetPropByPath(box, c.path, c.text), EConvertError);
         else
-            EXPECT_THROW(SetPropTextByPath(box, c.path, c.text), EPropertyError);
-        EXPECT_FALSE(TrySetPropTextByPath(box, c.path, c.text));
+            EXPECT_THROW(SetPropByPath(box, c.path, c.text), EPropertyError);
+        EXPECT_FALSE(TrySetPropByPath(box, c.path, c.text));
     }
     // A last part that names nothing is no error: the setting simply does not apply.
     TBox box(nullptr);
-    EXPECT_NO_THROW(SetPropTextByPath(box, "Font.NoSuch", "1"));
-    EXPECT_TRUE(TrySetPropTextByPath(box, "NoSuch", "1"));
+    EXPECT_NO_THROW(SetPropByPath(box, "Font.NoSuch", "1"));
+    EXPECT_TRUE(TrySetPropByPath(box, "NoSuch", "1"));
     EXPECT_THROW(SetOrdProp(box, "Style", 5), EPropertyError);
     EXPECT_THROW(GetOrdProp(box, "Missing"), EPropertyError);
     EXPECT_THROW(GetStrProp(box, "Color"), EPropertyError);
 }
 
-TEST(Rtti, TypedAccessByName)
-{
+TEST(Rtti, VariantsSetPropertiesByTheClassicConversions) {
+    struct Case {
+        const char* path;
+        Variant value;
+        const char* readBack;
+    };
+    const Case cases[] = {
+        {"Enabled", Variant(false), "False"},
+        {"Enabled", Variant(true), "True"}, // a Boolean is -1 as a number, yet sets True
+        {"Enabled", Variant(1), "True"},
+        {"Enabled", Variant("FALSE"), "False"},
+        {"Style", Variant(2), "csDropDownList"},
+        {"Style", Variant(" csSimple "), "csSimple"},
+        {"Color", Variant("clRed"), "255"},
+        {"Color", Variant(65280), "65280"},
+        {"Font.Style", Variant(5), "[fsBold,fsUnderline]"},
+        {"Font.Style", Variant("[fsItalic]"), "[fsItalic]"},
+        {"Font.Height", Variant("-15"), "-15"},
+        {"Ratio", Variant("1.5"), "1.5"},
+        {"Ratio", Variant(3), "3"},
+        {"Caption", Variant(12), "12"},
+        {"Caption", Null(), ""},
+        {"Items", Variant("p\r\nq"), "p\r\nq\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        TBox box(nullptr);
+        SetPropByPath(box, c.path, c.value);
+        const TPropTarget target = FindPropByPath(box, c.path);
+        EXPECT_EQ(GetPropText(*target.Object, *target.Property), c.readBack);
+    }
+    TBox box(nullptr);
+    EXPECT_THROW(SetPropValue(box, "Tag", Null()), EVariantError);
+    EXPECT_THROW(SetPropValue(box, "Enabled", Variant(-1)), EPropertyError);
+    EXPECT_THROW(SetPropValue(box, "Font", Variant(1)), EPropertyError);
+    EXPECT_FALSE(TrySetPropByPath(box, "Ratio", Variant("x")));
+
+    // What comes back keeps its kind.
+    SetPropValue(box, "Value", VarArrayOf({Variant(1), Variant("two")}));
+    EXPECT_TRUE(VarIsArray(box.Value()));
+    EXPECT_EQ(box.Value()[1].AsString(), "two");
+    SetPropValue(box, "Stamp", Variant::FromDateTime(45000.5));
+    struct Back {
+        const char* name;
+        TVarType type;
+    };
+    for (const Back& b :
+         {Back{"Enabled", varBoolean}, Back{"Color", varInteger}, Back{"Big", varInt64},
+          Back{"Style", varString}, Back{"Ratio", varDouble}, Back{"Stamp", varDate},
+          Back{"Caption", varString}, Back{"Value", varArray | varVariant}}) {
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(VarType(GetPropValue(box, b.name)), b.type);
+    }
+    EXPECT_DOUBLE_EQ(GetPropValue(box, "Stamp").AsDateTime(), 45000.5);
+}
+
+TEST(Rtti, TypedAccessByName) {
     TBox box(nullptr);
     TBox buddy(nullptr);
     SetOrdProp(box, "Color", clRed);
@@ -297,8 +368,7 @@ TEST(Rtti, TypedAccessByName)
     EXPECT_EQ(box.Buddy(), nullptr);
 }
 
-TEST(Rtti, DerivedClassesPublishTheirParentsPropertiesOnce)
-{
+TEST(Rtti, DerivedClassesPublishTheirParentsPropertiesOnce) {
     TFancyBox box(nullptr);
     const auto properties = GetPropInfos(box);
     ASSERT_FALSE(properties.empty());
@@ -310,8 +380,8 @@ TEST(Rtti, DerivedClassesPublishTheirParentsPropertiesOnce)
     EXPECT_EQ(GetPropInfo(&box, "Caption")->Owner(), TFancyBox::StaticClass());
     EXPECT_EQ(GetPropInfo(&box, "Caption")->TypeName(), "String");
     EXPECT_EQ(GetPropInfo(&box, "Font")->Owner(), TBox::StaticClass());
-    SetPropTextByPath(box, "Hint", "tip");
-    SetPropTextByPath(box, "Font.Color", "clBlue");
+    SetPropByPath(box, "Hint", "tip");
+    SetPropByPath(box, "Font.Color", "clBlue");
     EXPECT_EQ(box.Hint(), "tip");
     EXPECT_EQ(box.Font()->Color(), clBlue);
     // A property of another class is refused, not misread.
@@ -319,8 +389,7 @@ TEST(Rtti, DerivedClassesPublishTheirParentsPropertiesOnce)
     EXPECT_THROW(GetPropInfo(&box, "Hint")->GetStr(plain), EPropertyError);
 }
 
-TEST(Rtti, EventsByNameKeepTheirIdentity)
-{
+TEST(Rtti, EventsByNameKeepTheirIdentity) {
     TBox box(nullptr);
     TBox handlerOwner(nullptr);
     const TNotifyEvent handler(&handlerOwner, &TBox::ViewIconExecute);
@@ -346,8 +415,7 @@ TEST(Rtti, EventsByNameKeepTheirIdentity)
     EXPECT_EQ(key, 0);
 }
 
-TEST(Rtti, PublishedMethodsAreFoundAndCalledByName)
-{
+TEST(Rtti, PublishedMethodsAreFoundAndCalledByName) {
     TBox box(nullptr);
     const char* views[] = {"ViewIcon", "ViewList"};
     for (const char* view : views) {
@@ -356,6 +424,8 @@ TEST(Rtti, PublishedMethodsAreFoundAndCalledByName)
     }
     EXPECT_EQ(box.lastSender, &box);
     EXPECT_EQ(CallMethod<int(int)>(box, "TWICE", 21), 42);
+    box.SetName("B1");
+    EXPECT_EQ(CallMethod<String()>(box, "Describe"), "box B1");
 
     const TMethod method = MethodByName(box, "viewiconexecute");
     ASSERT_TRUE(method);
@@ -365,18 +435,18 @@ TEST(Rtti, PublishedMethodsAreFoundAndCalledByName)
     EXPECT_THROW(MethodAddress<void(TObject*)>(box, "Twice"), EInvalidCast);
 }
 
-TEST(Rtti, IdentifierTablesConvertBothWays)
-{
+TEST(Rtti, IdentifierTablesConvertBothWays) {
     struct ColorCase {
         const char* text;
         TColor color;
         const char* written;
     };
-    for (const ColorCase& c : {ColorCase{"clRed", clRed, "clRed"}, ColorCase{"CLBTNFACE", clBtnFace, "clBtnFace"},
-                               ColorCase{"clLtGray", clSilver, "clSilver"},
-                               ColorCase{"clWindow", TColor(0x80000005), "clWindow"},
-                               ColorCase{"$00123456", TColor(0x123456), "$00123456"},
-                               ColorCase{"clNone", TColor(0x1FFFFFFF), "clNone"}}) {
+    for (const ColorCase& c :
+         {ColorCase{"clRed", clRed, "clRed"}, ColorCase{"CLBTNFACE", clBtnFace, "clBtnFace"},
+          ColorCase{"clLtGray", clSilver, "clSilver"},
+          ColorCase{"clWindow", TColor(0x80000005), "clWindow"},
+          ColorCase{"$00123456", TColor(0x123456), "$00123456"},
+          ColorCase{"clNone", TColor(0x1FFFFFFF), "clNone"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(StringToColor(c.text), c.color);
         EXPECT_EQ(ColorToString(c.color), c.written);
