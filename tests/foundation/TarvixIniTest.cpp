@@ -1,0 +1,2 @@
+#include "foundation/TarvixIni.h"
+#include <gtest/gtest.h>
