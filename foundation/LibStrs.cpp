@@ -23,7 +23,7 @@ namespace {
 // A whole decimal number with an optional sign and nothing else around it. The platform's
 // integer reading also takes "$" and "0x" forms, which no date or time part may be.
 std::optional<Int64> ReadDecimal(std::string_view text) {
-    if (!text.empty() && text.front() == '+')
+    if (text.starts_with('+') && !text.starts_with("+-"))
         text.remove_prefix(1);
     Int64 value = 0;
     const char* end = text.data() + text.size();
@@ -60,7 +60,12 @@ String Padding(std::size_t count, char32_t fill) {
 }
 
 std::size_t PaddingCount(std::string_view s, int width) {
-    const std::size_t length = platform::AnsiLength(s);
+    std::size_t length = s.size();
+    try {
+        length = platform::AnsiLength(s);
+    } catch (const platform::EConvertError&) {
+        // A text the code page service cannot measure counts by its own bytes.
+    }
     return width > 0 && length < std::size_t(width) ? std::size_t(width) - length : 0;
 }
 
@@ -300,7 +305,9 @@ TDateTime StrToDateByKind(std::string_view text, int kind, std::string_view sep)
     TDateTime first = 0;
     if (!platform::TryEncodeDate(Word(date.Year), Word(date.Month), 1, first))
         return 0;
-    return first + TDateTime(date.Day - 1);
+    // Running on past the last day of the year 9999 gives no date any routine could show.
+    const TDateTime result = first + TDateTime(date.Day - 1);
+    return result <= platform::EncodeDate(9999, 12, 31) ? result : 0;
 }
 
 String ReformatDateStr(std::string_view text, int kind, std::string_view sep) {

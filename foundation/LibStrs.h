@@ -76,7 +76,8 @@ String DateToStrByKind(int kind, std::string_view sepText, TDateTime date);
 String DateTimeToStrByKind(int kind, std::string_view sepText, TDateTime dateTime);
 // A date from a text of the layout; 0 when it cannot be read, the kind is not 1..5, a part is
 // not above 0, a part does not fit in 16 bits, or the year or month is invalid. A day beyond the
-// end of the month runs on into the next ("2015/02/30" is 2 March 2015).
+// end of the month runs on into the next ("2015/02/30" is 2 March 2015), silently, but never past
+// the year 9999.
 TDateTime StrToDateByKind(std::string_view text, int kind, std::string_view sep);
 // The text of a layout as "YYYYMMDD", any other kind read as kind 1; "0" when a part is missing
 // or not above 0. No calendar check is made (month 13 is written as it is): IsValidYMD is the

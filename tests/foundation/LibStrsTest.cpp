@@ -190,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"2015/-3/1", 1, "/", 0}, ReadCase{"2015/$3/1", 1, "/", 0},
         ReadCase{"", 1, "/", 0}, ReadCase{"2015/03/01", 6, "/", 0},
         // A part beyond 16 bits is no date, although it would wrap to a valid year.
-        ReadCase{"70000/03/01", 1, "/", 0}));
+        ReadCase{"70000/03/01", 1, "/", 0}, ReadCase{"9999/12/32", 1, "/", 0},
+        ReadCase{"2015/+-3/1", 1, "/", 0}));
 
 struct ReformatCase {
     const char* text;
