@@ -250,8 +250,16 @@ bool Decode(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Wor
     }
 }
 
+// The first character of a text: its first byte and the continuation bytes of UTF-8 after it.
+String FirstCharacter(std::string_view text) {
+    std::size_t length = text.empty() ? 0 : 1;
+    while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        ++length;
+    return String(text.substr(0, length));
+}
+
 String DateByKind(int kind, std::string_view sepText, Word year, Word month, Word day) {
-    const String sep = sepText.empty() ? String() : String(1, sepText.front());
+    const String sep = FirstCharacter(sepText);
     const Int64 shownYear = IsMinguoKind(kind) ? Int64(year) - MinguoOffset : Int64(year);
     const String yearText = ZeroPadInt(kind == 4 ? 2 : kind == 5 ? 3 : 4, shownYear);
     const String monthText = ZeroPadInt(2, month);

@@ -122,6 +122,7 @@ struct LayoutCase {
     const char* sep;
     int year, month, day;
     const char* text;
+    const char* readSep = nullptr; // the separator as written, when it differs
 };
 
 class DateLayout : public ::testing::TestWithParam<LayoutCase> {};
@@ -130,7 +131,7 @@ TEST_P(DateLayout, WritesAndReadsBack) {
     const LayoutCase& c = GetParam();
     const TDateTime date = EncodeDate(c.year, c.month, c.day);
     EXPECT_EQ(DateToStrByKind(c.kind, c.sep, date), c.text);
-    const String readSep = String(c.sep).substr(0, 1);
+    const String readSep = c.readSep != nullptr ? c.readSep : c.sep;
     EXPECT_EQ(StrToDateByKind(c.text, c.kind, readSep), date);
     const String stored = ZeroPadInt(4, c.year) + ZeroPadInt(2, c.month) + ZeroPadInt(2, c.day);
     EXPECT_EQ(ReformatDateStr(c.text, c.kind, readSep), stored);
@@ -146,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{4, "/", 2005, 3, 1, "94/03/01"},
                       LayoutCase{5, "/", 2005, 3, 1, "094/03/01"},
                       // Only the first character of the separator text is written.
-                      LayoutCase{1, "-x", 2015, 3, 1, "2015-03-01"},
+                      LayoutCase{1, "-x", 2015, 3, 1, "2015-03-01", "-"},
+                      LayoutCase{3, "年x", 2015, 3, 1, "01年03年2015", "年"},
                       // Without separator the parts run together and still read back.
                       LayoutCase{1, "", 2015, 3, 1, "20150301"},
                       LayoutCase{2, "", 2015, 3, 1, "03012015"},
