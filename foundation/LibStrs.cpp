@@ -134,15 +134,16 @@ String ReplaceAllText(std::string_view s, std::string_view oldText, std::string_
                       bool trimResult) {
     String result(s);
     if (!oldText.empty() && !platform::SameText(oldText, newText)) {
-        const bool once = newText.find(oldText) != std::string_view::npos;
+        // Only a shorter text can be replaced again and again: every round shortens the text.
+        const bool repeat = newText.size() < oldText.size();
         std::size_t from = 0;
         for (auto found = result.find(oldText); found != String::npos;
              found = result.find(oldText, from)) {
             result.replace(found, oldText.size(), newText);
             // Searching again from the beginning finds nothing before the text the replacement
             // could have joined to, so the search resumes just before it.
-            from = once ? found + newText.size()
-                        : (found + 1 > oldText.size() ? found + 1 - oldText.size() : 0);
+            from = !repeat ? found + newText.size()
+                           : (found + 1 > oldText.size() ? found + 1 - oldText.size() : 0);
         }
     }
     return trimResult ? platform::Trim(result) : result;

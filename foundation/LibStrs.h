@@ -44,9 +44,10 @@ String SplitFirst(String& s, std::string_view sep);
 
 // Replaces Old (with case) by New until none is left, each search starting again at the
 // beginning, so that replacing "  " by " " collapses every run of blanks. Nothing is replaced
-// when Old is empty or Old and New are equal ignoring case; when New contains Old, each
-// occurrence in S is replaced once, left to right, since repeating would never end. With
-// TrimResult the result is trimmed of blanks and control characters.
+// when Old is empty or Old and New are equal ignoring case. A New that is not shorter than Old
+// replaces each occurrence in S once, left to right: repeating might never end (New may hold
+// Old, or build it again with its neighbours). With TrimResult the result is trimmed of blanks
+// and control characters.
 String ReplaceAllText(std::string_view s, std::string_view oldText, std::string_view newText,
                       bool trimResult);
 

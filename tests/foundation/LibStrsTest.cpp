@@ -88,8 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplaceCase{"aaab", "ab", "b", false, "b"},
                       ReplaceCase{"Abc", "a", "A", false, "Abc"}, // equal ignoring case
                       ReplaceCase{"abc", "", "x", false, "abc"},
-                      // A new text that holds the old one is put in once per occurrence.
+                      // A new text that holds the old one goes in once per occurrence.
                       ReplaceCase{"a-a", "a", "aa", false, "aa-aa"},
+                      // Nor is one that would build the old text again without end.
+                      ReplaceCase{"aab", "ab", "bbaa", false, "abbaa"},
                       ReplaceCase{" abc\r\n", "b", "b", true, "abc"}));
 
 TEST(Texts, PaddingAndZeroPadding) {
