@@ -100,7 +100,9 @@ TEST(Texts, PaddingAndZeroPadding) {
     EXPECT_EQ(PadRightStr("ab", 4), "ab  ");
     EXPECT_EQ(PadRightStr("ab", -1), "ab");
     // Widths count the bytes of the system code page: a Chinese character takes two.
+    const platform::ScopedSystemCodePage gbk(platform::CP_GBK);
     EXPECT_EQ(PadLeftStr("会", 3), " 会");
+    EXPECT_EQ(PadRightStr("会", 4, U'·'), "会··");
     EXPECT_EQ(ZeroPadInt(4, 7), "0007");
     EXPECT_EQ(ZeroPadInt(2, -5), "-05");
     EXPECT_EQ(ZeroPadInt(2, 104), "104");
