@@ -437,13 +437,15 @@ String SecondsToTimeStr(Int64 n) {
 
 namespace {
 
-// The value of a decimal number of the formatting routines.
-double ValueOf(const platform::detail::DecimalNumber& number) {
+// The value of a decimal number of the formatting routines; Original when the number lies
+// beyond the range of doubles (the largest ones round up past it).
+double ValueOf(const platform::detail::DecimalNumber& number, double original) {
     if (number.IsZero())
         return 0;
     const String text = "0." + number.Digits + "e" + std::to_string(number.Exponent);
     double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
+        return original;
     return number.Negative ? -value : value;
 }
 
@@ -451,7 +453,7 @@ double ValueOf(const platform::detail::DecimalNumber& number) {
 double Normalised(double value) {
     if (!std::isfinite(value))
         return value;
-    return ValueOf(platform::detail::ToDecimal(value, 15));
+    return ValueOf(platform::detail::ToDecimal(value, 15), value);
 }
 
 } // namespace
@@ -463,7 +465,7 @@ double RoundFloat(double value, int digits) {
     // towards the tie is needed (it would show with twelve or more decimals, and turn 0 into -0).
     auto number = platform::detail::ToDecimal(value, 15);
     platform::detail::RoundToDecimals(number, digits < 0 ? 0 : digits);
-    return ValueOf(number);
+    return ValueOf(number, value);
 }
 
 int CompareFloat(double a, double b) {

@@ -307,6 +307,9 @@ TEST(Numbers, RoundFloatRoundsTiesAwayFromZeroAsWritten) {
     for (const auto& c : cases)
         EXPECT_EQ(RoundFloat(c.value, c.digits), c.expected) << c.value << " to " << c.digits;
     EXPECT_FALSE(std::signbit(RoundFloat(0, 2))) << "zero stays positive";
+    const double largest = std::numeric_limits<double>::max();
+    EXPECT_EQ(RoundFloat(largest, 2), largest) << "its 15 digits lie beyond the range";
+    EXPECT_EQ(RoundFloat(5e-324, 2), 0);
     EXPECT_FALSE(std::signbit(RoundFloat(-0.001, 2)));
 }
 
