@@ -324,13 +324,7 @@ TRect TCanvas::ClipRect() const {
 }
 
 int TCanvas::SaveState() {
-    TSavedState state;
-    state.Pen.Assign(pen_);
-    state.Brush.Assign(brush_);
-    state.Font.Assign(font_);
-    state.PenPos = penPos_;
-    state.Clip = clip_;
-    saved_.push_back(std::move(state));
+    saved_.push_back({pen_.Values(), brush_.Values(), font_.Values(), penPos_, clip_});
     return static_cast<int>(saved_.size());
 }
 
@@ -340,9 +334,9 @@ void TCanvas::RestoreState(int depth) {
     while (static_cast<int>(saved_.size()) > depth)
         saved_.pop_back();
     TSavedState& state = saved_.back();
-    pen_.Assign(state.Pen);
-    brush_.Assign(state.Brush);
-    font_.Assign(state.Font);
+    pen_.SetValues(state.Pen);
+    brush_.SetValues(state.Brush);
+    font_.SetValues(state.Font);
     penPos_ = state.PenPos;
     clip_ = std::move(state.Clip);
     saved_.pop_back();

@@ -131,9 +131,9 @@ protected:
 
 private:
     struct TSavedState {
-        TPen Pen;
-        TBrush Brush;
-        TFont Font;
+        TPenData Pen;
+        TBrushData Brush;
+        TFontData Font;
         TPoint PenPos;
         std::optional<QRegion> Clip;
     };

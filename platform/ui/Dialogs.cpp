@@ -145,7 +145,10 @@ void TMessageDialog::SetButtonCaption(TMsgDlgBtn button, const String& caption) 
         request_.ButtonCaptions[button] = caption;
 }
 
-TModalResult TMessageDialog::ShowModal() { return DialogService().Show(request_).Result; }
+TModalResult TMessageDialog::ShowModal() {
+    request_.Font = font_.Values();
+    return DialogService().Show(request_).Result;
+}
 
 String DialogTypeCaption(TMsgDlgType type) {
     switch (type) {

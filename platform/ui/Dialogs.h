@@ -5,7 +5,6 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Types.h"
-#include "platform/ui/EnumSet.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Messages.h"
 
@@ -23,11 +22,10 @@ constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry 
                        mrIgnore = 5, mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9,
                        mrYesToAll = 10;
 
-enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum class TMsgDlgBtn {
-    mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp
-};
-using TMsgDlgButtons = TEnumSet<TMsgDlgBtn>;
+KOVI_ENUM(TMsgDlgType, mtWarning, mtError, mtInformation, mtConfirmation, mtCustom)
+KOVI_ENUM(TMsgDlgBtn, mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll,
+          mbYesToAll, mbHelp)
+KOVI_SET(TMsgDlgButtons, TMsgDlgBtn)
 inline const TMsgDlgButtons mbYesNo{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo};
 inline const TMsgDlgButtons mbYesNoCancel{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel};
 inline const TMsgDlgButtons mbOKCancel{TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel};
@@ -57,7 +55,7 @@ struct TDialogRequest {
     std::map<TMsgDlgBtn, String> ButtonCaptions;
     std::optional<TMsgDlgBtn> DefaultButton;
     std::optional<TMsgDlgBtn> CancelButton;
-    TFont Font;
+    TFontData Font;
     String Value;          // an input query's initial text
 };
 
@@ -125,7 +123,7 @@ public:
     const String& Caption() const { return request_.Caption; }
     void SetCaption(const String& caption) { request_.Caption = caption; }
     const String& Message() const { return request_.Message; }
-    TFont& Font() { return request_.Font; }
+    TFont& Font() { return font_; }
     const String& ButtonCaption(TMsgDlgBtn button) const;
     void SetButtonCaption(TMsgDlgBtn button, const String& caption);
     const std::vector<TMsgDlgBtn>& Buttons() const { return request_.Buttons; }
@@ -135,6 +133,7 @@ public:
 
 private:
     TDialogRequest request_;
+    TFont font_;
 };
 
 // The standard caption of a dialog type ("Warning", "Error", "Information", "Confirm"), or the

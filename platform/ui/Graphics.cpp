@@ -10,6 +10,11 @@
 #include <string_view>
 
 namespace platform {
+
+KOVI_REGISTER_CLASS(TPen);
+KOVI_REGISTER_CLASS(TBrush);
+KOVI_REGISTER_CLASS(TFont);
+
 namespace {
 
 int MulDivRounded(int value, int numerator, int denominator) {
@@ -32,67 +37,71 @@ bool SameAsciiCaseless(std::string_view a, std::string_view b) {
 
 } // namespace
 
-void TPen::Assign(const TPen& other) {
-    if (SameAs(other))
-        return;
-    color_ = other.color_;
-    width_ = other.width_;
-    style_ = other.style_;
-    mode_ = other.mode_;
-    Changed();
+void TPen::Assign(const TPersistent* source) {
+    if (const auto* pen = dynamic_cast<const TPen*>(source))
+        return SetValues(pen->Values());
+    inherited::Assign(source);
+}
+
+void TPen::DescribeClass(TClassBuilder<TPen>& c) {
+    c.Property("Color", &TPen::Color, &TPen::SetColor).Default(clBlack).TypeName("TColor");
+    c.Property("Mode", &TPen::Mode, &TPen::SetMode).Default(pmCopy);
+    c.Property("Style", &TPen::Style, &TPen::SetStyle).Default(psSolid);
+    c.Property("Width", &TPen::Width, &TPen::SetWidth).Default(1);
 }
 
 void TBrush::SetColor(TColor v) {
-    if (color_ == v && style_ != TBrushStyle::bsClear)
-        return;
-    color_ = v;
-    if (style_ == TBrushStyle::bsClear)
-        style_ = TBrushStyle::bsSolid;
-    Changed();
+    const bool styleChanged = data_.Style == bsClear && Change(&TBrushData::Style, bsSolid);
+    if (Change(&TBrushData::Color, v) || styleChanged)
+        Changed();
 }
 
-void TBrush::Assign(const TBrush& other) {
-    if (SameAs(other))
-        return;
-    color_ = other.color_;
-    style_ = other.style_;
-    Changed();
+void TBrush::Assign(const TPersistent* source) {
+    if (const auto* brush = dynamic_cast<const TBrush*>(source))
+        return SetValues(brush->Values());
+    inherited::Assign(source);
+}
+
+void TBrush::DescribeClass(TClassBuilder<TBrush>& c) {
+    c.Property("Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite).TypeName("TColor");
+    c.Property("Style", &TBrush::Style, &TBrush::SetStyle).Default(bsSolid);
 }
 
 int TFont::Size() const {
-    return height_ < 0 ? MulDivRounded(-height_, 72, ScreenPixelsPerInch)
-                       : MulDivRounded(height_, 72, ScreenPixelsPerInch);
+    return MulDivRounded(data_.Height < 0 ? -data_.Height : data_.Height, 72, ScreenPixelsPerInch);
 }
 
 void TFont::SetSize(int points) { SetHeight(-MulDivRounded(points, ScreenPixelsPerInch, 72)); }
 
-void TFont::Assign(const TFont& other) {
-    if (SameAs(other))
-        return;
-    name_ = other.name_;
-    height_ = other.height_;
-    style_ = other.style_;
-    color_ = other.color_;
-    charset_ = other.charset_;
-    pitch_ = other.pitch_;
-    Changed();
+void TFont::Assign(const TPersistent* source) {
+    if (const auto* font = dynamic_cast<const TFont*>(source))
+        return SetValues(font->Values());
+    inherited::Assign(source);
 }
 
-bool TFont::SameAs(const TFont& o) const {
-    return name_ == o.name_ && height_ == o.height_ && style_ == o.style_ && color_ == o.color_ &&
-           charset_ == o.charset_ && pitch_ == o.pitch_;
+void TFont::DescribeClass(TClassBuilder<TFont>& c) {
+    c.Property("Charset", &TFont::Charset, &TFont::SetCharset).Default(DEFAULT_CHARSET)
+        .TypeName("TFontCharset");
+    c.Property("Color", &TFont::Color, &TFont::SetColor).Default(clWindowText).TypeName("TColor");
+    c.Property("Height", &TFont::Height, &TFont::SetHeight);
+    c.Property("Name", &TFont::Name, &TFont::SetName).TypeName("TFontName");
+    c.Property("Pitch", &TFont::Pitch, &TFont::SetPitch).Default(fpDefault);
+    c.Property("Size", &TFont::Size, &TFont::SetSize);
+    c.Property("Style", &TFont::Style, &TFont::SetStyle);
 }
 
-QFont TFont::ToQFont() const {
-    QFont font(QString::fromStdString(MapFontFamily(name_)));
+QFont TFont::ToQFont() const { return ToQFont(data_); }
+
+QFont TFont::ToQFont(const TFontData& data) {
+    QFont font(QString::fromStdString(MapFontFamily(data.Name)));
     // A positive height is the cell height, of which about a fifth is leading above the glyphs.
-    const int pixels = height_ < 0 ? -height_ : std::max(1, MulDivRounded(height_, 4, 5));
+    const int pixels = data.Height < 0 ? -data.Height : std::max(1, MulDivRounded(data.Height, 4, 5));
     font.setPixelSize(std::max(1, pixels));
-    font.setBold(style_.Contains(TFontStyle::fsBold));
-    font.setItalic(style_.Contains(TFontStyle::fsItalic));
-    font.setUnderline(style_.Contains(TFontStyle::fsUnderline));
-    font.setStrikeOut(style_.Contains(TFontStyle::fsStrikeOut));
-    if (pitch_ == TFontPitch::fpFixed)
+    font.setBold(data.Style.Contains(fsBold));
+    font.setItalic(data.Style.Contains(fsItalic));
+    font.setUnderline(data.Style.Contains(fsUnderline));
+    font.setStrikeOut(data.Style.Contains(fsStrikeOut));
+    if (data.Pitch == fpFixed)
         font.setFixedPitch(true);
     font.setStyleStrategy(QFont::PreferDefault);
     return font;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/core/Types.h"
-#include "platform/ui/EnumSet.h"
+#include "platform/core/ClassBuilder.h"
 
 namespace platform {
 
@@ -25,14 +25,9 @@ constexpr Word VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_CANCEL = 0x03, VK_MBUTTO
                VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE;
 // Letters and digits are their upper-case ASCII codes ('A' = 0x41, '0' = 0x30).
 
-enum class TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
-using TShiftState = TEnumSet<TShiftStateItem>;
-constexpr TShiftStateItem ssShift = TShiftStateItem::ssShift, ssAlt = TShiftStateItem::ssAlt,
-                          ssCtrl = TShiftStateItem::ssCtrl, ssLeft = TShiftStateItem::ssLeft,
-                          ssRight = TShiftStateItem::ssRight, ssMiddle = TShiftStateItem::ssMiddle,
-                          ssDouble = TShiftStateItem::ssDouble;
-
-enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+KOVI_ENUM(TShiftStateItem, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
+KOVI_SET(TShiftState, TShiftStateItem)
+KOVI_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
 
 // The virtual key of a Qt key (Qt::Key), 0 when it has none.
 Word VirtualKeyFromQt(int qtKey, bool keypad = false);

@@ -29,7 +29,7 @@ public:
         QMessageBox box(IconOf(request.DialogType), ToQString(request.Caption),
                         ToQString(request.Message), QMessageBox::NoButton,
                         QApplication::activeWindow());
-        box.setFont(request.Font.ToQFont());
+        box.setFont(TFont::ToQFont(request.Font));
         std::map<QAbstractButton*, TMsgDlgBtn> buttons;
         for (TMsgDlgBtn b : request.Buttons) {
             const auto caption = request.ButtonCaptions.find(b);
@@ -55,7 +55,7 @@ private:
         dialog.setWindowTitle(ToQString(request.Caption));
         dialog.setLabelText(ToQString(request.Message));
         dialog.setTextValue(ToQString(request.Value));
-        dialog.setFont(request.Font.ToQFont());
+        dialog.setFont(TFont::ToQFont(request.Font));
         if (dialog.exec() != QDialog::Accepted)
             return {mrCancel, {}};
         return {mrOk, dialog.textValue().toStdString()};

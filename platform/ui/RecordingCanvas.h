@@ -27,9 +27,9 @@ struct TCanvasCall {
     // The state of the canvas at the call.
     TColor PenColor = clBlack;
     int PenWidth = 1;
-    TPenStyle PenStyle = TPenStyle::psSolid;
+    TPenStyle PenStyle = psSolid;
     TColor BrushColor = clWhite;
-    TBrushStyle BrushStyle = TBrushStyle::bsSolid;
+    TBrushStyle BrushStyle = bsSolid;
     String FontName;
     int FontHeight = 0;
     TColor FontColor = clBlack;

@@ -35,8 +35,8 @@ TEST_F(ScriptedDialogs, CreatedDialogTakesChangedCaptionFontAndButtonCaptions) {
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     const TDialogRequest& shown = script.Shown().at(0);
     EXPECT_EQ(shown.Caption, "凭证录入");
-    EXPECT_EQ(shown.Font.Name(), "SimSun");
-    EXPECT_EQ(shown.Font.Charset(), GB2312_CHARSET);
+    EXPECT_EQ(shown.Font.Name, "SimSun");
+    EXPECT_EQ(shown.Font.Charset, GB2312_CHARSET);
     EXPECT_EQ(shown.ButtonCaptions.at(TMsgDlgBtn::mbOK), "确定");
     EXPECT_FALSE(shown.ButtonCaptions.contains(TMsgDlgBtn::mbNo));
 }
