@@ -50,8 +50,9 @@ void TPainterCanvas::WithPainter(Paint&& paint) {
     const auto prepare = [this](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        // A borrowed painter may clip already (a graphic control on its parent's window).
         if (ClipRegion())
-            p.setClipRegion(*ClipRegion());
+            p.setClipRegion(*ClipRegion(), painter_ ? Qt::IntersectClip : Qt::ReplaceClip);
     };
     if (painter_) {
         painter_->save();
