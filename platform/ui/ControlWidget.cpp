@@ -49,30 +49,44 @@ bool TWidgetBridge::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
+namespace {
+
+// The widget's own handling, without Qt passing an ignored event on to the parents.
+void DeliverTo(QWidget* widget, QEvent* event) { static_cast<QObject*>(widget)->event(event); }
+
+} // namespace
+
+// Keys are handled by the control whose widget receives them and then given to that widget
+// directly: a key the widget ignores must not travel on to the parent windows, whose controls
+// have had their say through key preview already.
 bool TWidgetBridge::Key(QEvent* event) {
+    const auto Deliver = [this](QEvent* e) { DeliverTo(widget_, e); };
     auto* key = static_cast<QKeyEvent*>(event);
-    if (redelivering_)
-        return false;
     Word vk = VirtualKeyFromQt(key->key(), key->modifiers() & Qt::KeypadModifier);
     const TShiftState shift = ShiftStateFromQt(key->modifiers());
-    if (event->type() == QEvent::KeyRelease)
-        return vk != 0 && control_->HandleKeyUp(vk, shift);
+    if (event->type() == QEvent::KeyRelease) {
+        if (vk == 0 || !control_->HandleKeyUp(vk, shift))
+            Deliver(event);
+        return true;
+    }
     if (vk != 0 && control_->HandleKeyDown(vk, shift))
         return true;
     const QString text = key->text();
-    if (text.size() != 1 || text[0].unicode() >= 0x80 || text[0].unicode() == 0)
-        return false;
+    if (text.size() != 1 || text[0].unicode() >= 0x80 || text[0].unicode() == 0) {
+        Deliver(event);
+        return true;
+    }
     char ch = static_cast<char>(text[0].unicode());
     const char typed = ch;
     if (control_->HandleKeyPress(ch))
         return true;
-    if (ch == typed)
-        return false;
+    if (ch == typed) {
+        Deliver(event);
+        return true;
+    }
     // A handler changed the character: the widget gets the new one instead.
     QKeyEvent changed(QEvent::KeyPress, key->key(), key->modifiers(), QString(QChar(ch)));
-    redelivering_ = true;
-    QCoreApplication::sendEvent(widget_, &changed);
-    redelivering_ = false;
+    Deliver(&changed);
     return true;
 }
 
@@ -84,7 +98,9 @@ bool TWidgetBridge::Filter(QEvent* event) {
     case QEvent::ShortcutOverride:
         if (event->type() == QEvent::ShortcutOverride)
             return false;
-        return Key(event);
+        Key(event);
+        event->accept(); // handled here: Qt must not pass it on to the parent windows
+        return true;
     case QEvent::FocusIn:
         control.WidgetFocused();
         return false;

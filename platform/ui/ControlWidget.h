@@ -25,7 +25,6 @@ private:
 
     TWinControl* control_;
     QWidget* widget_;
-    bool redelivering_ = false;
 };
 
 class TControlWidget : public QWidget {
