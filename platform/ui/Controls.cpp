@@ -69,8 +69,8 @@ void TControl::DescribeClass(TClassBuilder<TControl>& c) {
     c.Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     c.Property("Anchors", &TControl::Anchors, &TControl::SetAnchors);
     c.Property("Caption", &TControl::Caption, &TControl::SetCaption).TypeName("TCaption");
-    c.Property("Color", &TControl::Color, &TControl::SetColor).Default(clBtnFace).TypeName("TColor");
-    c.Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault).TypeName("TCursor");
+    c.Property("Color", &TControl::Color, &TControl::SetColor).Default(clBtnFace);
+    c.Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault);
     c.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
     c.Property("Font", &TControl::Font, &TControl::SetFont);
     c.Property("Height", &TControl::Height, &TControl::SetHeight);

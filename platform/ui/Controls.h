@@ -37,14 +37,6 @@ KOVI_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
 KOVI_ENUM(TAnchorKind, akLeft, akTop, akRight, akBottom)
 KOVI_SET(TAnchors, TAnchorKind)
 
-// Cursors, numbered as the classic library numbers them.
-using TCursor = int;
-constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4,
-                  crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9,
-                  crUpArrow = -10, crHourGlass = -11, crDrag = -12, crNoDrop = -13,
-                  crHSplit = -14, crVSplit = -15, crMultiDrag = -16, crSQLWait = -17, crNo = -18,
-                  crAppStart = -19, crHelp = -20, crHandPoint = -21, crSizeAll = -22;
-
 // The library's own messages.
 constexpr Cardinal CM_BASE = 0xB000;
 constexpr Cardinal CM_RELEASE = CM_BASE + 33;

@@ -44,7 +44,7 @@ void TPen::Assign(const TPersistent* source) {
 }
 
 void TPen::DescribeClass(TClassBuilder<TPen>& c) {
-    c.Property("Color", &TPen::Color, &TPen::SetColor).Default(clBlack).TypeName("TColor");
+    c.Property("Color", &TPen::Color, &TPen::SetColor).Default(clBlack);
     c.Property("Mode", &TPen::Mode, &TPen::SetMode).Default(pmCopy);
     c.Property("Style", &TPen::Style, &TPen::SetStyle).Default(psSolid);
     c.Property("Width", &TPen::Width, &TPen::SetWidth).Default(1);
@@ -63,7 +63,7 @@ void TBrush::Assign(const TPersistent* source) {
 }
 
 void TBrush::DescribeClass(TClassBuilder<TBrush>& c) {
-    c.Property("Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite).TypeName("TColor");
+    c.Property("Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite);
     c.Property("Style", &TBrush::Style, &TBrush::SetStyle).Default(bsSolid);
 }
 
@@ -80,9 +80,8 @@ void TFont::Assign(const TPersistent* source) {
 }
 
 void TFont::DescribeClass(TClassBuilder<TFont>& c) {
-    c.Property("Charset", &TFont::Charset, &TFont::SetCharset).Default(DEFAULT_CHARSET)
-        .TypeName("TFontCharset");
-    c.Property("Color", &TFont::Color, &TFont::SetColor).Default(clWindowText).TypeName("TColor");
+    c.Property("Charset", &TFont::Charset, &TFont::SetCharset).Default(DEFAULT_CHARSET);
+    c.Property("Color", &TFont::Color, &TFont::SetColor).Default(clWindowText);
     c.Property("Height", &TFont::Height, &TFont::SetHeight);
     c.Property("Name", &TFont::Name, &TFont::SetName).TypeName("TFontName");
     c.Property("Pitch", &TFont::Pitch, &TFont::SetPitch).Default(fpDefault);
