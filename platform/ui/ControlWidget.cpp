@@ -134,8 +134,8 @@ bool TWidgetBridge::Filter(QEvent* event) {
     }
     case QEvent::Resize:
     case QEvent::Move: {
-        const QRect g = widget_->geometry();
-        control.WidgetGeometryChanged(g.x(), g.y(), g.width(), g.height());
+        const QPoint pos = widget_->isWindow() ? widget_->pos() : widget_->geometry().topLeft();
+        control.WidgetGeometryChanged(pos.x(), pos.y(), widget_->width(), widget_->height());
         return false;
     }
     case QEvent::Close:

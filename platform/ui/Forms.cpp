@@ -129,9 +129,15 @@ void TCustomForm::TextChanged() {
         w->setWindowTitle(ToQString(Caption()));
 }
 
+// A window's Left and Top are where its frame is; Width and Height are its inside.
 void TCustomForm::ApplyGeometry() {
-    if (QWidget* w = Widget())
-        w->setGeometry(Left(), Top(), Width(), Height());
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    if (Parent())
+        return TWinControl::ApplyGeometry();
+    w->move(Left(), Top());
+    w->resize(Width(), Height());
 }
 
 void TCustomForm::ApplyVisibility() {
