@@ -266,9 +266,19 @@ void TImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled) co
     TBitmap bitmap;
     GetBitmap(index, bitmap);
     if (!enabled) {
-        QImage grey = bitmap.Image().convertToFormat(QImage::Format_Grayscale8)
-                          .convertToFormat(QImage::Format_RGB32);
-        bitmap.SetImage(grey);
+        // Greyed, keeping the mask colour so that the image stays transparent where it was.
+        QImage image = bitmap.Image().convertToFormat(QImage::Format_RGB32);
+        const std::optional<TColor> mask = At(index).Mask;
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (mask && FromQRgb(line[x]) == *mask)
+                    continue;
+                const int grey = qGray(line[x]);
+                line[x] = qRgb(grey, grey, grey);
+            }
+        }
+        bitmap.SetImage(image);
     }
     canvas.Draw(x, y, bitmap);
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/Controls.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ControlWidget.h"
 #include "platform/ui/Forms.h"
@@ -826,7 +827,8 @@ void TWinControl::TextChanged() { Invalidate(); }
 
 void TWinControl::HintChanged() {
     if (QWidget* w = Widget())
-        w->setToolTip(EffectiveShowHint() ? ToQString(ShortHint(Hint())) : QString());
+        w->setToolTip(TheApplication().ShowHint() && EffectiveShowHint()
+                          ? ToQString(ShortHint(Hint())) : QString());
     for (TControl* child : controls_)
         if (child->ParentShowHint())
             child->HintChanged();

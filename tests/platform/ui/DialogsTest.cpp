@@ -82,3 +82,20 @@ TEST(DialogService, ScopeRestoresThePreviousService) {
 }
 
 } // namespace
+
+#include "platform/ui/Clipboard.h"
+
+namespace {
+
+TEST(Clipboard, KeepsTextAndCountsBeeps) {
+    Clipboard().SetAsText("科目\t金额");
+    EXPECT_TRUE(Clipboard().HasText());
+    EXPECT_EQ(Clipboard().AsText(), "科目\t金额");
+    Clipboard().Clear();
+    EXPECT_FALSE(Clipboard().HasText());
+    const std::size_t before = MessageBeepCount();
+    MessageBeep();
+    EXPECT_EQ(MessageBeepCount(), before + 1);
+}
+
+} // namespace

@@ -344,3 +344,62 @@ TEST(ApplicationObject, HandleExceptionShowsErrorsAndIgnoresTheSilentAbort) {
 }
 
 } // namespace
+
+namespace {
+
+// A dialog with an edit, an OK button (default) and a Cancel button (cancel).
+class DialogKeys : public testing::Test {
+protected:
+    DialogKeys() : dialog(NewComponent<TForm>(nullptr)) {
+        edit = NewComponent<TEdit>(dialog.get());
+        edit->SetParent(dialog.get());
+        ok = NewComponent<TButton>(dialog.get());
+        ok->SetParent(dialog.get());
+        ok->SetDefault(true);
+        ok->SetModalResult(mrOk);
+        cancel = NewComponent<TButton>(dialog.get());
+        cancel->SetParent(dialog.get());
+        cancel->SetCancel(true);
+        cancel->SetModalResult(mrCancel);
+    }
+    TModalResult RunWithKey(Word key, TWinControl* target = nullptr) {
+        TModalDriverScope driver([&](TCustomForm&) { SimulateKey(target ? *target : *edit, key); });
+        return dialog->ShowModal();
+    }
+    std::unique_ptr<TForm> dialog;
+    TEdit* edit;
+    TButton* ok;
+    TButton* cancel;
+};
+
+TEST_F(DialogKeys, EnterClicksTheDefaultButtonAndEscapeTheCancelButton) {
+    EXPECT_EQ(RunWithKey(VK_RETURN), mrOk);
+    EXPECT_EQ(RunWithKey(VK_ESCAPE), mrCancel);
+}
+
+TEST_F(DialogKeys, EnterOnAFocusedButtonClicksThatButton) {
+    int clicks = 0;
+    cancel->OnClick = [&](TObject*) { ++clicks; };
+    TModalDriverScope driver([&](TCustomForm&) {
+        cancel->SetFocus();
+        SimulateKey(*cancel, VK_RETURN);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(DialogKeys, AKeyPreviewHandlerThatClearsEnterKeepsTheDialogOpen) {
+    dialog->SetKeyPreview(true);
+    dialog->OnKeyDown = [](TObject*, Word& key, TShiftState) {
+        if (key == VK_RETURN)
+            key = 0;
+    };
+    TModalDriverScope driver([&](TCustomForm& form) {
+        SimulateKey(*edit, VK_RETURN);
+        EXPECT_EQ(form.ModalResult(), mrNone);
+        form.SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrAbort);
+}
+
+} // namespace
