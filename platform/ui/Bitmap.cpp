@@ -1,6 +1,7 @@
 #include "platform/ui/Bitmap.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/StringUtils.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -28,12 +29,6 @@ QImage ToMonochrome(const QImage& image) {
             mono.setPixel(x, y, (line[x] & 0xFFFFFF) == 0xFFFFFF ? 1 : 0);
     }
     return mono;
-}
-
-String UpperAscii(String s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; });
-    return s;
 }
 
 std::map<String, QImage>& Resources() {
@@ -205,7 +200,7 @@ void TBitmap::Changed() {
 }
 
 void RegisterBitmapResource(const String& name, const QImage& image) {
-    Resources()[UpperAscii(name)] = image;
+    Resources()[UpperCase(name)] = image;
 }
 
 void RegisterBitmapResource(const String& name, std::span<const Byte> encoded) {
@@ -215,10 +210,10 @@ void RegisterBitmapResource(const String& name, std::span<const Byte> encoded) {
     RegisterBitmapResource(name, image);
 }
 
-void UnregisterBitmapResource(const String& name) { Resources().erase(UpperAscii(name)); }
+void UnregisterBitmapResource(const String& name) { Resources().erase(UpperCase(name)); }
 
 bool FindBitmapResource(const String& name, QImage& image) {
-    const auto it = Resources().find(UpperAscii(name));
+    const auto it = Resources().find(UpperCase(name));
     if (it == Resources().end())
         return false;
     image = it->second;

@@ -1,5 +1,7 @@
 #include "platform/ui/Controls.h"
 
+#include "platform/ui/QtText.h"
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ControlWidget.h"
@@ -14,6 +16,8 @@
 
 namespace platform {
 
+using ui_detail::ToQString;
+
 KOVI_REGISTER_CLASS(TControl);
 KOVI_REGISTER_CLASS(TWinControl);
 KOVI_REGISTER_CLASS(TGraphicControl);
@@ -21,7 +25,6 @@ KOVI_REGISTER_CLASS(TCustomControl);
 
 namespace {
 
-QString ToQString(const String& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 Qt::CursorShape CursorShapeOf(TCursor cursor) {
     switch (cursor) {

@@ -1,5 +1,7 @@
 #include "platform/ui/Forms.h"
 
+#include "platform/ui/QtText.h"
+
 #include "platform/ui/Application.h"
 
 #include <QCoreApplication>
@@ -7,6 +9,8 @@
 #include <QWidget>
 
 namespace platform {
+
+using ui_detail::ToQString;
 
 KOVI_REGISTER_CLASS(TCustomForm);
 KOVI_REGISTER_CLASS(TForm);
@@ -19,7 +23,6 @@ TModalDriver& ModalDriver() {
     return driver;
 }
 
-QString ToQString(const String& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A driver that leaves a form open after this many rounds is taken to be stuck.
 constexpr int MaxModalDriverRounds = 100;

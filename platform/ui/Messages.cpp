@@ -1,5 +1,7 @@
 #include "platform/ui/Messages.h"
 
+#include "platform/core/StringUtils.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -61,12 +63,6 @@ void ScheduleDrain() {
     QCoreApplication::postEvent(r.Pump.data(), new QEvent(TQueuePump::DrainEvent));
 }
 
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 } // namespace
 
@@ -139,7 +135,7 @@ HWND FindWindow(std::string_view className, std::optional<std::string_view> wind
     for (const auto& [handle, target] : Registry().Windows) {
         if (!target->IsTopLevelWindow())
             continue;
-        if (!className.empty() && !SameIgnoringAsciiCase(target->WindowClassName(), className))
+        if (!className.empty() && !SameText(target->WindowClassName(), className))
             continue;
         if (windowName && target->WindowText() != *windowName)
             continue;

@@ -1,5 +1,7 @@
 #include "platform/ui/StdCtrls.h"
 
+#include "platform/ui/QtText.h"
+
 #include "platform/ui/Forms.h"
 
 #include <QLineEdit>
@@ -7,16 +9,12 @@
 
 namespace platform {
 
+using ui_detail::ToQString;
+
 KOVI_REGISTER_CLASS(TLabel);
 KOVI_REGISTER_CLASS(TCustomEdit);
 KOVI_REGISTER_CLASS(TEdit);
 KOVI_REGISTER_CLASS(TButton);
-
-namespace {
-
-QString ToQString(const String& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TLabel
