@@ -403,3 +403,17 @@ TEST_F(DialogKeys, AKeyPreviewHandlerThatClearsEnterKeepsTheDialogOpen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModalLoop, PostedMessagesEndTheModalLoopWithoutADriver) {
+    std::unique_ptr<TForm> dialog(NewComponent<TForm>(nullptr));
+    dialog->SetMessageHandler(WM_USER + 1, [&](TMessage& m) {
+        dialog->SetModalResult(static_cast<TModalResult>(m.WParam));
+    });
+    PostMessage(dialog->Handle(), WM_USER + 1, mrYes);
+    EXPECT_EQ(dialog->ShowModal(), mrYes);
+    EXPECT_FALSE(dialog->Visible());
+}
+
+} // namespace
