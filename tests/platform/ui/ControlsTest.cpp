@@ -196,6 +196,33 @@ TEST_F(OnAForm, MessagesReachHandlersByNumberAndCentredFormsSitMidScreen) {
     EXPECT_GE(moved, 1);
 }
 
+TEST_F(OnAForm, HintsShowTheirShortPartWhenEnabledAnywhereUpTheChain) {
+    TEdit* edit = Add<TEdit>(0, 0);
+    edit->SetHint("科目|会计科目编号");
+    EXPECT_TRUE(edit->Widget()->toolTip().isEmpty());
+    form->SetShowHint(true); // the edit follows its parent
+    EXPECT_EQ(edit->Widget()->toolTip().toStdString(), "科目");
+    Application->SetShowHint(false);
+    EXPECT_TRUE(edit->Widget()->toolTip().isEmpty());
+    Application->SetShowHint(true);
+    EXPECT_EQ(edit->Widget()->toolTip().toStdString(), "科目");
+    edit->SetShowHint(false);
+    EXPECT_TRUE(edit->Widget()->toolTip().isEmpty());
+}
+
+TEST_F(OnAForm, WindowStateAndCaptionReachTheWindow) {
+    form->SetCaption("凭证录入");
+    form->SetWindowState(wsMaximized);
+    form->Show();
+    EXPECT_EQ(form->Widget()->windowTitle().toStdString(), "凭证录入");
+    EXPECT_TRUE(form->Widget()->isMaximized());
+    form->SetWindowState(wsNormal);
+    EXPECT_FALSE(form->Widget()->isMaximized());
+    EXPECT_TRUE(form->Widget()->isVisible());
+    form->Hide();
+    EXPECT_FALSE(form->Widget()->isVisible());
+}
+
 TEST(Screenshot, FormWithChineseTextsRendersOffscreen) {
     std::unique_ptr<TForm> form(NewComponent<TForm>(nullptr));
     form->SetBounds(0, 0, 240, 100);

@@ -67,6 +67,7 @@ TEST_F(ScriptedDialogs, ScriptMayActOnTheRequestAndUnexpectedDialogsRaise) {
     });
     EXPECT_EQ(MessageDlg("yes?", TMsgDlgType::mtConfirmation, mbYesNo), mrYes);
     EXPECT_THROW(ShowMessage("nobody expects this"), EScriptedDialog);
+    EXPECT_EQ(script.Unanswered(), 1u);
     EXPECT_EQ(script.Shown().back().Kind, TDialogRequest::TKind::ShowMessage);
 }
 
