@@ -10,6 +10,8 @@
 #include <map>
 
 namespace platform {
+
+KOVI_REGISTER_CLASS(TBitmap);
 namespace {
 
 QRgb ToQRgb(TColor color) { return ToQColor(color).rgb(); }
@@ -194,9 +196,16 @@ void TBitmap::SetImage(const QImage& image) {
     Changed();
 }
 
-void TBitmap::Changed() {
-    if (OnChange)
-        OnChange();
+void TBitmap::Changed() { OnChange(this); }
+
+void TBitmap::Assign(const TPersistent* source) {
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(source))
+        return Assign(*bitmap);
+    if (!source) {
+        SetImage(QImage());
+        return;
+    }
+    inherited::Assign(source);
 }
 
 void RegisterBitmapResource(const String& name, const QImage& image) {
