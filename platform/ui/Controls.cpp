@@ -409,7 +409,8 @@ void TControl::MouseUpAt(TMouseButton button, TShiftState shift, int x, int y) {
 void TControl::MouseMoveAt(TShiftState shift, int x, int y) { MouseMove(shift, x, y); }
 
 void TControl::DoubleClickAt(TShiftState shift, int x, int y) {
-    leftButtonDown_ = true;
+    // The release that follows a double click is no click of its own.
+    leftButtonDown_ = false;
     MouseDown(mbLeft, shift + TShiftState{ssDouble}, x, y);
     DblClick();
 }
@@ -458,6 +459,8 @@ void TWinControl::DescribeClass(TClassBuilder<TWinControl>& c) {
 
 void TWinControl::AfterConstruction() {
     inherited::AfterConstruction();
+    // The application catches what posted messages to this window raise.
+    TheApplication();
     {
         TSyncGuard guard(*this);
         widget_ = CreateWidget();

@@ -417,3 +417,19 @@ TEST(ModalLoop, PostedMessagesEndTheModalLoopWithoutADriver) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PostedMessages, ErrorsOfPostedMessagesAreShownByTheApplication) {
+    TScriptedDialogService dialogs;
+    TDialogServiceScope scope(dialogs);
+    dialogs.Answer(mrOk);
+    std::unique_ptr<TForm> form(NewComponent<TForm>(nullptr));
+    form->SetMessageHandler(WM_USER + 2002, [](TMessage&) { throw EConvertError("格式不对"); });
+    PostMessage(form->Handle(), WM_USER + 2002);
+    Application->ProcessMessages();
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].Message, "格式不对.");
+}
+
+} // namespace
