@@ -245,7 +245,9 @@ void TControl::ParentPropertiesChanged() {
     if (parentColor_ && parent_->color_ != color_) {
         color_ = parent_->color_;
         ColorChanged();
-        parentColor_ = true;
+        if (auto* win = dynamic_cast<TWinControl*>(this))
+            for (TControl* child : win->controls_)
+                child->ParentPropertiesChanged();
     }
     if (parentFont_ && !(parent_->font_->Values() == font_->Values())) {
         copyingParentFont_ = true;
