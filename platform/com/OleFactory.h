@@ -5,6 +5,7 @@
 // class and take it away again.
 #pragma once
 
+#include "platform/com/OleNames.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Variant.h"
 

@@ -9,6 +9,7 @@
 // a failing call raises EOleError whose message starts with the member's name.
 #pragma once
 
+#include "platform/com/OleNames.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
