@@ -68,9 +68,10 @@ void ExpectSame(const Variant& expected, const Variant& actual, const String& wh
         EXPECT_EQ(expected.AsDispatch(), actual.AsDispatch()) << where;
         return;
     }
-    if (!expected.IsNull())
+    if (!expected.IsNull()) {
         EXPECT_TRUE(expected == actual) << where << ": " << VarToStr(expected) << " vs "
                                         << VarToStr(actual);
+    }
 }
 
 Variant Matrix() {
