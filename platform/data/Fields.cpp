@@ -1,9 +1,9 @@
 #include "platform/data/Fields.h"
 
-#include "platform/data/CodePageCut.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/RecordTable.h"
 #include "platform/data/ValueFormat.h"
+#include "platform/text/AnsiText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -306,8 +306,9 @@ FieldValue TStringField::TextToValue(const String& text) const {
 
 FieldValue TStringField::Coerce(const FieldValue& value) const {
     String text = ValueToText(value);
-    if (Size() > 0) {
-        text = data_detail::CutToCodePageBytes(text, Size(), DatabaseCodePage());
+    // A character never takes more bytes in a code page than in UTF-8, so short texts fit.
+    if (Size() > 0 && text.size() > static_cast<size_t>(Size())) {
+        text = AnsiCut(text, static_cast<size_t>(Size()), static_cast<CodePage>(DatabaseCodePage()));
     }
     if (text.empty()) {
         return {};
