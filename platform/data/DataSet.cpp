@@ -304,6 +304,7 @@ void TDataSet::AfterMove(bool bof, bool eof) {
 
 void TDataSet::First() {
     CheckBrowseMode();
+    EnsureSynced();
     if (BeforeScroll) {
         BeforeScroll(this);
     }
@@ -317,6 +318,7 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
     CheckBrowseMode();
+    EnsureSynced();
     if (BeforeScroll) {
         BeforeScroll(this);
     }
@@ -384,6 +386,18 @@ void TDataSet::CursorChanged() {
     SetCurrent(position);
     AfterMove(CursorCount() == 0 || Bof_, CursorCount() == 0);
     DataEvent(TDataEventKind::deDataSetChange);
+}
+
+void TDataSet::CursorReset() {
+    if (!Active()) {
+        return;
+    }
+    SetCurrent(CursorCount() > 0 ? 0 : -1);
+    AfterMove(true, CursorCount() == 0);
+    DataEvent(TDataEventKind::deDataSetChange);
+    if (AfterScroll) {
+        AfterScroll(this);
+    }
 }
 
 void TDataSet::ActiveRecordChanged() {
@@ -554,7 +568,9 @@ void TDataSet::Post() {
     int position = -1;
     RunChecked(
         [&] {
-            CheckRequiredFields();
+            if (CheckConstraints()) {
+                CheckRequiredFields();
+            }
             EnsureSynced();
             position = CursorPost(inserting ? InsertPosition_ : Current_, inserting, EditRow_);
         },
@@ -721,6 +737,7 @@ TBookmark TDataSet::GetBookmark() const {
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     CheckBrowseMode();
+    EnsureSynced();
     const int position = bookmark ? CursorFind(bookmark.Id) : -1;
     if (position < 0) {
         Error("Record not found");

@@ -183,10 +183,14 @@ protected:
     virtual bool CursorSync() const { return false; }
     // The filter changed: the subclass rebuilds its view and calls CursorChanged.
     virtual void FilterChanged() {}
+    // Whether posting checks required fields.
+    virtual bool CheckConstraints() const { return true; }
 
     // The subclass's view changed: keeps the current record when it is still shown and tells
     // the controls.
     void CursorChanged();
+    // The records were replaced: goes to the first one and tells the controls.
+    void CursorReset();
     bool RecordAccepted(const TRow& row);
     // The schema of the nested rows under a data-set field (for detail sets).
     const TRow* ActiveRow() const;
