@@ -684,7 +684,14 @@ void TClientDataSet::Reconcile(const TApplyResult& result,
     std::vector<bool> applied(sources.size(), false);
     for (size_t r = 0; r < sources.size(); ++r) {
         const TDeltaSource& source = sources[r];
-        const bool parentApplied = source.ParentRow < 0 || applied[static_cast<size_t>(source.ParentRow)];
+        // Rows under a refused master were not applied, except under a deleted one (those go
+        // first, and their master is refused when they are).
+        bool parentApplied = source.ParentRow < 0 || applied[static_cast<size_t>(source.ParentRow)];
+        if (!parentApplied) {
+            const TDeltaSource& parent = sources[static_cast<size_t>(source.ParentRow)];
+            const TStoredRecord* master = parent.Table->FindById(parent.RecordId);
+            parentApplied = master && master->Status == TUpdateStatus::usDeleted;
+        }
         applied[r] = result.Committed && !errorOf[r] && parentApplied;
         if (source.ParentRow >= 0) {
             TClientDataSet* parent = owners[static_cast<size_t>(source.ParentRow)];

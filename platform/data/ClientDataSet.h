@@ -77,9 +77,9 @@ public:
     // Rows fetched per packet; -1 fetches all at once.
     int PacketRecords() const { return PacketRecords_; }
     void SetPacketRecords(int count);
-    // Whether moving past the last fetched row fetches the next packet. Last, like a grid's
-    // end key, moves to the last row fetched so far and does not fetch; Locate searches the
-    // remaining packets when the fetched rows hold no match.
+    // Whether moving past the last fetched row (Next at Eof too) fetches the next packet, and
+    // Locate searches the remaining packets when the fetched rows hold no match. Last, like a
+    // grid's end key, moves to the last row fetched so far and never fetches.
     bool FetchOnDemand() const { return FetchOnDemand_; }
     void SetFetchOnDemand(bool fetch) { FetchOnDemand_ = fetch; }
     // Fetches the next packet; answers the number of rows it brought.

@@ -302,6 +302,14 @@ void TDataSet::AfterMove(bool bof, bool eof) {
     ActiveRecordChanged();
 }
 
+bool TDataSet::FetchMore() {
+    if (!CursorFetchMore()) {
+        return false;
+    }
+    EnsureSynced();
+    return true;
+}
+
 void TDataSet::First() {
     CheckBrowseMode();
     EnsureSynced();
@@ -333,6 +341,13 @@ void TDataSet::Last() {
 int TDataSet::MoveBy(int distance) {
     CheckBrowseMode();
     EnsureSynced();
+    if (distance > 0 && Eof_ && CursorCount() > 0) {
+        // At the end of what has been fetched: more may come.
+        if (!FetchMore()) {
+            return 0;
+        }
+        Eof_ = false;
+    }
     if (distance == 0 || (distance > 0 && Eof_) || (distance < 0 && Bof_)) {
         return 0;
     }
@@ -340,7 +355,7 @@ int TDataSet::MoveBy(int distance) {
         BeforeScroll(this);
     }
     Int64 target = static_cast<Int64>(Current_) + distance;
-    while (target >= CursorCount() && CursorFetchMore()) {
+    while (target >= CursorCount() && FetchMore()) {
     }
     const int count = CursorCount();
     bool bof = false;
@@ -860,7 +875,7 @@ bool TDataSet::Locate(const String& keyFields, const std::vector<FieldValue>& ke
             }
         }
         searched = CursorCount();
-        if (!CursorFetchMore()) {
+        if (!FetchMore()) {
             return false;
         }
     }

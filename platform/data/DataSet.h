@@ -217,6 +217,7 @@ private:
     void UnbindFields();
     void SetCurrent(int position) const;
     void EnsureSynced() const;
+    bool FetchMore();
     // Makes position current with the scroll events around it.
     void ScrollTo(int position);
     void CalculateFields();

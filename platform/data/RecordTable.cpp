@@ -125,10 +125,8 @@ int TRecordTable::ChangeCount() const {
         if (record->Status != TUpdateStatus::usUnmodified) {
             ++count;
         }
-        if (record->Status != TUpdateStatus::usDeleted) {
-            for (const TRecordTable* nested : NestedTablesOf(*Schema_, record->Values)) {
-                count += nested->ChangeCount();
-            }
+        for (const TRecordTable* nested : NestedTablesOf(*Schema_, record->Values)) {
+            count += nested->ChangeCount();
         }
     }
     return count;
