@@ -35,8 +35,8 @@ TDateTime EncodeDateTime(Word year, Word month, Word day, Word hour, Word minute
 // EConvertError.
 void DecodeDate(TDateTime date, Word& year, Word& month, Word& day);
 void DecodeTime(TDateTime time, Word& hour, Word& minute, Word& second, Word& millisecond);
-void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour,
-                    Word& minute, Word& second, Word& millisecond);
+void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& minute,
+                    Word& second, Word& millisecond);
 // 1 for Sunday .. 7 for Saturday.
 Word DayOfWeek(TDateTime date);
 

@@ -5,10 +5,9 @@
 #include "platform/core/StringUtils.h"
 #include "platform/core/UnicodeText.h"
 
+#include <algorithm>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
-
-#include <algorithm>
 
 namespace platform {
 
@@ -32,9 +31,11 @@ TEditMask::TEditMask(std::string_view mask) {
     std::size_t i = 0;
     for (; i < characters.size(); ++i) {
         const std::string_view c = characters[i];
-        if (c == ";") break;
+        if (c == ";")
+            break;
         if (c == "\\") {
-            if (++i < characters.size()) positions_.push_back({'\0', String(characters[i]), caseMode});
+            if (++i < characters.size())
+                positions_.push_back({'\0', String(characters[i]), caseMode});
         } else if (c == "!") {
             reversed_ = true;
         } else if (c == ">") {
@@ -71,13 +72,18 @@ TEditMask::TEditMask(std::string_view mask) {
 }
 
 const TEditMask::Position& TEditMask::At(int position) const {
-    if (position < 0 || position >= Length()) throw EInvalidOperation("Edit mask position out of range");
+    if (position < 0 || position >= Length())
+        throw EInvalidOperation("Edit mask position out of range");
     return positions_[static_cast<std::size_t>(position)];
 }
 
-bool TEditMask::IsLiteral(int position) const { return At(position).rule == '\0'; }
+bool TEditMask::IsLiteral(int position) const {
+    return At(position).rule == '\0';
+}
 
-const String& TEditMask::Literal(int position) const { return At(position).literal; }
+const String& TEditMask::Literal(int position) const {
+    return At(position).literal;
+}
 
 bool TEditMask::IsRequired(int position) const {
     const char rule = At(position).rule;
@@ -86,26 +92,36 @@ bool TEditMask::IsRequired(int position) const {
 
 bool TEditMask::Accepts(int position, std::string_view character) const {
     const char rule = At(position).rule;
-    if (rule == '\0' || character.empty() || SplitCharacters(character).size() != 1) return false;
+    if (rule == '\0' || character.empty() || SplitCharacters(character).size() != 1)
+        return false;
     const UChar32 c = CodePointOf(character);
-    if (c < 0) return false;
+    if (c < 0)
+        return false;
     switch (rule) {
     case '0':
-    case '9': return c >= '0' && c <= '9';
-    case '#': return (c >= '0' && c <= '9') || c == '+' || c == '-';
+    case '9':
+        return c >= '0' && c <= '9';
+    case '#':
+        return (c >= '0' && c <= '9') || c == '+' || c == '-';
     case 'L':
-    case 'l': return u_isalpha(c) != 0;
+    case 'l':
+        return u_isalpha(c) != 0;
     case 'A':
-    case 'a': return u_isalnum(c) != 0;
-    default: return true; // C c
+    case 'a':
+        return u_isalnum(c) != 0;
+    default:
+        return true; // C c
     }
 }
 
 String TEditMask::ConvertCase(int position, std::string_view character) const {
     switch (At(position).caseMode) {
-    case CaseMode::Upper: return UpperCase(character);
-    case CaseMode::Lower: return LowerCase(character);
-    default: return String(character);
+    case CaseMode::Upper:
+        return UpperCase(character);
+    case CaseMode::Lower:
+        return LowerCase(character);
+    default:
+        return String(character);
     }
 }
 
@@ -119,20 +135,22 @@ std::vector<String> TEditMask::FormatForward(const std::vector<const Position*>&
         const Position& position = *positions[p];
         if (position.rule == '\0') {
             out.push_back(position.literal);
-            if (saveLiterals_ && next < characters.size() && characters[next] == position.literal) ++next;
+            if (saveLiterals_ && next < characters.size() && characters[next] == position.literal)
+                ++next;
             continue;
         }
         // With literals in the text, a literal that comes early ends this run of input.
-        const bool runEnded = saveLiterals_ && next < characters.size() &&
-                              std::any_of(positions.begin() + static_cast<std::ptrdiff_t>(p),
-                                          positions.end(), [&](const Position* later) {
-                                              return later->rule == '\0' &&
-                                                     later->literal == characters[next];
-                                          });
+        const bool runEnded =
+            saveLiterals_ && next < characters.size() &&
+            std::any_of(positions.begin() + static_cast<std::ptrdiff_t>(p), positions.end(),
+                        [&](const Position* later) {
+                            return later->rule == '\0' && later->literal == characters[next];
+                        });
         if (next < characters.size() && !runEnded) {
-            out.push_back(characters[next] == blank_ ? String(blank)
-                                                     : ConvertCase(static_cast<int>(&position - positions_.data()),
-                                                                   characters[next]));
+            out.push_back(characters[next] == blank_
+                              ? String(blank)
+                              : ConvertCase(static_cast<int>(&position - positions_.data()),
+                                            characters[next]));
             ++next;
         } else {
             out.emplace_back(blank);
@@ -142,13 +160,16 @@ std::vector<String> TEditMask::FormatForward(const std::vector<const Position*>&
 }
 
 String TEditMask::FormatText(std::string_view text, std::string_view blank) const {
-    if (IsEmpty()) return String(text);
+    if (IsEmpty())
+        return String(text);
     std::vector<const Position*> positions;
-    for (const Position& position : positions_) positions.push_back(&position);
+    for (const Position& position : positions_)
+        positions.push_back(&position);
     std::vector<std::string_view> characters = SplitCharacters(text);
     if (!reversed_) {
         String result;
-        for (const String& piece : FormatForward(positions, characters, blank)) result += piece;
+        for (const String& piece : FormatForward(positions, characters, blank))
+            result += piece;
         return result;
     }
     // From the end: run the same walk over the reversed mask and text.
@@ -156,24 +177,29 @@ String TEditMask::FormatText(std::string_view text, std::string_view blank) cons
     std::reverse(characters.begin(), characters.end());
     if (!saveLiterals_) {
         // The typed characters fill the last input positions.
-        const auto inputs = static_cast<std::size_t>(std::count_if(
-            positions_.begin(), positions_.end(), [](const Position& p) { return p.rule != '\0'; }));
-        if (characters.size() > inputs) characters.resize(inputs);
+        const auto inputs = static_cast<std::size_t>(
+            std::count_if(positions_.begin(), positions_.end(),
+                          [](const Position& p) { return p.rule != '\0'; }));
+        if (characters.size() > inputs)
+            characters.resize(inputs);
     }
     const std::vector<String> pieces = FormatForward(positions, characters, blank);
     String result;
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) result += *it;
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+        result += *it;
     return result;
 }
 
 String TEditMask::TextFromEditText(std::string_view editText) const {
-    if (IsEmpty()) return String(editText);
+    if (IsEmpty())
+        return String(editText);
     const std::vector<std::string_view> characters = SplitCharacters(editText);
     String text;
     for (std::size_t p = 0; p < positions_.size() && p < characters.size(); ++p) {
         const Position& position = positions_[p];
         if (position.rule == '\0') {
-            if (saveLiterals_) text += characters[p];
+            if (saveLiterals_)
+                text += characters[p];
         } else {
             text += characters[p] == blank_ ? std::string_view(" ") : characters[p];
         }
@@ -184,12 +210,14 @@ String TEditMask::TextFromEditText(std::string_view editText) const {
 int TEditMask::FirstInvalidPosition(std::string_view editText) const {
     const std::vector<std::string_view> characters = SplitCharacters(editText);
     for (int p = 0; p < Length(); ++p) {
-        if (IsLiteral(p)) continue;
+        if (IsLiteral(p))
+            continue;
         const std::string_view c = static_cast<std::size_t>(p) < characters.size()
                                        ? characters[static_cast<std::size_t>(p)]
                                        : std::string_view();
         const bool blank = c.empty() || c == blank_ || c == " ";
-        if (blank ? IsRequired(p) : !Accepts(p, c)) return p;
+        if (blank ? IsRequired(p) : !Accepts(p, c))
+            return p;
     }
     return -1;
 }

@@ -66,7 +66,7 @@ public:
 private:
     enum class CaseMode { Keep, Upper, Lower };
     struct Position {
-        char rule = '\0';   // '\0' for a literal
+        char rule = '\0'; // '\0' for a literal
         String literal;
         CaseMode caseMode = CaseMode::Keep;
     };

@@ -19,7 +19,8 @@ T ReadOrDefault(bool (*tryRead)(std::string_view, T&), std::string_view text, T 
 template <typename T>
 T ReadOrRaise(bool (*tryRead)(std::string_view, T&), std::string_view text, const char* what) {
     T value{};
-    if (!tryRead(text, value)) throw EConvertError(QuotedStr(text) + " is not a valid " + what);
+    if (!tryRead(text, value))
+        throw EConvertError(QuotedStr(text) + " is not a valid " + what);
     return value;
 }
 

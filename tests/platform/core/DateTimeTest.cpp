@@ -16,7 +16,7 @@ struct DateCase {
 
 TEST(DateTime, EncodeAndDecodeAgreeAcrossTheRange) {
     const DateCase cases[] = {
-        {1899, 12, 30, 0}, {1899, 12, 29, -1}, {1900, 1, 1, 2}, {1900, 3, 1, 61},
+        {1899, 12, 30, 0},    {1899, 12, 29, -1},  {1900, 1, 1, 2},    {1900, 3, 1, 61},
         {2000, 2, 29, 36585}, {2015, 3, 1, 42064}, {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
     };
     for (const DateCase& c : cases) {
@@ -31,7 +31,7 @@ TEST(DateTime, EncodeAndDecodeAgreeAcrossTheRange) {
 
 TEST(DateTime, InvalidDatesAndTimesAreRefused) {
     const Word invalid[][3] = {{2015, 2, 29}, {1900, 2, 29}, {2015, 4, 31}, {2015, 13, 1},
-                               {2015, 0, 1}, {2015, 1, 0}, {0, 1, 1}, {10000, 1, 1}};
+                               {2015, 0, 1},  {2015, 1, 0},  {0, 1, 1},     {10000, 1, 1}};
     for (const auto& date : invalid) {
         TDateTime value = 7;
         EXPECT_FALSE(TryEncodeDate(date[0], date[1], date[2], value));
@@ -72,7 +72,7 @@ TEST(DateTime, FormatDateTimePatterns) {
         {"yyyy/mm/dd hh:nn:ss:zzz", "2015/03/01 14:05:09:007"},
         {"yy-m-d h:n:s.z", "15-3-1 14:5:9.7"},
         {"YYYYMMDD", "20150301"},
-        {"hh:mm", "14:05"},               // m after h is minutes
+        {"hh:mm", "14:05"}, // m after h is minutes
         {"mmm mmmm ddd dddd", "Mar March Sun Sunday"},
         {"h:nn am/pm", "2:05 pm"},
         {"hh:nn AM/PM", "02:05 PM"},
@@ -82,7 +82,8 @@ TEST(DateTime, FormatDateTimePatterns) {
         {"ddddd t", "2015/03/01 14:05"},
         {"\"day\" d 'of' m", "day 1 of 3"},
     };
-    for (const auto& [pattern, expected] : cases) EXPECT_EQ(FormatDateTime(pattern, value), expected) << pattern;
+    for (const auto& [pattern, expected] : cases)
+        EXPECT_EQ(FormatDateTime(pattern, value), expected) << pattern;
     EXPECT_EQ(DateTimeToStr(EncodeDate(2015, 3, 1)), "2015/03/01");
     RegionalSettings().DateSeparator = '.';
     RegionalSettings().TimeSeparator = '-';
@@ -96,9 +97,9 @@ TEST(DateTime, TextReadsInTheOrderOfTheShortDateFormat) {
     const std::pair<const char*, TDateTime> valid[] = {
         {"2015/03/01", EncodeDate(2015, 3, 1)},
         {" 2015 / 3 / 1 ", EncodeDate(2015, 3, 1)},
-        {"3/1", EncodeDate(2026, 3, 1)},               // year from the clock
+        {"3/1", EncodeDate(2026, 3, 1)}, // year from the clock
         {"15/03/01", EncodeDate(2015, 3, 1)},
-        {"80/03/01", EncodeDate(1980, 3, 1)},          // two-digit years: window of 50
+        {"80/03/01", EncodeDate(1980, 3, 1)}, // two-digit years: window of 50
         {"2015/03/01 13:05", EncodeDate(2015, 3, 1) + EncodeTime(13, 5, 0, 0)},
         {"2015/03/01 1:05:09 PM", EncodeDate(2015, 3, 1) + EncodeTime(13, 5, 9, 0)},
         {"12:00 am", 0},

@@ -20,8 +20,8 @@ TEST(EditMask, FormatMaskTextPlacesTextAndLiterals) {
         // The masks of the program's fields, empty and filled.
         {"99:99;1; ", "", "  :  "},
         {"99:99;1; ", "09:30", "09:30"},
-        {"99:99;1; ", "0930", "09:30"},     // literals missing from the text are supplied
-        {"99:99;1; ", "9:30", "9 :30"},     // each run fills its own input positions
+        {"99:99;1; ", "0930", "09:30"}, // literals missing from the text are supplied
+        {"99:99;1; ", "9:30", "9 :30"}, // each run fills its own input positions
         {"9999/99/99;1; ", "", "    /  /  "},
         {"9999/99/99;1; ", "2015/03/01", "2015/03/01"},
         {"9999/99/99;1; ", "2015/3/1", "2015/3 /1 "},
@@ -30,7 +30,7 @@ TEST(EditMask, FormatMaskTextPlacesTextAndLiterals) {
         {"9999:99:99;1; ", "0001:02:03", "0001:02:03"},
         {"#;1; ", "", " "},
         {"#;1; ", "5", "5"},
-        {"99;1; ", "123", "12"},            // characters beyond the mask are dropped
+        {"99;1; ", "123", "12"}, // characters beyond the mask are dropped
         // Without saved literals the text is the typed characters alone.
         {"000-0000;0;_", "5551234", "555-1234"},
         {"000-0000;0;_", "55", "55 -    "},
@@ -97,15 +97,16 @@ TEST(EditMask, InputRulesPerCharacter) {
         bool accepted;
     };
     const RuleCase cases[] = {
-        {0, "5", true},  {0, "a", false}, {0, "+", false}, {1, "9", true},  {1, " ", false},
-        {2, "+", true},  {2, "-", true},  {2, "7", true},  {2, "x", false}, {3, "a", true},
-        {3, "汉", true}, {3, "5", false}, {4, "Z", true},  {5, "5", true},  {5, "é", true},
-        {5, "-", false}, {6, "x", true},  {7, "-", true},  {7, "汉", true}, {8, " ", true},
+        {0, "5", true},   {0, "a", false}, {0, "+", false},    {1, "9", true},  {1, " ", false},
+        {2, "+", true},   {2, "-", true},  {2, "7", true},     {2, "x", false}, {3, "a", true},
+        {3, "汉", true},  {3, "5", false}, {4, "Z", true},     {5, "5", true},  {5, "é", true},
+        {5, "-", false},  {6, "x", true},  {7, "-", true},     {7, "汉", true}, {8, " ", true},
         {9, "-", false}, // a literal takes no input
-        {0, "55", false}, {0, "", false}, {7, "\xff", false},
+        {0, "55", false}, {0, "", false},  {7, "\xff", false},
     };
     for (const RuleCase& c : cases)
-        EXPECT_EQ(mask.Accepts(c.position, c.character), c.accepted) << c.position << " " << c.character;
+        EXPECT_EQ(mask.Accepts(c.position, c.character), c.accepted)
+            << c.position << " " << c.character;
     EXPECT_TRUE(mask.IsRequired(0));
     EXPECT_FALSE(mask.IsRequired(1));
     EXPECT_TRUE(mask.IsRequired(3));

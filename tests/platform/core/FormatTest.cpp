@@ -3,9 +3,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/RegionalSettings.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace platform;
@@ -125,7 +124,7 @@ struct FloatCase {
 TEST(FormatFloat, PicturesAndRoundingTies) {
     const FloatCase cases[] = {
         {"0.00", 1.5, "1.50"},
-        {"0.00", 2.675, "2.68"},   // binary 2.67499999..., decimal text 2.675
+        {"0.00", 2.675, "2.68"}, // binary 2.67499999..., decimal text 2.675
         {"0.00", 1.005, "1.01"},
         {"0.00", -2.675, "-2.68"},
         {"0.00", 0.125, "0.13"},
@@ -133,7 +132,7 @@ TEST(FormatFloat, PicturesAndRoundingTies) {
         {"0", 1.5, "2"},
         {"0", 2.5, "3"},
         {"0", -0.5, "-1"},
-        {"0.00", -0.001, "0.00"},  // no negative zero
+        {"0.00", -0.001, "0.00"}, // no negative zero
         {"0.00", 999.999, "1000.00"},
         {"#,##0.00", 1234567.891, "1,234,567.89"},
         {"#,##0.00", -1234.5, "-1,234.50"},
@@ -189,7 +188,8 @@ TEST(FloatToStr, FifteenSignificantDigits) {
         {-1.5e-10, "-1.5E-10"},
         {std::numeric_limits<double>::infinity(), "INF"},
     };
-    for (const auto& [value, expected] : cases) EXPECT_EQ(FloatToStr(value), expected) << expected;
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(FloatToStr(value), expected) << expected;
     EXPECT_EQ(CurrToStr(Currency::FromScaled(std::numeric_limits<Int64>::min())),
               "-922337203685477.5808");
     EXPECT_EQ(CurrToStr(Currency::FromScaled(10000)), "1");

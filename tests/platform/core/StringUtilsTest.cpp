@@ -3,7 +3,6 @@
 #include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 using namespace platform;
@@ -34,8 +33,14 @@ TEST(StringUtils, CaseRoutinesTouchAsciiOnly) {
 
 TEST(StringUtils, IntegersReadAndWrite) {
     const std::pair<const char*, Int64> valid[] = {
-        {"0", 0}, {"  42", 42}, {"-17", -17}, {"+8", 8}, {"$ff", 255}, {"0x1F", 31},
-        {"-$10", -16}, {"9223372036854775807", std::numeric_limits<Int64>::max()},
+        {"0", 0},
+        {"  42", 42},
+        {"-17", -17},
+        {"+8", 8},
+        {"$ff", 255},
+        {"0x1F", 31},
+        {"-$10", -16},
+        {"9223372036854775807", std::numeric_limits<Int64>::max()},
         {"-9223372036854775808", std::numeric_limits<Int64>::min()},
     };
     for (const auto& [text, expected] : valid) {
@@ -43,8 +48,8 @@ TEST(StringUtils, IntegersReadAndWrite) {
         EXPECT_TRUE(TryStrToInt64(text, value)) << text;
         EXPECT_EQ(value, expected) << text;
     }
-    for (const char* text : {"", " ", "-", "$", "12 ", "1.5", "1e3", "abc", "9223372036854775808",
-                             "--1", "0x"}) {
+    for (const char* text :
+         {"", " ", "-", "$", "12 ", "1.5", "1e3", "abc", "9223372036854775808", "--1", "0x"}) {
         Int64 value = 0;
         EXPECT_FALSE(TryStrToInt64(text, value)) << text;
     }
@@ -59,16 +64,16 @@ TEST(StringUtils, IntegersReadAndWrite) {
 
 TEST(StringUtils, FloatsReadInTheFixedCFormat) {
     const std::pair<const char*, double> valid[] = {
-        {"1.5", 1.5}, {" -2.25 ", -2.25}, {"+3", 3}, {".5", 0.5}, {"5.", 5}, {"1e3", 1000},
-        {"1.5E-2", 0.015}, {"1e-400", 0},
+        {"1.5", 1.5}, {" -2.25 ", -2.25}, {"+3", 3},         {".5", 0.5},
+        {"5.", 5},    {"1e3", 1000},      {"1.5E-2", 0.015}, {"1e-400", 0},
     };
     for (const auto& [text, expected] : valid) {
         double value = -1;
         EXPECT_TRUE(TryStrToFloat(text, value)) << text;
         EXPECT_DOUBLE_EQ(value, expected) << text;
     }
-    for (const char* text : {"", ".", "1,5", "1 000", "1e", "e3", "inf", "nan", "0x10", "1e400",
-                             "1.5x", "--1"}) {
+    for (const char* text :
+         {"", ".", "1,5", "1 000", "1e", "e3", "inf", "nan", "0x10", "1e400", "1.5x", "--1"}) {
         double value = 0;
         EXPECT_FALSE(TryStrToFloat(text, value)) << text;
     }
