@@ -83,7 +83,7 @@ void TIndexDefs::Delete(int index) { Items_.erase(Items_.begin() + index); }
 // ---------------------------------------------------------------------------------------------
 // Life
 
-TClientDataSet::TClientDataSet() : IndexDefs_(*this) {}
+TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner), IndexDefs_(*this) {}
 
 TClientDataSet::~TClientDataSet() {
     if (Active()) {

@@ -62,8 +62,10 @@ using TReconcileErrorEvent = TDataEvent<void(TClientDataSet* DataSet, EReconcile
                                              TUpdateKind UpdateKind, TReconcileAction& Action)>;
 
 class TClientDataSet : public TDataSet {
+    KOVI_CLASS(TClientDataSet, TDataSet)
+
 public:
-    TClientDataSet();
+    explicit TClientDataSet(TComponent* owner = nullptr);
     ~TClientDataSet() override;
 
     // --- Provider ---

@@ -52,7 +52,7 @@ int TFieldDefs::IndexOf(const String& name) const {
 // ---------------------------------------------------------------------------------------------
 // Life and fields
 
-TDataSet::TDataSet() { Fields_.Owner_ = this; }
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner) { Fields_.Owner_ = this; }
 
 TDataSet::~TDataSet() {
     for (TDataSource* source : DataSources_) {

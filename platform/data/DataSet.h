@@ -2,6 +2,7 @@
 // records a subclass keeps.
 #pragma once
 
+#include "platform/core/Component.h"
 #include "platform/data/DataEvents.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/Fields.h"
@@ -66,16 +67,12 @@ struct TFieldDef {
     TFieldDefs ChildDefs;
 };
 
-class TDataSet {
-public:
-    TDataSet();
-    TDataSet(const TDataSet&) = delete;
-    TDataSet& operator=(const TDataSet&) = delete;
-    virtual ~TDataSet();
+class TDataSet : public TComponent {
+    KOVI_CLASS(TDataSet, TComponent)
 
-    // The component name (used in messages and by layout files).
-    const String& Name() const { return Name_; }
-    void SetName(String name) { Name_ = std::move(name); }
+public:
+    explicit TDataSet(TComponent* owner = nullptr);
+    ~TDataSet() override;
 
     bool Active() const { return State_ != TDataSetState::dsInactive; }
     void SetActive(bool active);
@@ -232,7 +229,6 @@ private:
     bool RowMatches(const TRow& row, const std::vector<TField*>& fields,
                     const std::vector<FieldValue>& values, TLocateOptions options);
 
-    String Name_;
     TDataSetState State_ = TDataSetState::dsInactive;
     TFields Fields_;
     TFieldDefs FieldDefs_;

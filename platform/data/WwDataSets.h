@@ -30,8 +30,18 @@ private:
     std::vector<String> Lines_;
 };
 
-class TwwClientDataSet : public TClientDataSet, public TwwControlTypeList {};
+class TwwClientDataSet : public TClientDataSet, public TwwControlTypeList {
+    KOVI_CLASS(TwwClientDataSet, TClientDataSet)
 
-class TwwDataSource : public TDataSource, public TwwControlTypeList {};
+public:
+    explicit TwwClientDataSet(TComponent* owner = nullptr) : TClientDataSet(owner) {}
+};
+
+class TwwDataSource : public TDataSource, public TwwControlTypeList {
+    KOVI_CLASS(TwwDataSource, TDataSource)
+
+public:
+    explicit TwwDataSource(TComponent* owner = nullptr) : TDataSource(owner) {}
+};
 
 } // namespace platform
