@@ -855,12 +855,20 @@ bool TDataSet::RowMatches(const TRow& row, const std::vector<TField*>& fields,
     return true;
 }
 
-bool TDataSet::Locate(const String& keyFields, const std::vector<FieldValue>& keyValues,
-                      TLocateOptions options) {
+bool TDataSet::Locate(const String& keyFields, const Variant& values, TLocateOptions options) {
     CheckBrowseMode();
     std::vector<TField*> fields;
     for (const String& name : SplitFieldNames(keyFields)) {
         fields.push_back(FieldByName(name));
+    }
+    std::vector<FieldValue> keyValues;
+    if (fields.size() > 1 && values.IsArray() && values.DimCount() == 1) {
+        const VarArrayBound bound = values.Bound(1);
+        for (int i = bound.LowBound; i <= bound.HighBound; ++i) {
+            keyValues.push_back(VariantToFieldValue(values.Element({i})));
+        }
+    } else {
+        keyValues.push_back(VariantToFieldValue(values));
     }
     if (fields.empty() || fields.size() != keyValues.size()) {
         Error("Locate needs one value for each key field");
@@ -927,7 +935,8 @@ bool TDataSet::RecordAccepted(const TRow& row) {
     try {
         if (FilterExpr_) {
             accept = FilterExpr_->Evaluate(
-                [this](const String& name) { return FieldByName(name)->Value(); }, FilterOptions_);
+                [this](const String& name) { return FieldByName(name)->StoredValue(); },
+                FilterOptions_);
         }
         if (accept && OnFilterRecord) {
             OnFilterRecord(this, accept);

@@ -136,9 +136,9 @@ public:
     // The fields of the active record that hold nested rows.
     std::vector<TDataSetField*> DataSetFields() const;
 
-    // KeyFields: names separated by ";"; KeyValues: one value per name.
-    bool Locate(const String& keyFields, const std::vector<FieldValue>& keyValues,
-                TLocateOptions options = 0);
+    // KeyFields: names separated by ";"; KeyValues: the value of the one field, or an array
+    // with one value per name.
+    bool Locate(const String& keyFields, const Variant& keyValues, TLocateOptions options = 0);
 
     const String& Filter() const { return FilterText_; }
     void SetFilter(const String& filter);

@@ -69,10 +69,11 @@ TEST_F(ProviderTest, PacketsAreFetchedOnDemandAndLastStaysOnTheFetchedRows) {
 
 TEST_F(ProviderTest, DataRequestReachesTheProviderBeforeOpening) {
     Serve(3);
-    ds.DataRequest({String("TE001 = 'A'"), String("TE001")});
+    ds.DataRequest(VarArrayOf({Variant::FromOleStr("TE001 = 'A'"), Variant("TE001")}));
     ds.Open();
-    ASSERT_EQ(source.LastRequest.size(), 2u);
-    EXPECT_EQ(std::get<String>(source.LastRequest[0]), "TE001 = 'A'");
+    ASSERT_TRUE(source.LastRequest.IsArray());
+    EXPECT_EQ(source.LastRequest[0].AsString(), "TE001 = 'A'");
+    EXPECT_EQ(source.LastRequest[1].AsString(), "TE001");
     TClientDataSet other;
     other.SetAppServer(&server);
     other.SetProviderName("nobody");

@@ -188,7 +188,7 @@ TEST(FieldTypes, WritingNeedsEditStateAndAWritableField) {
 TEST(FieldTypes, PersistentFieldsAddedAtRunTimeOnAClosedSet) {
     TClientDataSet ds;
     CreatePeople(ds);
-    const AnsiBytes data = ds.Data();
+    const Variant data = ds.Data();
     ds.Close();
     EXPECT_EQ(ds.FieldCount(), 0);  // default fields go with the closed set
     auto* name = ds.CreateField<TStringField>("NAME", 20);
