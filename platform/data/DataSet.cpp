@@ -94,6 +94,9 @@ TField* TDataSet::AddField(std::unique_ptr<TField> field, const String& name, TF
 }
 
 std::vector<TDataSetField*> TDataSet::DataSetFields() const {
+    if (Active()) {
+        return NestedFields_;
+    }
     std::vector<TDataSetField*> result;
     for (int i = 0; i < Fields_.Count(); ++i) {
         if (auto* field = dynamic_cast<TDataSetField*>(Fields_[i])) {
@@ -127,9 +130,16 @@ void TDataSet::BindFields() {
         }
     }
     CalcSlots_ = slots;
+    NestedFields_.clear();
+    for (int i = 0; i < Fields_.Count(); ++i) {
+        if (auto* field = dynamic_cast<TDataSetField*>(Fields_[i])) {
+            NestedFields_.push_back(field);
+        }
+    }
 }
 
 void TDataSet::UnbindFields() {
+    NestedFields_.clear();
     if (DefaultFields_) {
         for (TDataSetField* field : DataSetFields()) {
             if (field->NestedDataSet_) {
@@ -417,7 +427,7 @@ void TDataSet::CursorReset() {
 
 void TDataSet::ActiveRecordChanged() {
     CalculateFields();
-    for (TDataSetField* field : DataSetFields()) {
+    for (TDataSetField* field : NestedFields_) {
         if (field->NestedDataSet_ && field->NestedDataSet_->Active()) {
             field->NestedDataSet_->MasterRecordChanged();
         }

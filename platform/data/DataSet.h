@@ -260,6 +260,8 @@ private:
     TDataSetState StateWhenDisabled_ = TDataSetState::dsInactive;
     std::vector<TDataSource*> DataSources_;
     TDataSetField* DataSetField_ = nullptr;
+    // The data-set fields while open (they are looked at on every move).
+    std::vector<TDataSetField*> NestedFields_;
 };
 
 // Splits "A;B;C" into names (blanks around names are dropped).
