@@ -355,6 +355,25 @@ TEST(ClientDataSet, SaveAndLoadKeepRecordsAndTheChangeLog) {
     EXPECT_THROW(loaded.LoadFromFile(file.string()), EInOutError);
 }
 
+TEST(ClientDataSet, ValidateWithMaskChecksMaskedFieldsOnPost) {
+    TClientDataSet ds;
+    CreatePeople(ds);
+    ds.FieldByName("CITY")->SetEditMask("LL00;1;_");
+    ds.Edit();
+    ds.FieldByName("CITY")->SetAsString("AB1");
+    ds.Post();  // not checked unless asked
+    ds.SetValidateWithMask(true);
+    ds.Edit();
+    ds.FieldByName("CITY")->SetAsString("AB1");
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+    ds.FieldByName("CITY")->SetAsString("AB12");
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName("CITY")->Clear();
+    ds.Post();  // an empty field is left to the required check
+}
+
 TEST(ClientDataSet, DisabledConstraintsSkipTheRequiredCheck) {
     TClientDataSet ds;
     CreatePeople(ds);
