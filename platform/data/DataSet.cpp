@@ -320,28 +320,21 @@ bool TDataSet::FetchMore() {
     return true;
 }
 
-void TDataSet::First() {
-    CheckBrowseMode();
-    EnsureSynced();
-    if (BeforeScroll) {
-        BeforeScroll(this);
-    }
-    SetCurrent(CursorCount() > 0 ? 0 : -1);
-    AfterMove(true, CursorCount() == 0);
-    DataEvent(TDataEventKind::deDataSetChange);
-    if (AfterScroll) {
-        AfterScroll(this);
-    }
-}
+void TDataSet::First() { MoveToEdge(false, true); }
 
-void TDataSet::Last() {
-    CheckBrowseMode();
-    EnsureSynced();
-    if (BeforeScroll) {
-        BeforeScroll(this);
+void TDataSet::Last() { MoveToEdge(true, true); }
+
+void TDataSet::MoveToEdge(bool last, bool scrollEvents) {
+    if (scrollEvents) {
+        CheckBrowseMode();
+        EnsureSynced();
+        if (BeforeScroll) {
+            BeforeScroll(this);
+        }
     }
-    SetCurrent(CursorCount() - 1);
-    AfterMove(CursorCount() == 0, true);
+    const int count = CursorCount();
+    SetCurrent(last ? count - 1 : (count > 0 ? 0 : -1));
+    AfterMove(!last || count == 0, last || count == 0);
     DataEvent(TDataEventKind::deDataSetChange);
     if (AfterScroll) {
         AfterScroll(this);
@@ -414,14 +407,8 @@ void TDataSet::CursorChanged() {
 }
 
 void TDataSet::CursorReset() {
-    if (!Active()) {
-        return;
-    }
-    SetCurrent(CursorCount() > 0 ? 0 : -1);
-    AfterMove(true, CursorCount() == 0);
-    DataEvent(TDataEventKind::deDataSetChange);
-    if (AfterScroll) {
-        AfterScroll(this);
+    if (Active()) {
+        MoveToEdge(false, false);
     }
 }
 

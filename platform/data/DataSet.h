@@ -215,6 +215,8 @@ private:
     void SetCurrent(int position) const;
     void EnsureSynced() const;
     bool FetchMore();
+    // Goes to the first or last record; a reset tells only AfterScroll.
+    void MoveToEdge(bool last, bool scrollEvents);
     // Makes position current with the scroll events around it.
     void ScrollTo(int position);
     void CalculateFields();
