@@ -86,6 +86,25 @@ void TIndexDefs::Delete(int index) { Items_.erase(Items_.begin() + index); }
 // ---------------------------------------------------------------------------------------------
 // Life
 
+KOVI_REGISTER_CLASS(TClientDataSet);
+
+void TClientDataSet::DescribeClass(TClassBuilder<TClientDataSet>& c) {
+    c.Property("ProviderName", &TClientDataSet::ProviderName, &TClientDataSet::SetProviderName);
+    c.Property("PacketRecords", &TClientDataSet::PacketRecords, &TClientDataSet::SetPacketRecords)
+        .Default(-1);
+    c.Property("FetchOnDemand", &TClientDataSet::FetchOnDemand, &TClientDataSet::SetFetchOnDemand)
+        .Default(true);
+    c.Property("IndexName", &TClientDataSet::IndexName, &TClientDataSet::SetIndexName);
+    c.Property("IndexFieldNames", &TClientDataSet::IndexFieldNames,
+               &TClientDataSet::SetIndexFieldNames);
+    c.Property("LogChanges", &TClientDataSet::LogChanges, &TClientDataSet::SetLogChanges)
+        .Default(true);
+    c.Property("ValidateWithMask", &TClientDataSet::ValidateWithMask,
+               &TClientDataSet::SetValidateWithMask)
+        .Default(false);
+    c.Property("OnReconcileError", &TClientDataSet::OnReconcileError);
+}
+
 TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner), IndexDefs_(*this) {}
 
 TClientDataSet::~TClientDataSet() {

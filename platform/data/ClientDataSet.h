@@ -146,6 +146,8 @@ public:
 
     bool CanModify() const override;
 
+    static void DescribeClass(TClassBuilder<TClientDataSet>& c);
+
 protected:
     void OpenCursor() override;
     void CloseCursor() override;

@@ -52,6 +52,34 @@ int TFieldDefs::IndexOf(const String& name) const {
 // ---------------------------------------------------------------------------------------------
 // Life and fields
 
+void TDataSet::DescribeClass(TClassBuilder<TDataSet>& c) {
+    c.Property("Active", &TDataSet::Active, &TDataSet::SetActive).Default(false);
+    c.Property("Filter", &TDataSet::Filter, &TDataSet::SetFilter);
+    c.Property("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered).Default(false);
+    c.Property("BeforeOpen", &TDataSet::BeforeOpen);
+    c.Property("AfterOpen", &TDataSet::AfterOpen);
+    c.Property("BeforeClose", &TDataSet::BeforeClose);
+    c.Property("AfterClose", &TDataSet::AfterClose);
+    c.Property("BeforeInsert", &TDataSet::BeforeInsert);
+    c.Property("AfterInsert", &TDataSet::AfterInsert);
+    c.Property("BeforeEdit", &TDataSet::BeforeEdit);
+    c.Property("AfterEdit", &TDataSet::AfterEdit);
+    c.Property("BeforePost", &TDataSet::BeforePost);
+    c.Property("AfterPost", &TDataSet::AfterPost);
+    c.Property("BeforeCancel", &TDataSet::BeforeCancel);
+    c.Property("AfterCancel", &TDataSet::AfterCancel);
+    c.Property("BeforeDelete", &TDataSet::BeforeDelete);
+    c.Property("AfterDelete", &TDataSet::AfterDelete);
+    c.Property("BeforeScroll", &TDataSet::BeforeScroll);
+    c.Property("AfterScroll", &TDataSet::AfterScroll);
+    c.Property("OnNewRecord", &TDataSet::OnNewRecord);
+    c.Property("OnCalcFields", &TDataSet::OnCalcFields);
+    c.Property("OnPostError", &TDataSet::OnPostError);
+    c.Property("OnDeleteError", &TDataSet::OnDeleteError);
+    c.Property("OnEditError", &TDataSet::OnEditError);
+    c.Property("OnFilterRecord", &TDataSet::OnFilterRecord);
+}
+
 TDataSet::TDataSet(TComponent* owner) : TComponent(owner) { Fields_.Owner_ = this; }
 
 TDataSet::~TDataSet() {

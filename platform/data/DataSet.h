@@ -159,6 +159,8 @@ public:
     TDataSetErrorEvent OnPostError, OnDeleteError, OnEditError;
     TFilterRecordEvent OnFilterRecord;
 
+    static void DescribeClass(TClassBuilder<TDataSet>& c);
+
 protected:
     // --- What a subclass supplies: the records of the current view, in order. ---
     // Prepares the records; FieldDefs must describe the columns when it returns.
