@@ -52,6 +52,34 @@ int TFieldDefs::IndexOf(const String& name) const {
 // ---------------------------------------------------------------------------------------------
 // Life and fields
 
+void TDataSet::DescribeClass(TClassBuilder<TDataSet>& c) {
+    c.Property("Active", &TDataSet::Active, &TDataSet::SetActive).Default(false);
+    c.Property("Filter", &TDataSet::Filter, &TDataSet::SetFilter);
+    c.Property("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered).Default(false);
+    c.Property("BeforeOpen", &TDataSet::BeforeOpen);
+    c.Property("AfterOpen", &TDataSet::AfterOpen);
+    c.Property("BeforeClose", &TDataSet::BeforeClose);
+    c.Property("AfterClose", &TDataSet::AfterClose);
+    c.Property("BeforeInsert", &TDataSet::BeforeInsert);
+    c.Property("AfterInsert", &TDataSet::AfterInsert);
+    c.Property("BeforeEdit", &TDataSet::BeforeEdit);
+    c.Property("AfterEdit", &TDataSet::AfterEdit);
+    c.Property("BeforePost", &TDataSet::BeforePost);
+    c.Property("AfterPost", &TDataSet::AfterPost);
+    c.Property("BeforeCancel", &TDataSet::BeforeCancel);
+    c.Property("AfterCancel", &TDataSet::AfterCancel);
+    c.Property("BeforeDelete", &TDataSet::BeforeDelete);
+    c.Property("AfterDelete", &TDataSet::AfterDelete);
+    c.Property("BeforeScroll", &TDataSet::BeforeScroll);
+    c.Property("AfterScroll", &TDataSet::AfterScroll);
+    c.Property("OnNewRecord", &TDataSet::OnNewRecord);
+    c.Property("OnCalcFields", &TDataSet::OnCalcFields);
+    c.Property("OnPostError", &TDataSet::OnPostError);
+    c.Property("OnDeleteError", &TDataSet::OnDeleteError);
+    c.Property("OnEditError", &TDataSet::OnEditError);
+    c.Property("OnFilterRecord", &TDataSet::OnFilterRecord);
+}
+
 TDataSet::TDataSet(TComponent* owner) : TComponent(owner) { Fields_.Owner_ = this; }
 
 TDataSet::~TDataSet() {
@@ -94,6 +122,9 @@ TField* TDataSet::AddField(std::unique_ptr<TField> field, const String& name, TF
 }
 
 std::vector<TDataSetField*> TDataSet::DataSetFields() const {
+    if (Active()) {
+        return NestedFields_;
+    }
     std::vector<TDataSetField*> result;
     for (int i = 0; i < Fields_.Count(); ++i) {
         if (auto* field = dynamic_cast<TDataSetField*>(Fields_[i])) {
@@ -127,9 +158,16 @@ void TDataSet::BindFields() {
         }
     }
     CalcSlots_ = slots;
+    NestedFields_.clear();
+    for (int i = 0; i < Fields_.Count(); ++i) {
+        if (auto* field = dynamic_cast<TDataSetField*>(Fields_[i])) {
+            NestedFields_.push_back(field);
+        }
+    }
 }
 
 void TDataSet::UnbindFields() {
+    NestedFields_.clear();
     if (DefaultFields_) {
         for (TDataSetField* field : DataSetFields()) {
             if (field->NestedDataSet_) {
@@ -310,28 +348,21 @@ bool TDataSet::FetchMore() {
     return true;
 }
 
-void TDataSet::First() {
-    CheckBrowseMode();
-    EnsureSynced();
-    if (BeforeScroll) {
-        BeforeScroll(this);
-    }
-    SetCurrent(CursorCount() > 0 ? 0 : -1);
-    AfterMove(true, CursorCount() == 0);
-    DataEvent(TDataEventKind::deDataSetChange);
-    if (AfterScroll) {
-        AfterScroll(this);
-    }
-}
+void TDataSet::First() { MoveToEdge(false, true); }
 
-void TDataSet::Last() {
-    CheckBrowseMode();
-    EnsureSynced();
-    if (BeforeScroll) {
-        BeforeScroll(this);
+void TDataSet::Last() { MoveToEdge(true, true); }
+
+void TDataSet::MoveToEdge(bool last, bool scrollEvents) {
+    if (scrollEvents) {
+        CheckBrowseMode();
+        EnsureSynced();
+        if (BeforeScroll) {
+            BeforeScroll(this);
+        }
     }
-    SetCurrent(CursorCount() - 1);
-    AfterMove(CursorCount() == 0, true);
+    const int count = CursorCount();
+    SetCurrent(last ? count - 1 : (count > 0 ? 0 : -1));
+    AfterMove(!last || count == 0, last || count == 0);
     DataEvent(TDataEventKind::deDataSetChange);
     if (AfterScroll) {
         AfterScroll(this);
@@ -404,20 +435,14 @@ void TDataSet::CursorChanged() {
 }
 
 void TDataSet::CursorReset() {
-    if (!Active()) {
-        return;
-    }
-    SetCurrent(CursorCount() > 0 ? 0 : -1);
-    AfterMove(true, CursorCount() == 0);
-    DataEvent(TDataEventKind::deDataSetChange);
-    if (AfterScroll) {
-        AfterScroll(this);
+    if (Active()) {
+        MoveToEdge(false, false);
     }
 }
 
 void TDataSet::ActiveRecordChanged() {
     CalculateFields();
-    for (TDataSetField* field : DataSetFields()) {
+    for (TDataSetField* field : NestedFields_) {
         if (field->NestedDataSet_ && field->NestedDataSet_->Active()) {
             field->NestedDataSet_->MasterRecordChanged();
         }
@@ -855,12 +880,20 @@ bool TDataSet::RowMatches(const TRow& row, const std::vector<TField*>& fields,
     return true;
 }
 
-bool TDataSet::Locate(const String& keyFields, const std::vector<FieldValue>& keyValues,
-                      TLocateOptions options) {
+bool TDataSet::Locate(const String& keyFields, const Variant& values, TLocateOptions options) {
     CheckBrowseMode();
     std::vector<TField*> fields;
     for (const String& name : SplitFieldNames(keyFields)) {
         fields.push_back(FieldByName(name));
+    }
+    std::vector<FieldValue> keyValues;
+    if (fields.size() > 1 && values.IsArray() && values.DimCount() == 1) {
+        const VarArrayBound bound = values.Bound(1);
+        for (int i = bound.LowBound; i <= bound.HighBound; ++i) {
+            keyValues.push_back(VariantToFieldValue(values.Element({i})));
+        }
+    } else {
+        keyValues.push_back(VariantToFieldValue(values));
     }
     if (fields.empty() || fields.size() != keyValues.size()) {
         Error("Locate needs one value for each key field");
@@ -927,7 +960,8 @@ bool TDataSet::RecordAccepted(const TRow& row) {
     try {
         if (FilterExpr_) {
             accept = FilterExpr_->Evaluate(
-                [this](const String& name) { return FieldByName(name)->Value(); }, FilterOptions_);
+                [this](const String& name) { return FieldByName(name)->StoredValue(); },
+                FilterOptions_);
         }
         if (accept && OnFilterRecord) {
             OnFilterRecord(this, accept);

@@ -136,9 +136,9 @@ public:
     // The fields of the active record that hold nested rows.
     std::vector<TDataSetField*> DataSetFields() const;
 
-    // KeyFields: names separated by ";"; KeyValues: one value per name.
-    bool Locate(const String& keyFields, const std::vector<FieldValue>& keyValues,
-                TLocateOptions options = 0);
+    // KeyFields: names separated by ";"; KeyValues: the value of the one field, or an array
+    // with one value per name.
+    bool Locate(const String& keyFields, const Variant& keyValues, TLocateOptions options = 0);
 
     const String& Filter() const { return FilterText_; }
     void SetFilter(const String& filter);
@@ -158,6 +158,8 @@ public:
     TDataSetNotifyEvent OnNewRecord, OnCalcFields;
     TDataSetErrorEvent OnPostError, OnDeleteError, OnEditError;
     TFilterRecordEvent OnFilterRecord;
+
+    static void DescribeClass(TClassBuilder<TDataSet>& c);
 
 protected:
     // --- What a subclass supplies: the records of the current view, in order. ---
@@ -215,6 +217,8 @@ private:
     void SetCurrent(int position) const;
     void EnsureSynced() const;
     bool FetchMore();
+    // Goes to the first or last record; a reset tells only AfterScroll.
+    void MoveToEdge(bool last, bool scrollEvents);
     // Makes position current with the scroll events around it.
     void ScrollTo(int position);
     void CalculateFields();
@@ -260,6 +264,8 @@ private:
     TDataSetState StateWhenDisabled_ = TDataSetState::dsInactive;
     std::vector<TDataSource*> DataSources_;
     TDataSetField* DataSetField_ = nullptr;
+    // The data-set fields while open (they are looked at on every move).
+    std::vector<TDataSetField*> NestedFields_;
 };
 
 // Splits "A;B;C" into names (blanks around names are dropped).

@@ -2,6 +2,9 @@
 
 namespace platform {
 
+KOVI_REGISTER_CLASS(TwwClientDataSet);
+KOVI_REGISTER_CLASS(TwwDataSource);
+
 bool ParseControlType(const String& line, TwwControlType& entry) {
     const auto first = line.find(';');
     if (first == String::npos || first == 0) {

@@ -69,10 +69,11 @@ TEST_F(ProviderTest, PacketsAreFetchedOnDemandAndLastStaysOnTheFetchedRows) {
 
 TEST_F(ProviderTest, DataRequestReachesTheProviderBeforeOpening) {
     Serve(3);
-    ds.DataRequest({String("TE001 = 'A'"), String("TE001")});
+    ds.DataRequest(VarArrayOf({Variant::FromOleStr("TE001 = 'A'"), Variant("TE001")}));
     ds.Open();
-    ASSERT_EQ(source.LastRequest.size(), 2u);
-    EXPECT_EQ(std::get<String>(source.LastRequest[0]), "TE001 = 'A'");
+    ASSERT_TRUE(source.LastRequest.IsArray());
+    EXPECT_EQ(source.LastRequest[0].AsString(), "TE001 = 'A'");
+    EXPECT_EQ(source.LastRequest[1].AsString(), "TE001");
     TClientDataSet other;
     other.SetAppServer(&server);
     other.SetProviderName("nobody");
@@ -352,6 +353,25 @@ TEST(ClientDataSet, SaveAndLoadKeepRecordsAndTheChangeLog) {
     EXPECT_TRUE(loaded.Active());
     std::filesystem::remove(file);
     EXPECT_THROW(loaded.LoadFromFile(file.string()), EInOutError);
+}
+
+TEST(ClientDataSet, ValidateWithMaskChecksMaskedFieldsOnPost) {
+    TClientDataSet ds;
+    CreatePeople(ds);
+    ds.FieldByName("CITY")->SetEditMask("LL00;1;_");
+    ds.Edit();
+    ds.FieldByName("CITY")->SetAsString("AB1");
+    ds.Post();  // not checked unless asked
+    ds.SetValidateWithMask(true);
+    ds.Edit();
+    ds.FieldByName("CITY")->SetAsString("AB1");
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+    ds.FieldByName("CITY")->SetAsString("AB12");
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName("CITY")->Clear();
+    ds.Post();  // an empty field is left to the required check
 }
 
 TEST(ClientDataSet, DisabledConstraintsSkipTheRequiredCheck) {

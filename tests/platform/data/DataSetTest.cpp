@@ -278,11 +278,12 @@ TEST_F(DataSetTest, LocateOnOneOrSeveralFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Fields);
         ds.First();
-        EXPECT_EQ(ds.Locate(c.Fields, c.Values, c.Options), c.Found);
+        EXPECT_EQ(ds.Locate(c.Fields, KeyValues(c.Values), c.Options), c.Found);
         EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), c.Found ? c.Id : 1);
     }
     EXPECT_THROW(ds.Locate("NOPE", {Int64{1}}), EDatabaseError);
-    EXPECT_THROW(ds.Locate("ID;NAME", {Int64{1}}), EDatabaseError);
+    EXPECT_THROW(ds.Locate("ID;NAME", VarArrayOf({Variant(1), Variant("Li"), Variant(2)})),
+                 EDatabaseError);
 }
 
 TEST_F(DataSetTest, FiltersHideRecordsAndFollowChanges) {

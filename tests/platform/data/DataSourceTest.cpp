@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/core/Rtti.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/WwDataSets.h"
 
@@ -178,6 +179,42 @@ TEST(WwDataSets, ControlTypeListFindsTheEntryOfAField) {
     TwwDataSource source;
     source.SetDataSet(&ds);
     EXPECT_EQ(source.DataSet(), &ds);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DataSetRtti, EventsAndPropertiesAreReachedByName) {
+    // What the framework's event helpers do: save, clear and put back handlers by name.
+    TClientDataSet ds;
+    CreatePeople(ds);
+    int scrolls = 0;
+    ds.AfterScroll = [&](TDataSet*) { ++scrolls; };
+    const TMethod saved = GetMethodProp(ds, "AfterScroll");
+    ASSERT_TRUE(saved.Assigned());
+    SetMethodProp(ds, "AfterScroll", TMethod());
+    ds.Next();
+    EXPECT_EQ(scrolls, 0);
+    SetMethodProp(ds, "AfterScroll", saved);
+    ds.Next();
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_TRUE(ds.AfterScroll == TDataSetNotifyEvent::FromMethod(saved));
+
+    SetPropValue(ds, "IndexFieldNames", Variant("NAME"));
+    EXPECT_EQ(ds.IndexFieldNames(), "NAME");
+    SetPropValue(ds, "Filter", Variant("ID > 2"));
+    SetPropValue(ds, "Filtered", Variant(true));
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(GetPropValue(ds, "PacketRecords").AsInteger(), -1);
+    EXPECT_FALSE(IsPublishedProp(&ds, "NoSuchProperty"));
+
+    const TClass* cls = FindClass("TwwClientDataSet");
+    ASSERT_NE(cls, nullptr);
+    std::unique_ptr<TObject> made(cls->Create(nullptr));
+    EXPECT_NE(dynamic_cast<TClientDataSet*>(made.get()), nullptr);
+    EXPECT_TRUE(IsPublishedProp(made.get(), "OnReconcileError"));
+    EXPECT_NE(FindClass("TwwDataSource"), nullptr);
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST_F(NestedTest, TheDetailFollowsTheMastersRecord) {
     EXPECT_EQ(head.DataSetFields(), (std::vector<TDataSetField*>{qryBody}));
     // Copying field values: the nested field reads as empty.
     EXPECT_TRUE(qryBody->IsNull());
-    EXPECT_TRUE(IsNullValue(qryBody->Value()));
+    EXPECT_TRUE(qryBody->Value().IsEmpty());
 }
 
 TEST_F(NestedTest, DetailChangesTravelInTheMastersDeltaAndAreAppliedTogether) {
@@ -286,7 +286,7 @@ TEST_F(NestedTest, SavedDataKeepsNestedRows) {
     body.Edit();
     body.FieldByName("TF003")->SetAsString("saved");
     body.Post();
-    const AnsiBytes data = head.Data();
+    const Variant data = head.Data();
     TClientDataSet copy;
     copy.SetData(data);
     auto* field = dynamic_cast<TDataSetField*>(copy.FieldByName("qryBody"));
