@@ -90,6 +90,9 @@ TEST_P(RemoteCall, IndexedDefaultPropertiesAndReturnedObjects) {
     // An object of the server passed back to it arrives as the same object.
     EXPECT_EQ(app.Call("NameOf", {child.AsVariant()}).AsString(), "renamed");
     EXPECT_EQ(child.Object("Child", {Variant("y")}).Get("name").AsString(), "renamed/y");
+    const Variant twins = app.Call("Twins"); // objects inside an array
+    EXPECT_EQ(OleObject(twins.Element({0})).Get("Name").AsString(), "root/a");
+    EXPECT_EQ(OleObject(twins.Element({1})).Get("Name").AsString(), "root/b");
 }
 
 TEST_P(RemoteCall, FailuresRaiseTheSameOleErrors) {

@@ -103,6 +103,16 @@ TEST_F(RemoteSession, ObjectsOfThisProcessCannotBePassedToTheServer) {
     EXPECT_EQ(app.Call("Echo", {Variant("still here")}).AsString(), "still here");
 }
 
+TEST_F(RemoteSession, ACallOverTheFrameLimitIsRefusedBeforeSendingAndTheConnectionStays) {
+    TSocketConnection connection(nullptr);
+    Connect(connection);
+    const OleObject app(connection.AppServer());
+    const Variant packet = Variant::FromBytes(Bytes(QuickTransport().MaxFrameBytes + 1));
+    EXPECT_THROW(app.Call("ByteCount", {packet}), EFrameError);
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(app.Call("ByteCount", {Variant::FromBytes(Bytes(1000))}).AsInteger(), 1000);
+}
+
 TEST_F(RemoteSession, AServerThatWentAwayFailsThePendingCallAndLeavesTheArgumentsAlone) {
     TSocketConnection connection(nullptr);
     Connect(connection);
