@@ -229,7 +229,7 @@ Variant TBrokers::LookupRequest(const TLookupCall& call) {
     } catch (const std::exception&) {
     }
     const IBrokersOwner& form = OwnerForm();
-    const HWND handle = call.Handle != 0 ? call.Handle : OwnerForm().OwnerWindowHandle();
+    const HWND handle = call.Handle != 0 ? call.Handle : ownerForm_->OwnerWindowHandle();
     return VarArrayOf({
         call.Table,                                  // 0
         call.QueryCode,                              // 1

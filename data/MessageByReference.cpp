@@ -5,6 +5,7 @@
 
 #include "foundation/LibStrs.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/text/CodePage.h"
 
@@ -39,22 +40,11 @@ TMessageKind MessageKindOf(const String& kind) {
     return {kind, TMsgDlgType::mtCustom, TMsgDlgButtons{mbOK}};
 }
 
-// The button's name, under which the dialog buttons have their Chinese captions.
-const char* ButtonName(TMsgDlgBtn button) {
-    switch (button) {
-    case TMsgDlgBtn::mbYes: return "Yes";
-    case TMsgDlgBtn::mbNo: return "No";
-    case TMsgDlgBtn::mbOK: return "OK";
-    case TMsgDlgBtn::mbCancel: return "Cancel";
-    case TMsgDlgBtn::mbAbort: return "Abort";
-    case TMsgDlgBtn::mbRetry: return "Retry";
-    case TMsgDlgBtn::mbIgnore: return "Ignore";
-    case TMsgDlgBtn::mbAll: return "All";
-    case TMsgDlgBtn::mbNoToAll: return "NoToAll";
-    case TMsgDlgBtn::mbYesToAll: return "YesToAll";
-    case TMsgDlgBtn::mbHelp: return "Help";
-    }
-    return "";
+// The button's name, under which the dialog buttons have their Chinese captions: its
+// published member name without the "mb" prefix ("YesToAll").
+String ButtonName(TMsgDlgBtn button) {
+    const String member = KoviTypeInfo(static_cast<TMsgDlgBtn*>(nullptr))->EnumName(button);
+    return member.starts_with("mb") ? member.substr(2) : member;
 }
 
 // The host's texts are format texts written for the caller's arguments; one that does not fit
@@ -133,9 +123,10 @@ TModalResult TBrokers::ShowMessageBox(const String& text, const String& kind,
         request.CancelButton = request.Buttons.front();
 
     request.Font.Name = "SimSun";
-    if (mode == 0 || mode == 1 || mode == 4)
+    // Modes 2 and 3 show BIG5 texts; 0, 1 and 4 GB ones.
+    if (mode == cmNone || mode == cmBig5ToGb || mode == cmGbOnBig5)
         request.Font.Charset = GB2312_CHARSET;
-    else if (mode == 2 || mode == 3)
+    else if (mode == cmGbToBig5 || mode == 3)
         request.Font.Charset = CHINESEBIG5_CHARSET;
 
     return DialogService().Show(request).Result;

@@ -28,28 +28,34 @@ protected:
     }
 };
 
-TEST_F(SignOffTest, JobWithoutImagesIsQueuedThroughTheCounter) {
+TEST_F(SignOffTest, JobsAreQueuedThroughTheCounter) {
+    const struct {
+        int items;
+        const char* site;
+        const char* request;
+    } cases[] = {
+        {14, "总部",
+         R"(["INSERTXQJOB", [["KOVI", "KOVI27", "d6", "DS", )"
+         R"(["DS", "KOVI", "KOVI27", "12", "d2", "d0", "d3", "d4", "d5", "d6", "d7", "d8", )"
+         R"("d9", "d10", "d11", "d12", "d13"], "N", "", Null, Null, "", "936", "SP7"]], )"
+         R"(["KOVI", "KOVIDB"]])"},
+        // With images: items 12 and 13 travel in the request, 14 and 15 close the job row.
+        {16, "总部§8",
+         R"(["INSERTXQJOB", [["KOVI", "KOVI27", "d6", "DS", )"
+         R"(["DS", "KOVI", "KOVI27", "12", "d2", "d0", "d3", "d4", "d5", "d6", "d7", "d8", )"
+         R"("d9", "d10", "d11", "d14", "d15"], "N", "", Null, Null, "", "936", "d12", "d13", )"
+         R"("SP8"]], ["KOVI", "KOVIDB"]])"},
+    };
     counter->Returns("GETCOUNTER", 0);
-    dialogs.Answer(platform::mrOk);
-    EXPECT_TRUE(brokers->SendSignOff(1, Job(14)));
-    EXPECT_EQ(SentRequest(),
-              R"(["INSERTXQJOB", [["KOVI", "KOVI27", "d6", "DS", )"
-              R"(["DS", "KOVI", "KOVI27", "12", "d2", "d0", "d3", "d4", "d5", "d6", "d7", "d8", )"
-              R"("d9", "d10", "d11", "d12", "d13"], "N", "", Null, Null, "", "936", "SP7"]], )"
-              R"(["KOVI", "KOVIDB"]])");
-    EXPECT_EQ(Shape(VarArrayOf(manager->CallsOf("GetMessage")[0].Args)), R"(["I", "200007"])");
-}
-
-TEST_F(SignOffTest, JobWithImagesCarriesThemAndTheSite) {
-    brokers->QuarvelSite = "总部§8";
-    counter->Returns("GETCOUNTER", 0);
-    dialogs.Answer(platform::mrOk);
-    EXPECT_TRUE(brokers->SendSignOff(1, Job(16)));
-    EXPECT_EQ(SentRequest(),
-              R"(["INSERTXQJOB", [["KOVI", "KOVI27", "d6", "DS", )"
-              R"(["DS", "KOVI", "KOVI27", "12", "d2", "d0", "d3", "d4", "d5", "d6", "d7", "d8", )"
-              R"("d9", "d10", "d11", "d14", "d15"], "N", "", Null, Null, "", "936", "d12", "d13", )"
-              R"("SP8"]], ["KOVI", "KOVIDB"]])");
+    for (const auto& c : cases) {
+        brokers->QuarvelSite = c.site;
+        manager->ClearCalls();
+        dialogs.Answer(platform::mrOk);
+        EXPECT_TRUE(brokers->SendSignOff(1, Job(c.items)));
+        EXPECT_EQ(SentRequest(), c.request);
+        EXPECT_EQ(Shape(VarArrayOf(manager->CallsOf("GetMessage")[0].Args)),
+                  R"(["I", "200007"])");
+    }
 }
 
 TEST_F(SignOffTest, CounterAnswersChooseTheMessage) {
