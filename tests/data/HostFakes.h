@@ -165,6 +165,13 @@ protected:
         brokers->ProgramID = "KOVI27";
     }
 
+    // Recorded calls can hold the manager object (the lookup request carries it), which holds
+    // the services: the records are dropped so that the fakes do not keep each other alive.
+    ~BrokersFixture() override {
+        for (const auto& service : {manager, validator, f2Window, counter})
+            service->ClearCalls();
+    }
+
     // Attaches the services with an empty program entry, then forgets the calls it made.
     void Attach() {
         validator->Returns("CheckValue", false);
