@@ -2,7 +2,6 @@
 
 #include "data/HostArrays.h"
 #include "foundation/LibStrs.h"
-
 #include "platform/com/OleObject.h"
 #include "platform/core/Format.h"
 #include "platform/core/StringUtils.h"
@@ -131,8 +130,7 @@ bool TBrokers::LoadSysParams() {
         throw EOleError("GetSysInfo: the system parameters are not two rows of names and values");
     const int nameRow = VarArrayLowBound(info, 1);
     for (int column = VarArrayLowBound(info, 2); column <= VarArrayHighBound(info, 2); ++column)
-        SetSysParam(VarToStr(info.At({nameRow, column})),
-                    VarToStr(info.At({nameRow + 1, column})));
+        SetSysParam(VarToStr(info.At({nameRow, column})), VarToStr(info.At({nameRow + 1, column})));
     return true;
 }
 
@@ -194,8 +192,8 @@ bool TBrokers::QueryRecord(const String& table, const String& code, Variant& res
     return CallValidation("QueryData", table, code, result, params);
 }
 
-bool TBrokers::QueryNextNo(const TFieldTextReader& fieldText, const String& table,
-                           String& number, const String& dateText, const String& keyFields) {
+bool TBrokers::QueryNextNo(const TFieldTextReader& fieldText, const String& table, String& number,
+                           const String& dateText, const String& keyFields) {
     number = UnknownNumber;
     if (!IsOleObject(validator_))
         return false;
@@ -207,8 +205,8 @@ bool TBrokers::QueryNextNo(const TFieldTextReader& fieldText, const String& tabl
             values.emplace_back(fieldText(GetToken(keyFields, ",", i)));
         values.emplace_back(String());
         PrepareValidator();
-        std::vector<Variant> args{table,     keyFields, VarArrayOf(std::move(values)),
-                                  dateText,  ProgramID, DataBase,
+        std::vector<Variant> args{table,    keyFields, VarArrayOf(std::move(values)),
+                                  dateText, ProgramID, DataBase,
                                   Variant()};
         if (!OleObject(validator_).Call("QueryMaxSeq", args).AsBoolean())
             return false;
@@ -231,25 +229,25 @@ Variant TBrokers::LookupRequest(const TLookupCall& call) {
     const IBrokersOwner& form = OwnerForm();
     const HWND handle = call.Handle != 0 ? call.Handle : ownerForm_->OwnerWindowHandle();
     return VarArrayOf({
-        call.Table,                                  // 0
-        call.QueryCode,                              // 1
-        call.Params,                                 // 2
-        false,                                       // 3
-        call.CurrentText,                            // 4
-        CompanyID,                                   // 5
-        DataBase,                                    // 6
-        static_cast<Int64>(handle),                  // 7
-        1,                                           // 8
-        call.ByCodeEntry,                            // 9
-        productCode,                                 // 10
-        call.RefFieldID,                             // 11
-        call.F2FieldID,                              // 12
-        call.F2Field,                                // 13
-        GetServerData("BaseLimited"),                // 14
-        form.HoldsRight(33) || form.HoldsRight(35),  // 15
-        form.HoldsRight(32) || form.HoldsRight(34),  // 16
-        WorkManager,                                 // 17
-        UserID,                                      // 18
+        call.Table,                                 // 0
+        call.QueryCode,                             // 1
+        call.Params,                                // 2
+        false,                                      // 3
+        call.CurrentText,                           // 4
+        CompanyID,                                  // 5
+        DataBase,                                   // 6
+        static_cast<Int64>(handle),                 // 7
+        1,                                          // 8
+        call.ByCodeEntry,                           // 9
+        productCode,                                // 10
+        call.RefFieldID,                            // 11
+        call.F2FieldID,                             // 12
+        call.F2Field,                               // 13
+        GetServerData("BaseLimited"),               // 14
+        form.HoldsRight(33) || form.HoldsRight(35), // 15
+        form.HoldsRight(32) || form.HoldsRight(34), // 16
+        WorkManager,                                // 17
+        UserID,                                     // 18
     });
 }
 
@@ -257,7 +255,7 @@ void TBrokers::LookupData(const String& table, const String& queryCode, Variant&
                           const Variant& params, const String& currentText, HWND handle,
                           bool byCodeEntry, const String& refFieldID, const String& f2FieldID,
                           const String& f2Field) {
-    const TLookupCall call{table,  queryCode,   params,     currentText, handle,
+    const TLookupCall call{table,       queryCode,  params,    currentText, handle,
                            byCodeEntry, refFieldID, f2FieldID, f2Field};
     result.Clear();
     if (OwnerForm().CaptureLookup(call, result))
@@ -319,8 +317,8 @@ void TBrokers::CallCounter(const String& name, const Variant& params, Variant& r
 
 String TBrokers::LookupProgramName(const String& programID) {
     // The identifier comes from the module's file name: quoted, so that it stays one literal.
-    const String sql = "SELECT MB002,MB011,MB012,MB013 FROM ADMMB WHERE MB001=" +
-                       QuotedStr(programID);
+    const String sql =
+        "SELECT MB002,MB011,MB012,MB013 FROM ADMMB WHERE MB001=" + QuotedStr(programID);
     Variant rows;
     CallCounter("SimpleSQL", VarArrayOf({sql, "MB002,MB011,MB012,MB013", DataBase, "N"}), rows);
     if (!HasElements(rows))
@@ -353,8 +351,7 @@ int TBrokers::StartProgram(const String& programID, const Variant& condition,
     result = std::move(args[4]);
     if (value < 0 && showErrors) {
         const String name = DisplayText(LookupProgramName(programID));
-        ShowMsg("E", "000032",
-                {Format(DisplayText(StartProgramErrorText(value)), {name})});
+        ShowMsg("E", "000032", {Format(DisplayText(StartProgramErrorText(value)), {name})});
     }
     return value;
 }

@@ -12,7 +12,6 @@
 
 #include "data/BrokersOwner.h"
 #include "foundation/LibStrs.h"
-
 #include "platform/core/Component.h"
 #include "platform/core/Strings.h"
 #include "platform/core/Variant.h"
@@ -118,8 +117,7 @@ public:
     // --- Manager object ---------------------------------------------------------------------
     platform::String MessageText(const platform::String& kind, const platform::String& code);
     int StartProgram(const platform::String& programID, const platform::Variant& condition,
-                     const platform::Variant& options, platform::Variant& result,
-                     bool showErrors);
+                     const platform::Variant& options, platform::Variant& result, bool showErrors);
     // True when the print request reached the host.
     bool ExecPrint(const platform::Variant& who, const platform::Variant& value);
     // Kind 1 queues a sign-off job, 2 opens the sign-off sender window, 3 posts a
@@ -134,10 +132,11 @@ public:
                                    std::span<const platform::Variant> args, int codePage = 936,
                                    bool abortOnCancel = true,
                                    platform::TMsgDlgBtn defaultButton = platform::TMsgDlgBtn::mbOK);
-    platform::TModalResult ShowMsg(const platform::String& kind, const platform::String& code,
-                                   std::initializer_list<platform::Variant> args = {},
-                                   int codePage = 936, bool abortOnCancel = true,
-                                   platform::TMsgDlgBtn defaultButton = platform::TMsgDlgBtn::mbOK) {
+    platform::TModalResult
+    ShowMsg(const platform::String& kind, const platform::String& code,
+            std::initializer_list<platform::Variant> args = {}, int codePage = 936,
+            bool abortOnCancel = true,
+            platform::TMsgDlgBtn defaultButton = platform::TMsgDlgBtn::mbOK) {
         return ShowMsg(kind, code, std::span(args.begin(), args.size()), codePage, abortOnCancel,
                        defaultButton);
     }

@@ -1,8 +1,6 @@
 // Handing documents to the electronic sign-off product and links to the message centre.
 #include "data/Brokers.h"
-
 #include "data/HostArrays.h"
-
 #include "platform/com/OleFactory.h"
 #include "platform/com/OleObject.h"
 
@@ -37,17 +35,16 @@ bool TBrokers::SendSignOff(int kind, const Variant& data) {
         } catch (const EOleError&) {
             return false;
         }
-        OleObject(sender).Call("ShowSendVantor", {UserID, VarArrayOf({CompanyID, ProgramID}),
-                                                  HasElements(data) ? data[0] : Variant(),
-                                                  Variant()});
+        OleObject(sender).Call("ShowSendVantor",
+                               {UserID, VarArrayOf({CompanyID, ProgramID}),
+                                HasElements(data) ? data[0] : Variant(), Variant()});
         return true;
     }
     case 3: {
         if (!IsOleObject(WorkManager))
             return false;
-        const String link = "<A href=\"plvr://Norvane/" + CompanyID + "/" + ProgramID +
-                            "/query/" + VarToStr(data) + "\">" + LookupProgramName(ProgramID) +
-                            "</A>";
+        const String link = "<A href=\"plvr://Norvane/" + CompanyID + "/" + ProgramID + "/query/" +
+                            VarToStr(data) + "\">" + LookupProgramName(ProgramID) + "</A>";
         std::vector<Variant> args{VarArrayOf({UserID, CompanyID, MessageCentreProgram}),
                                   VarArrayOf({"0", VarArrayOf({String(), String(), link})}),
                                   VarArrayOf({0, 4, Variant()}), 2, Variant()};
@@ -67,8 +64,8 @@ bool TBrokers::QueueSignOffJob(const Variant& data) {
         return false;
     int answer = -1;
     try {
-        std::vector<Variant> job{UserID,  CompanyID,         ProgramID, VarToStr(data[1]),
-                                 VarToStr(data[2]), data[0], data[3]};
+        std::vector<Variant> job{
+            UserID, CompanyID, ProgramID, VarToStr(data[1]), VarToStr(data[2]), data[0], data[3]};
         const int lastCopied = withImages ? 11 : 13;
         for (int i = 4; i <= lastCopied; ++i)
             job.push_back(data[i]);
@@ -76,17 +73,10 @@ bool TBrokers::QueueSignOffJob(const Variant& data) {
             job.push_back(data[14]);
             job.push_back(data[15]);
         }
-        std::vector<Variant> request{CompanyID,
-                                     ProgramID,
-                                     data[6],
-                                     UserID,
-                                     VarArrayOf(std::move(job)),
-                                     "N",
-                                     String(),
-                                     Variant::Null(),
-                                     Variant::Null(),
-                                     String(),
-                                     "936"};
+        std::vector<Variant> request{
+            CompanyID, ProgramID, data[6],         UserID,          VarArrayOf(std::move(job)),
+            "N",       String(),  Variant::Null(), Variant::Null(), String(),
+            "936"};
         if (withImages) {
             request.push_back(data[12]);
             request.push_back(data[13]);

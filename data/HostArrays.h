@@ -15,9 +15,9 @@ inline bool HasElements(const platform::Variant& value) {
 
 // The elements of the first dimension; 0 for anything but an array.
 inline int ItemCount(const platform::Variant& value) {
-    return value.IsArray() ? platform::VarArrayHighBound(value, 1) -
-                                 platform::VarArrayLowBound(value, 1) + 1
-                           : 0;
+    return value.IsArray()
+               ? platform::VarArrayHighBound(value, 1) - platform::VarArrayLowBound(value, 1) + 1
+               : 0;
 }
 
 // The element at Position as text; "" past the end, for null and for a nested array.

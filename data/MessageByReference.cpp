@@ -2,9 +2,7 @@
 // text comes from the host's message table, is converted for display, gets the caller's
 // arguments and is shown in a box whose icon and buttons follow from the kind.
 #include "data/Brokers.h"
-
 #include "foundation/LibStrs.h"
-
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"
 #include "platform/text/CodePage.h"
@@ -60,8 +58,8 @@ String FormatHostText(const String& text, std::span<const Variant> args) {
 } // namespace
 
 TModalResult TBrokers::ShowMsg(const String& kind, const String& code,
-                               std::span<const Variant> args, int /*codePage*/,
-                               bool abortOnCancel, TMsgDlgBtn defaultButton) {
+                               std::span<const Variant> args, int /*codePage*/, bool abortOnCancel,
+                               TMsgDlgBtn defaultButton) {
     const IBrokersOwner& form = OwnerForm();
     const TConvertMode mode = form.GetUIConvertMode();
     const auto convert = [&](const String& text) {

@@ -1,5 +1,4 @@
 #include "HostFakes.h"
-
 #include "platform/core/Component.h"
 
 #include <gmock/gmock.h>
@@ -60,8 +59,8 @@ TEST_F(BrokersFixture, AttachServicesWithoutManagerFails) {
 
 TEST_F(BrokersFixture, AttachServicesObtainsTheFlaggedServicesAndReadsTheProgramEntry) {
     validator->On("CheckValue", [](Arguments& args) {
-        args[4] = VarArrayOf({"报表格式设定", "PF01", "TS1", "TS2", "QDB", "Site§", "10.0.0.9",
-                              "Y", "E", "Report formats"});
+        args[4] = VarArrayOf({"报表格式设定", "PF01", "TS1", "TS2", "QDB", "Site§", "10.0.0.9", "Y",
+                              "E", "Report formats"});
         return Variant(true);
     });
     brokers->SetServerData("BaseLimited", "N");
@@ -222,7 +221,9 @@ TEST_F(BrokersFixture, QueryNextNoSendsAllKeysButTheLast) {
         args[6] = "20261218001";
         return Variant(true);
     });
-    const auto fieldText = [](const String& name) { return "value of " + name; };
+    const auto fieldText = [](const String& name) {
+        return "value of " + name;
+    };
     const struct {
         const char* keyFields;
         const char* values;
@@ -243,7 +244,9 @@ TEST_F(BrokersFixture, QueryNextNoSendsAllKeysButTheLast) {
 }
 
 TEST_F(BrokersFixture, QueryNextNoFailuresGiveThePlaceholderAndFalse) {
-    const auto fieldText = [](const String&) { return String("x"); };
+    const auto fieldText = [](const String&) {
+        return String("x");
+    };
     String number = "old";
     EXPECT_FALSE(brokers->QueryNextNo(fieldText, "ACTTE", number, "20261218", "TE001"));
     EXPECT_EQ(number, "unKnow");
@@ -378,7 +381,8 @@ TEST_F(BrokersFixture, CallCounterPassesNameParamsAndCompany) {
 
 TEST_F(BrokersFixture, LookupProgramNameQuotesTheIdentifier) {
     Attach();
-    counter->Returns("GETCOUNTER", VarArrayOf({VarArrayOf({"报表格式", "Report formats", "", ""})}));
+    counter->Returns("GETCOUNTER",
+                     VarArrayOf({VarArrayOf({"报表格式", "Report formats", "", ""})}));
     EXPECT_EQ(brokers->LookupProgramName("KO'VI27"), "报表格式");
     EXPECT_EQ(Shape(counter->CallsOf("GETCOUNTER")[0].Args[1]),
               R"(["SELECT MB002,MB011,MB012,MB013 FROM ADMMB WHERE MB001='KO''VI27'", )"

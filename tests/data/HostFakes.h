@@ -4,7 +4,6 @@
 #pragma once
 
 #include "data/Brokers.h"
-
 #include "platform/com/AutomationObject.h"
 #include "platform/core/Exceptions.h"
 #include "platform/text/CodePage.h"
@@ -12,7 +11,6 @@
 #include "platform/ui/Dialogs.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <set>
 
@@ -85,17 +83,22 @@ inline String Shape(const Variant& value) {
         if (platform::VarArrayDimCount(value) != 1)
             return "<" + std::to_string(platform::VarArrayDimCount(value)) + "-dim array>";
         String text = "[";
-        for (int i = platform::VarArrayLowBound(value, 1); i <= platform::VarArrayHighBound(value, 1);
-             ++i)
+        for (int i = platform::VarArrayLowBound(value, 1);
+             i <= platform::VarArrayHighBound(value, 1); ++i)
             text += (text.size() > 1 ? ", " : "") + Shape(value[i]);
         return text + "]";
     }
     switch (value.Type()) {
-    case platform::varEmpty: return "Empty";
-    case platform::varNull: return "Null";
-    case platform::varBoolean: return value.AsBoolean() ? "true" : "false";
-    case platform::varDispatch: return "<object>";
-    default: break;
+    case platform::varEmpty:
+        return "Empty";
+    case platform::varNull:
+        return "Null";
+    case platform::varBoolean:
+        return value.AsBoolean() ? "true" : "false";
+    case platform::varDispatch:
+        return "<object>";
+    default:
+        break;
     }
     if (value.IsText())
         return "\"" + value.AsString() + "\"";

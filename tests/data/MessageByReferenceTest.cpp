@@ -1,7 +1,6 @@
 #include "HostFakes.h"
 
 #include <gmock/gmock.h>
-
 #include <optional>
 
 namespace kovi::test {
@@ -118,10 +117,19 @@ TEST_F(MessageByReferenceTest, SpacesConversionAndFontByCodePages) {
     } cases[] = {
         {"936", "936", cmNone, 936, "值 x ", platform::GB2312_CHARSET},
         // Four spaces before the arguments are applied, on a BIG5 interface or system.
-        {"936", "950", cmGbOnBig5, 936, "值 x     " "      ", platform::GB2312_CHARSET},
-        {"950", "950", cmGbToBig5, 950, "<2>值 x     " "      ", platform::CHINESEBIG5_CHARSET},
+        {"936", "950", cmGbOnBig5, 936,
+         "值 x     "
+         "      ",
+         platform::GB2312_CHARSET},
+        {"950", "950", cmGbToBig5, 950,
+         "<2>值 x     "
+         "      ",
+         platform::CHINESEBIG5_CHARSET},
         // Six more when the machine's code page is not 936.
-        {"437", "936", cmNone, 437, "值 x " "      ", platform::GB2312_CHARSET},
+        {"437", "936", cmNone, 437,
+         "值 x "
+         "      ",
+         platform::GB2312_CHARSET},
     };
     for (const auto& c : cases) {
         form.UICodePage = c.uiCodePage;
@@ -142,12 +150,9 @@ TEST_F(MessageByReferenceTest, TextsThatDoNotFitTheArgumentsAreShownAsTheyStand)
         std::vector<Variant> args;
         const char* shown;
     } cases[] = {
-        {"完成 100%", {}, "完成 100% "},
-        {"第%d行", {}, "第%d行 "},
-        {"第%d行", {"三"}, "第%d行 "},
-        {"%s 与 %s", {"A"}, "%s 与 %s "},
-        {"%s 与 %s", {"A", "B"}, "A 与 B "},
-        {"%.2f", {1.5}, "1.50 "},
+        {"完成 100%", {}, "完成 100% "},     {"第%d行", {}, "第%d行 "},
+        {"第%d行", {"三"}, "第%d行 "},       {"%s 与 %s", {"A"}, "%s 与 %s "},
+        {"%s 与 %s", {"A", "B"}, "A 与 B "}, {"%.2f", {1.5}, "1.50 "},
     };
     for (const auto& c : cases) {
         HostMessage(c.hostText);

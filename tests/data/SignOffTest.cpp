@@ -1,5 +1,4 @@
 #include "HostFakes.h"
-
 #include "platform/com/OleFactory.h"
 
 namespace kovi::test {
@@ -53,8 +52,7 @@ TEST_F(SignOffTest, JobsAreQueuedThroughTheCounter) {
         dialogs.Answer(platform::mrOk);
         EXPECT_TRUE(brokers->SendSignOff(1, Job(c.items)));
         EXPECT_EQ(SentRequest(), c.request);
-        EXPECT_EQ(Shape(VarArrayOf(manager->CallsOf("GetMessage")[0].Args)),
-                  R"(["I", "200007"])");
+        EXPECT_EQ(Shape(VarArrayOf(manager->CallsOf("GetMessage")[0].Args)), R"(["I", "200007"])");
     }
 }
 
@@ -64,9 +62,8 @@ TEST_F(SignOffTest, CounterAnswersChooseTheMessage) {
         bool sent;
         const char* message; // nullptr: no message
     } cases[] = {
-        {1, false, "200128"},  {2, false, "200129"}, {"0", true, "200007"},
-        {7, false, nullptr},   {Variant(), false, nullptr},
-        {"busy", false, nullptr},
+        {1, false, "200128"}, {2, false, "200129"},        {"0", true, "200007"},
+        {7, false, nullptr},  {Variant(), false, nullptr}, {"busy", false, nullptr},
     };
     for (const auto& c : cases) {
         counter->Returns("GETCOUNTER", c.answer);
@@ -100,9 +97,8 @@ TEST_F(SignOffTest, SenderWindowIsOpenedWhenItsClassIsThere) {
 
     auto sender = std::make_shared<TRecordingService>();
     sender->Returns("ShowSendVantor", Variant());
-    const auto registration = platform::RegisterOleFactory("QMCPagerC.Class1", [sender] {
-        return std::shared_ptr<platform::IDispatch>(sender);
-    });
+    const auto registration = platform::RegisterOleFactory(
+        "QMCPagerC.Class1", [sender] { return std::shared_ptr<platform::IDispatch>(sender); });
     EXPECT_TRUE(brokers->SendSignOff(2, VarArrayOf({"KEY1"})));
     EXPECT_EQ(Shape(VarArrayOf(sender->CallsOf("ShowSendVantor")[0].Args)),
               R"(["DS", ["KOVI", "KOVI27"], "KEY1", Empty])");
