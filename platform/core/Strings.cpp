@@ -1,5 +1,6 @@
 #include "platform/core/Strings.h"
 
+#include "platform/core/Streams.h"
 #include "platform/core/StringUtils.h"
 
 #include <algorithm>
@@ -304,6 +305,26 @@ void TStrings::EndUpdate()
 }
 
 void TStrings::SetUpdateState(bool) {}
+
+void TStrings::LoadFromStream(TStream& stream)
+{
+    TStreamReader reader(stream);
+    SetText(reader.ReadToEnd());
+}
+
+void TStrings::SaveToStream(TStream& stream) const { stream.WriteBuffer(Text()); }
+
+void TStrings::LoadFromFile(const String& fileName)
+{
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(file);
+}
+
+void TStrings::SaveToFile(const String& fileName) const
+{
+    TFileStream file(fileName, fmCreate);
+    SaveToStream(file);
+}
 
 bool TStrings::Equals(const TStrings& other) const
 {

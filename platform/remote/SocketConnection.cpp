@@ -9,9 +9,10 @@ KOVI_REGISTER_CLASS(TCustomObjectBroker);
 KOVI_REGISTER_CLASS(TSimpleObjectBroker);
 KOVI_REGISTER_CLASS(TSocketConnection);
 
-TSocketConnection::TSocketConnection(TComponent* owner) : TComponent(owner) {}
+TSocketConnection::TSocketConnection(TComponent* owner) : TCustomRemoteServer(owner) {}
 
-TSocketConnection::~TSocketConnection() { Close(); }
+// No disconnect events while the object is half destroyed.
+TSocketConnection::~TSocketConnection() { DoDisconnect(); }
 
 void TSocketConnection::DescribeClass(TClassBuilder<TSocketConnection>& c) {
     c.Property("Address", &TSocketConnection::Address, &TSocketConnection::SetAddress);
@@ -64,36 +65,26 @@ void TSocketConnection::SetObjectBroker(TCustomObjectBroker* broker) {
 }
 
 void TSocketConnection::Notification(TComponent* component, TOperation operation) {
-    TComponent::Notification(component, operation);
+    TCustomRemoteServer::Notification(component, operation);
     if (operation == opRemove && component == objectBroker_)
         objectBroker_ = nullptr;
 }
 
-bool TSocketConnection::Connected() const {
+bool TSocketConnection::GetConnected() const {
     return IsOleObject(appServer_) && (!client_ || client_->Connected());
 }
 
-void TSocketConnection::SetConnected(bool connected) {
-    if (connected)
-        Open();
-    else
-        Close();
-}
-
-void TSocketConnection::Open() {
-    if (Connected())
-        return;
-    Close(); // a connection that broke down leaves its remains here
+void TSocketConnection::DoConnect() {
+    DoDisconnect(); // a connection that broke down leaves its remains here
     if (serverName_.empty() && serverGuid_.empty())
-        throw ESocketError("Cannot connect to " + address_ +
-                           ": no server name or GUID given");
+        throw ESocketError("Cannot connect to " + address_ + ": no server name or GUID given");
     std::shared_ptr<RemoteClient> client = RemoteClient::Connect(address_, port_, transport_);
     Variant server = client->Open(serverName_, serverGuid_);
     client_ = std::move(client);
     appServer_ = std::move(server);
 }
 
-void TSocketConnection::Close() {
+void TSocketConnection::DoDisconnect() {
     appServer_.Clear();
     if (client_) {
         client_->Close();
@@ -111,7 +102,10 @@ void TSocketConnection::InstallAppServer(const Variant& server) {
         throw EOleError("The application server to install is no automation object (" +
                         VarTypeAsText(VarType(server)) + ")");
     Close();
+    BeforeConnect(this);
+    DoDisconnect(); // remains of a connection that broke down
     appServer_ = server;
+    AfterConnect(this);
 }
 
 } // namespace platform

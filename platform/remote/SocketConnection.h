@@ -13,8 +13,8 @@
 #pragma once
 
 #include "platform/core/ClassBuilder.h"
-#include "platform/core/Component.h"
 #include "platform/core/Variant.h"
+#include "platform/data/RemoteServer.h"
 #include "platform/remote/FrameChannel.h"
 #include "platform/remote/ObjectBroker.h"
 
@@ -24,8 +24,8 @@ namespace platform {
 
 class RemoteClient;
 
-class TSocketConnection : public TComponent {
-    KOVI_CLASS(TSocketConnection, TComponent)
+class TSocketConnection : public TCustomRemoteServer {
+    KOVI_CLASS(TSocketConnection, TCustomRemoteServer)
 
 public:
     static constexpr int DefaultPort = 211;
@@ -51,16 +51,14 @@ public:
     const TransportSettings& Transport() const { return transport_; }
     void SetTransport(const TransportSettings& transport) { transport_ = transport; }
 
-    bool Connected() const;
-    void SetConnected(bool connected);
-    // Connects unless connected; raises ESocketError when the server cannot be reached and
-    // EOleError when it refuses the server name. A failed Open leaves the connection closed.
-    void Open();
-    // Lets go of the application server (and of the socket); objects still held elsewhere
-    // then fail their calls with ESocketError.
-    void Close();
+    // Open (or SetConnected(true)) connects unless connected; it raises ESocketError when the
+    // server cannot be reached and EOleError when it refuses the server name, and a failed
+    // Open leaves the connection closed. Close lets go of the application server and the
+    // socket; proxies of the server's objects still held elsewhere then fail their calls with
+    // ESocketError (an installed in-process object lives on with whoever holds it).
+
     // The application server object, connecting first when not connected.
-    Variant AppServer();
+    Variant AppServer() override;
     // Connects the connection to a server object of this process (see above).
     void InstallAppServer(const Variant& server);
     // True while connected to an installed in-process object.
@@ -69,6 +67,9 @@ public:
     static void DescribeClass(TClassBuilder<TSocketConnection>& c);
 
 protected:
+    bool GetConnected() const override;
+    void DoConnect() override;
+    void DoDisconnect() override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:

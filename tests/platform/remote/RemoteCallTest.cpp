@@ -4,23 +4,18 @@
 #include "platform/remote/AutomationServer.h"
 #include "platform/remote/SocketConnection.h"
 #include "tests/platform/com/SampleServer.h"
+#include "tests/platform/remote/QuickTransport.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
+using platform::testing::QuickTransport;
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr const char* SampleProgId = "Sample.Server1";
 
-TransportSettings QuickTransport() {
-    TransportSettings settings;
-    settings.ConnectTimeout = 2s;
-    settings.SendTimeout = 2s;
-    settings.ReceiveTimeout = 2s;
-    return settings;
-}
 
 enum class Path { InProcess, Socket };
 

@@ -5,12 +5,14 @@
 #include "platform/remote/RemoteProtocol.h"
 #include "platform/remote/SocketConnection.h"
 #include "tests/platform/com/SampleServer.h"
+#include "tests/platform/remote/QuickTransport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
 using namespace platform;
+using platform::testing::QuickTransport;
 using namespace std::chrono_literals;
 
 namespace {
@@ -36,13 +38,6 @@ public:
     }
 };
 
-TransportSettings QuickTransport(Milliseconds receive = 2s) {
-    TransportSettings settings;
-    settings.ConnectTimeout = 2s;
-    settings.SendTimeout = 2s;
-    settings.ReceiveTimeout = receive;
-    return settings;
-}
 
 class RemoteSession : public ::testing::Test {
 protected:
