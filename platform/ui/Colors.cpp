@@ -34,6 +34,12 @@ constexpr std::array<TColor, SystemColorCount> DefaultSystemColors = {
     RGB(212, 208, 200), // 3-D light
     RGB(0, 0, 0),       // tooltip text
     RGB(255, 255, 225), // tooltip background
+    RGB(181, 181, 181), // (unused index 25)
+    RGB(0, 0, 128),     // hot-tracked item
+    RGB(166, 202, 240), // gradient of the active caption
+    RGB(192, 192, 192), // gradient of the inactive caption
+    RGB(10, 36, 106),   // menu highlight
+    RGB(212, 208, 200), // menu bar
 };
 
 std::array<TColor, SystemColorCount>& Palette() {
@@ -51,7 +57,7 @@ int PaletteIndex(TSystemColorIndex index) {
 TColor GetSysColor(TSystemColorIndex index) { return Palette()[PaletteIndex(index)]; }
 
 void SetSysColor(TSystemColorIndex index, TColor rgb) {
-    Palette()[PaletteIndex(index)] = rgb & 0xFFFFFF;
+    Palette()[PaletteIndex(index)] = TColor(rgb & 0xFFFFFF);
 }
 
 void ResetSysColors() { Palette() = DefaultSystemColors; }
@@ -61,7 +67,7 @@ TColor ColorToRGB(TColor color) {
         return GetSysColor(static_cast<TSystemColorIndex>(color & 0xFF));
     if (color == clNone || color == clDefault)
         return clBlack;
-    return color & 0xFFFFFF;
+    return TColor(color & 0xFFFFFF);
 }
 
 QColor ToQColor(TColor color) {

@@ -1,5 +1,7 @@
 #include "platform/ui/Graphics.h"
 
+#include "platform/core/StringUtils.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
@@ -28,12 +30,6 @@ constexpr std::array<std::string_view, 22> ChineseFaces = {
     "標楷體", "DFKai-SB", "微软雅黑", "Microsoft YaHei", "幼圆", "隶书",
 };
 
-bool SameAsciiCaseless(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 } // namespace
 
@@ -44,7 +40,7 @@ void TPen::Assign(const TPersistent* source) {
 }
 
 void TPen::DescribeClass(TClassBuilder<TPen>& c) {
-    c.Property("Color", &TPen::Color, &TPen::SetColor).Default(clBlack).TypeName("TColor");
+    c.Property("Color", &TPen::Color, &TPen::SetColor).Default(clBlack);
     c.Property("Mode", &TPen::Mode, &TPen::SetMode).Default(pmCopy);
     c.Property("Style", &TPen::Style, &TPen::SetStyle).Default(psSolid);
     c.Property("Width", &TPen::Width, &TPen::SetWidth).Default(1);
@@ -63,7 +59,7 @@ void TBrush::Assign(const TPersistent* source) {
 }
 
 void TBrush::DescribeClass(TClassBuilder<TBrush>& c) {
-    c.Property("Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite).TypeName("TColor");
+    c.Property("Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite);
     c.Property("Style", &TBrush::Style, &TBrush::SetStyle).Default(bsSolid);
 }
 
@@ -80,9 +76,8 @@ void TFont::Assign(const TPersistent* source) {
 }
 
 void TFont::DescribeClass(TClassBuilder<TFont>& c) {
-    c.Property("Charset", &TFont::Charset, &TFont::SetCharset).Default(DEFAULT_CHARSET)
-        .TypeName("TFontCharset");
-    c.Property("Color", &TFont::Color, &TFont::SetColor).Default(clWindowText).TypeName("TColor");
+    c.Property("Charset", &TFont::Charset, &TFont::SetCharset).Default(DEFAULT_CHARSET);
+    c.Property("Color", &TFont::Color, &TFont::SetColor).Default(clWindowText);
     c.Property("Height", &TFont::Height, &TFont::SetHeight);
     c.Property("Name", &TFont::Name, &TFont::SetName).TypeName("TFontName");
     c.Property("Pitch", &TFont::Pitch, &TFont::SetPitch).Default(fpDefault);
@@ -120,7 +115,7 @@ String InstalledCjkFamily() {
 
 String MapFontFamily(const String& name) {
     for (std::string_view face : ChineseFaces)
-        if (SameAsciiCaseless(face, name))
+        if (SameText(face, name))
             return InstalledCjkFamily();
     return name;
 }

@@ -21,10 +21,6 @@ KOVI_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 KOVI_SET(TFontStyles, TFontStyle)
 KOVI_ENUM(TFontPitch, fpDefault, fpVariable, fpFixed)
 
-using TFontCharset = Byte;
-constexpr TFontCharset ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2,
-                       GB2312_CHARSET = 134, CHINESEBIG5_CHARSET = 136;
-
 // Screen resolution the font sizes are computed with.
 constexpr int ScreenPixelsPerInch = 96;
 
