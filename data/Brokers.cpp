@@ -192,7 +192,7 @@ bool TBrokers::QueryRecord(const String& table, const String& code, Variant& res
     return CallValidation("QueryData", table, code, result, params);
 }
 
-bool TBrokers::QueryNextNo(const TFieldTextReader& fieldText, const String& table, String& number,
+bool TBrokers::QueryNextNo(const TDataSet& dataSet, const String& table, String& number,
                            const String& dateText, const String& keyFields) {
     number = UnknownNumber;
     if (!IsOleObject(validator_))
@@ -202,7 +202,7 @@ bool TBrokers::QueryNextNo(const TFieldTextReader& fieldText, const String& tabl
         std::vector<Variant> values;
         const int fieldCount = CountFields(keyFields, ",");
         for (int i = 1; i < fieldCount; ++i)
-            values.emplace_back(fieldText(GetToken(keyFields, ",", i)));
+            values.emplace_back(dataSet.FieldByName(GetToken(keyFields, ",", i))->AsString());
         values.emplace_back(String());
         PrepareValidator();
         std::vector<Variant> args{table,    keyFields, VarArrayOf(std::move(values)),

@@ -15,9 +15,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/Strings.h"
 #include "platform/core/Variant.h"
+#include "platform/data/DataSet.h"
 #include "platform/ui/Dialogs.h"
 
-#include <functional>
 #include <initializer_list>
 #include <span>
 
@@ -25,9 +25,6 @@ namespace kovi {
 
 // Flags of TBrokers::ComList: which services AttachServices obtains.
 inline constexpr platform::Byte bsValidator = 2, bsF2Window = 4, bsCounter = 8;
-
-// What the module's document numbering reads from the head record: a field's value as text.
-using TFieldTextReader = std::function<platform::String(const platform::String& fieldName)>;
 
 class TBrokers : public platform::TComponent {
     KOVI_CLASS(TBrokers, platform::TComponent)
@@ -90,7 +87,8 @@ public:
                      platform::Variant& result, const platform::Variant& params);
     // The next document number. True with the new number; false, with Number "unKnow", when
     // the service is missing, refuses or fails, so that callers never store the placeholder.
-    bool QueryNextNo(const TFieldTextReader& fieldText, const platform::String& table,
+    // The key values are read from the current record of DataSet.
+    bool QueryNextNo(const platform::TDataSet& dataSet, const platform::String& table,
                      platform::String& number, const platform::String& dateText,
                      const platform::String& keyFields);
 

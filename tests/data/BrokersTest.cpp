@@ -1,5 +1,6 @@
 #include "HostFakes.h"
 #include "platform/core/Component.h"
+#include "platform/data/ClientDataSet.h"
 
 #include <gmock/gmock.h>
 
@@ -215,27 +216,39 @@ TEST_F(BrokersFixture, ValidationFailuresAnswerFalse) {
     EXPECT_TRUE(other->CheckRecord("ACTMA", "01", row, Variant()));
 }
 
+// A head data set with one record: TE001 "FMT", TE002 7, TE003 empty.
+platform::TClientDataSet* MakeHead(platform::TComponent* owner) {
+    auto* head = platform::NewComponent<platform::TClientDataSet>(owner);
+    head->FieldDefs().Add("TE001", platform::TFieldType::ftString, 10);
+    head->FieldDefs().Add("TE002", platform::TFieldType::ftInteger);
+    head->FieldDefs().Add("TE003", platform::TFieldType::ftString, 20);
+    head->CreateDataSet();
+    head->Append();
+    head->FieldByName("TE001")->SetAsString("FMT");
+    head->FieldByName("TE002")->SetAsString("7");
+    head->Post();
+    return head;
+}
+
 TEST_F(BrokersFixture, QueryNextNoSendsAllKeysButTheLast) {
     Attach();
     validator->On("QueryMaxSeq", [](Arguments& args) {
         args[6] = "20261218001";
         return Variant(true);
     });
-    const auto fieldText = [](const String& name) {
-        return "value of " + name;
-    };
+    const platform::TClientDataSet* head = MakeHead(&form);
     const struct {
         const char* keyFields;
         const char* values;
     } cases[] = {
-        {"TE001", R"([""])"},
-        {"TE001,TE002", R"(["value of TE001", ""])"},
-        {"TE001,TE002,TE003", R"(["value of TE001", "value of TE002", ""])"},
+        {"TE003", R"([""])"},
+        {"TE001,TE003", R"(["FMT", ""])"},
+        {"TE001,TE002,TE003", R"(["FMT", "7", ""])"},
     };
     for (const auto& c : cases) {
         validator->ClearCalls();
         String number;
-        EXPECT_TRUE(brokers->QueryNextNo(fieldText, "ACTTE", number, "20261218", c.keyFields));
+        EXPECT_TRUE(brokers->QueryNextNo(*head, "ACTTE", number, "20261218", c.keyFields));
         EXPECT_EQ(number, "20261218001");
         EXPECT_EQ(Shape(VarArrayOf(validator->CallsOf("QueryMaxSeq")[0].Args)),
                   String(R"(["ACTTE", ")") + c.keyFields + R"(", )" + c.values +
@@ -244,25 +257,23 @@ TEST_F(BrokersFixture, QueryNextNoSendsAllKeysButTheLast) {
 }
 
 TEST_F(BrokersFixture, QueryNextNoFailuresGiveThePlaceholderAndFalse) {
-    const auto fieldText = [](const String&) {
-        return String("x");
-    };
+    const platform::TClientDataSet* head = MakeHead(&form);
     String number = "old";
-    EXPECT_FALSE(brokers->QueryNextNo(fieldText, "ACTTE", number, "20261218", "TE001"));
+    EXPECT_FALSE(brokers->QueryNextNo(*head, "ACTTE", number, "20261218", "TE001")); // no service
     EXPECT_EQ(number, "unKnow");
     Attach();
     validator->Returns("QueryMaxSeq", false);
     number = "old";
-    EXPECT_FALSE(brokers->QueryNextNo(fieldText, "ACTTE", number, "20261218", "TE001"));
+    EXPECT_FALSE(brokers->QueryNextNo(*head, "ACTTE", number, "20261218", "TE001"));
     EXPECT_EQ(number, "unKnow");
     validator->Fails("QueryMaxSeq");
-    EXPECT_FALSE(brokers->QueryNextNo(fieldText, "ACTTE", number, "20261218", "TE001"));
+    EXPECT_FALSE(brokers->QueryNextNo(*head, "ACTTE", number, "20261218", "TE001"));
     EXPECT_EQ(number, "unKnow");
-    const auto failingField = [](const String&) -> String {
-        throw platform::EDatabaseError("Field 'TE001' not found");
-    };
-    EXPECT_FALSE(brokers->QueryNextNo(failingField, "ACTTE", number, "20261218", "TE001,TE002"));
+    // A key field the head does not have.
+    validator->Returns("QueryMaxSeq", true);
+    EXPECT_FALSE(brokers->QueryNextNo(*head, "ACTTE", number, "20261218", "TE009,TE003"));
     EXPECT_EQ(number, "unKnow");
+    EXPECT_EQ(validator->CallsOf("QueryMaxSeq").size(), 2u); // the unknown field stopped the call
 }
 
 // ---- Lookup-window service ------------------------------------------------------------------
