@@ -321,7 +321,7 @@ String TBrokers::LookupProgramName(const String& programID) {
         "SELECT MB002,MB011,MB012,MB013 FROM ADMMB WHERE MB001=" + QuotedStr(programID);
     Variant rows;
     CallCounter("SimpleSQL", VarArrayOf({sql, "MB002,MB011,MB012,MB013", DataBase, "N"}), rows);
-    if (!HasElements(rows))
+    if (!HasElements(rows) || VarArrayDimCount(rows) != 1)
         return programID;
     const Variant& first = rows[VarArrayLowBound(rows, 1)];
     const int column = OwnerForm().GetUICodePage() == "437" ? 1 : 0;

@@ -37,7 +37,8 @@ bool TBrokers::SendSignOff(int kind, const Variant& data) {
         }
         OleObject(sender).Call("ShowSendVantor",
                                {UserID, VarArrayOf({CompanyID, ProgramID}),
-                                HasElements(data) ? data[0] : Variant(), Variant()});
+                                HasElements(data) ? data[VarArrayLowBound(data, 1)] : Variant(),
+                                Variant()});
         return true;
     }
     case 3: {

@@ -401,7 +401,8 @@ TEST_F(BrokersFixture, LookupProgramNameQuotesTheIdentifier) {
     form.UICodePage = "437";
     EXPECT_EQ(brokers->LookupProgramName("KOVI27"), "Report formats");
 
-    for (const Variant& answer : {Variant(), VarArrayOf({}), VarArrayOf({"not a row"})}) {
+    for (const Variant& answer : {Variant(), VarArrayOf({}), VarArrayOf({"not a row"}),
+                                  platform::VarArrayCreate({0, 0, 0, 1}, platform::varVariant)}) {
         counter->Returns("GETCOUNTER", answer);
         EXPECT_EQ(brokers->LookupProgramName("KOVI27"), "KOVI27") << Shape(answer);
     }
