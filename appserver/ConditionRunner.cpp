@@ -123,7 +123,7 @@ int ReadOnlyGuard::Decide(int action, const char* first, const char* second, con
     case SQLITE_READ: {
         const String table = first ? first : "";
         if (database == nullptr || std::strcmp(database, "main") != 0) {
-            refusal_ = "reading \"" + table + "\" outside the company database is not allowed";
+            refusal_ = "reading \"" + table + "\" is not allowed";
             return SQLITE_DENY;
         }
         if (policy_.ReadableTables && policy_.ReadableTables->count(table) == 0) {
