@@ -1,0 +1,10 @@
+#include "platform/core/RegionalSettings.h"
+
+namespace platform {
+
+TFormatSettings& RegionalSettings() {
+    static TFormatSettings settings;
+    return settings;
+}
+
+} // namespace platform
