@@ -181,6 +181,16 @@ String Statement::DeclaredType(int column) const {
     return type ? String(type) : String();
 }
 
+String Statement::OriginTable(int column) const {
+    const char* name = sqlite3_column_table_name(stmt_, column);
+    return name ? String(name) : String();
+}
+
+String Statement::OriginColumn(int column) const {
+    const char* name = sqlite3_column_origin_name(stmt_, column);
+    return name ? String(name) : String();
+}
+
 // --- Database ---
 
 Database::Database(const String& fileName, OpenMode mode) : fileName_(fileName) {

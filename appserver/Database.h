@@ -75,6 +75,9 @@ public:
     bool IsReadOnly() const;
     // Declared type of a result column ("VARCHAR(6)"), empty for expressions.
     String DeclaredType(int column) const;
+    // The table and column a result column is read from; empty for expressions.
+    String OriginTable(int column) const;
+    String OriginColumn(int column) const;
 
     sqlite3_stmt* Handle() const { return stmt_; }
 

@@ -130,9 +130,17 @@ LoginResult KoviServerSession::Connect(const LoginRequest& request) {
     login_ = request;
     loggedIn_ = false;
     userGroup_.clear();
-    definitions_.clear();
+    rights_ = {};
     lastHeadCount_ = 0;
     schemeOwner_ = {};
+    // The program's definitions are no secret: a refused session still knows the shape of the
+    // program's data, so its providers answer empty results instead of failing.
+    definitions_.clear();
+    for (const SqlRow& row :
+         db_->Query("SELECT MC002, MC003 FROM ADMMC WHERE MC001 = ?1 ORDER BY rowid",
+                    {request.ProgramID})
+             .Rows)
+        definitions_.emplace_back(ValueText(row[0]), ValueText(row[1]));
 
     const SqlRows user = db_->Query("SELECT MA003 FROM QMCMA WHERE MA001 = ?1", {request.UserID});
     if (user.Rows.empty())
@@ -146,12 +154,18 @@ LoginResult KoviServerSession::Connect(const LoginRequest& request) {
     if (IsNull(db_->QueryValue("SELECT 1 FROM ADMMB WHERE MB001 = ?1", {request.ProgramID})))
         return LoginResult::UnknownProgram;
 
-    for (const SqlRow& row :
-         db_->Query("SELECT MC002, MC003 FROM ADMMC WHERE MC001 = ?1 ORDER BY rowid",
-                    {request.ProgramID})
-             .Rows)
-        definitions_.emplace_back(ValueText(row[0]), ValueText(row[1]));
     userGroup_ = ValueText(user.Rows[0][0]);
+    // The user's own rights row wins over the row of the user's group.
+    const SqlRows rights = db_->Query(
+        "SELECT MG004, MG005, MG006, MG007 FROM ADMMG WHERE MG001 = ?1 AND "
+        "((MG002 = 'U' AND MG003 = ?2) OR (MG002 = 'G' AND MG003 = ?3)) "
+        "ORDER BY MG002 DESC LIMIT 1",
+        {request.ProgramID, request.UserID, userGroup_});
+    if (!rights.Rows.empty()) {
+        const SqlRow& row = rights.Rows[0];
+        rights_ = {ValueText(row[0]), ValueText(row[1]), ValueText(row[2]),
+                   IsNull(row[3]) ? String("N") : ValueText(row[3])};
+    }
     loggedIn_ = true;
     return LoginResult::Accepted;
 }
@@ -165,21 +179,23 @@ String KoviServerSession::SvrData() {
     };
     for (const auto& [name, value] : definitions_)
         line(name, value);
-
-    // The user's own rights row wins over the row of the user's group.
-    const SqlRows rights = db_->Query(
-        "SELECT MG004, MG005, MG006, MG007 FROM ADMMG WHERE MG001 = ?1 AND "
-        "((MG002 = 'U' AND MG003 = ?2) OR (MG002 = 'G' AND MG003 = ?3)) "
-        "ORDER BY MG002 DESC LIMIT 1",
-        {login_.ProgramID, login_.UserID, userGroup_});
-    const SqlRow none(4);
-    const SqlRow& row = rights.Rows.empty() ? none : rights.Rows[0];
     line("USER_GROUP", userGroup_);
-    line("POWER_DATA", ValueText(row[0]));
-    line("EX_POWER", ValueText(row[1]));
-    line("GROUP_LIST", ValueText(row[2]));
-    line("BaseLimited", IsNull(row[3]) ? String("N") : ValueText(row[3]));
+    line("POWER_DATA", rights_.PowerData);
+    line("EX_POWER", rights_.ExPower);
+    line("GROUP_LIST", rights_.GroupList);
+    line("BaseLimited", rights_.BaseLimited);
     return text;
+}
+
+bool KoviServerSession::HasFunctionRight(FunctionRight right) const {
+    if (!loggedIn_)
+        return false;
+    // POWER_DATA: items separated by ","; item 3 carries the function rights by position.
+    const std::vector<String> items = SplitList(rights_.PowerData, ',');
+    if (items.size() < 4)
+        return false;
+    const auto position = static_cast<std::size_t>(right);
+    return items[3].size() >= position && items[3][position - 1] == 'Y';
 }
 
 WhatisAnswer KoviServerSession::Whatis(const String& item) const {

@@ -78,6 +78,9 @@ struct SchemeKey {
     static SchemeKey FromArray(const std::array<String, 3>& items);
 };
 
+// Function rights by their position in item 3 of POWER_DATA.
+enum class FunctionRight : int { Edit = 2, Delete = 3, Add = 9 };
+
 class KoviServerSession {
 public:
     explicit KoviServerSession(ServerOptions options);
@@ -122,6 +125,9 @@ public:
     SqlRows SavedSchemes();
 
     bool LoggedIn() const { return loggedIn_; }
+    // Whether the login's POWER_DATA grants the right; false without a login.
+    bool HasFunctionRight(FunctionRight right) const;
+    const String& UserGroup() const { return userGroup_; }
     bool IsSeq() const { return isSeq_; }
     Int64 TopRow() const { return topRow_; }
     const LoginRequest& Login() const { return login_; }
@@ -139,6 +145,12 @@ private:
     LoginRequest login_;
     bool loggedIn_ = false;
     String userGroup_;
+    struct Rights {
+        String PowerData;
+        String ExPower;
+        String GroupList;
+        String BaseLimited = "N";
+    } rights_;
     std::vector<std::pair<String, String>> definitions_;
     Int64 lastHeadCount_ = 0;
     Int64 topRow_ = 0;
