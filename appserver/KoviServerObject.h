@@ -2,8 +2,15 @@
 // session, with the argument and result layouts the clients rely on. One object is one
 // session with its own database connection; in process the module creates it through the
 // factory registry, over the socket every connection gets its own.
+//
+// The providers travel as four more methods, packets as byte arrays:
+//   AS_GetRecords(ProviderName, Count, var RecsOut, Options) -> records packet
+//   AS_ApplyUpdates(ProviderName, Delta, MaxErrors, var ErrorCount) -> apply-result packet
+//   AS_DataRequest(ProviderName, Data) -> answer (Data: [condition, order])
+//   AS_GetProviderNames() -> array of names
 #pragma once
 
+#include "appserver/Providers.h"
 #include "appserver/ServerSession.h"
 #include "platform/com/AutomationObject.h"
 #include "platform/com/OleFactory.h"
@@ -18,11 +25,14 @@ public:
     explicit TKoviServerObject(ServerOptions options);
 
     KoviServerSession& Session() { return session_; }
+    platform::IAppServer& AppServer() { return providers_.AppServer(); }
 
 private:
     void AddMethods();
+    void AddProviderMethods();
 
     KoviServerSession session_;
+    SessionProviders providers_;
 };
 
 // Registers "MXLT52S.Class1" so that CreateOleObject makes server objects on the database of

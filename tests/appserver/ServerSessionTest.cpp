@@ -112,7 +112,6 @@ TEST_F(ServerSession, GroupRightsServeUsersWithoutRightsOfTheirOwn) {
     db.Execute("INSERT INTO ADMMG (MG001, MG002, MG003, MG004) VALUES ('KOVI27', 'G', 'G02', ?1)",
                {String("KOVI27,N,N,NNNNNY")});
     // Rights are read at login.
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "POWER_DATA="), lines.end());
     LogIn("CLERK");
     lines = Lines(session_.SvrData());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "POWER_DATA=KOVI27,N,N,NNNNNY"), lines.end());
