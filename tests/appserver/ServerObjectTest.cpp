@@ -2,6 +2,7 @@
 // through the in-process object and through the socket.
 #include "appserver/KoviServerObject.h"
 #include "platform/com/OleObject.h"
+#include "platform/data/Packet.h"
 #include "platform/remote/AutomationServer.h"
 #include "platform/remote/RemoteClient.h"
 
@@ -94,6 +95,62 @@ void RunEveryMethod(const OleObject& server) {
     EXPECT_EQ(server.Call("GetRecCount").AsInteger(), 0);
 }
 
+std::shared_ptr<platform::TRecordTable> OpenDocument(const OleObject& server, const char* where) {
+    server.Call("AS_DataRequest", {"pvdMain", VarArrayOf({Variant::FromOleStr(where), ""})});
+    std::vector<Variant> args{"pvdMain", -1, 0, platform::grMetaData | platform::grReset};
+    const Variant packet = server.Call("AS_GetRecords", args);
+    EXPECT_TRUE(packet.IsByteArray());
+    const auto bytes = packet.Bytes();
+    auto table = platform::DecodeDataPacket(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(args[2].AsInteger(), static_cast<int>(table->Records().size()));
+    return table;
+}
+
+platform::TRecordTable& BodyOf(const platform::TRecordTable& heads) {
+    const int column = heads.Schema()->IndexOf(BodyFieldName);
+    return *std::get<platform::TNestedTable>(
+        heads.Records().at(0)->Values[static_cast<std::size_t>(column)]);
+}
+
+// Login, open a head with its nested body, edit both, apply, reopen and compare.
+void RunDocumentScenario(const OleObject& server) {
+    ASSERT_EQ(server.Call("Connect", {Login("ADMIN")}).AsInteger(), 0);
+    EXPECT_NE(server.Call("SvrData").AsString().find("D11_TABLE=ACTTF"), String::npos);
+    auto heads = OpenDocument(server, "ACTTE.TE001='IS01'");
+    ASSERT_EQ(heads->Records().size(), 1u);
+    EXPECT_EQ(server.Call("GetRecCount").AsInteger(), 1);
+
+    const auto change = [](platform::TRecordTable& table, const char* field, const char* text) {
+        platform::TStoredRecord& record = *table.Records().at(0);
+        platform::TRow values = record.Values;
+        values[static_cast<std::size_t>(table.Schema()->IndexOf(field))] = String(text);
+        table.Modify(record, std::move(values), true);
+    };
+    change(*heads, "TE004", "本期利润表（修订）");
+    change(BodyOf(*heads), "TF009", "营业收入");
+    const platform::AnsiBytes delta = platform::EncodeDeltaPacket(*heads, nullptr);
+    std::vector<Variant> args{
+        "pvdMain",
+        Variant::FromBytes(std::span(reinterpret_cast<const platform::Byte*>(delta.data()),
+                                     delta.size())),
+        0, -1};
+    const Variant result = server.Call("AS_ApplyUpdates", args);
+    EXPECT_EQ(args[3].AsInteger(), 0);
+    ASSERT_TRUE(result.IsByteArray());
+
+    const auto again = OpenDocument(server, "ACTTE.TE001='IS01'");
+    const int remark = again->Schema()->IndexOf("TE004");
+    EXPECT_EQ(platform::ValueToText(again->Records().at(0)->Values[static_cast<std::size_t>(remark)]),
+              "本期利润表（修订）");
+    const platform::TRecordTable& lines = BodyOf(*again);
+    EXPECT_EQ(lines.Records().size(), 21u);
+    EXPECT_EQ(platform::ValueToText(
+                  lines.Records().at(0)->Values[static_cast<std::size_t>(lines.Schema()->IndexOf("TF009"))]),
+              "营业收入");
+    EXPECT_THROW(OpenDocument(server, "TE001 IN (SELECT MA001 FROM QMCMA)"), platform::EOleError);
+}
+
 } // namespace
 
 class ServerObject : public SeededDatabaseTest {
@@ -112,6 +169,7 @@ TEST_F(ServerObject, InProcessThroughTheFactoryRegistry) {
         EXPECT_TRUE(platform::IsOleClassRegistered("MxlT52S.Class1"));
         const OleObject server(platform::CreateOleObject("MXLT52S.Class1"));
         RunEveryMethod(server);
+        RunDocumentScenario(server);
         // Every object is a session of its own.
         const OleObject second(platform::CreateOleObject("MXLT52S.Class1"));
         EXPECT_EQ(second.Call("SvrData").AsString(), "");
@@ -128,6 +186,9 @@ TEST_F(ServerObject, OverTheSocketOnLoopback) {
             platform::RemoteClient::Connect("127.0.0.1", server.Port(), platform::TransportSettings{});
         EXPECT_THROW(client->Open("Other.Class1", ""), platform::EOleError);
         RunEveryMethod(OleObject(client->Open("MxlT52S.Class1", "")));
+        const auto second =
+            platform::RemoteClient::Connect("127.0.0.1", server.Port(), platform::TransportSettings{});
+        RunDocumentScenario(OleObject(second->Open("MxlT52S.Class1", "")));
     }
     server.Stop();
 }
