@@ -217,7 +217,10 @@ Database::Database(const String& fileName, OpenMode mode) : fileName_(fileName) 
     ExecuteScript("PRAGMA foreign_keys = ON;");
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+    cache_.clear();
+    sqlite3_close_v2(db_);
+}
 
 void Database::Fail(std::string_view action) const {
     throw EDatabaseError(String(action) + ": " + sqlite3_errmsg(db_));
@@ -252,6 +255,21 @@ SqlValue Database::QueryValue(std::string_view sql, const std::vector<SqlValue>&
     if (!statement.Step() || statement.ColumnCount() == 0)
         return std::monostate{};
     return statement.Column(0);
+}
+
+Int64 Database::ExecuteCached(const String& sql, const std::vector<SqlValue>& params) {
+    auto found = cache_.find(sql);
+    if (found == cache_.end()) {
+        if (cache_.size() >= MaxCachedStatements)
+            cache_.clear();
+        found = cache_.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+    }
+    Statement& statement = *found->second;
+    statement.Reset();
+    statement.BindAll(params);
+    statement.Run();
+    statement.Reset();
+    return sqlite3_changes64(db_);
 }
 
 bool Database::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -105,6 +106,9 @@ public:
     Int64 Execute(std::string_view sql, const std::vector<SqlValue>& params = {});
     // The single value of a query, or null when it returns no row.
     SqlValue QueryValue(std::string_view sql, const std::vector<SqlValue>& params = {});
+    // Like Execute, but keeps the prepared statement for the next call with the same text:
+    // for statements the server runs once per row.
+    Int64 ExecuteCached(const String& sql, const std::vector<SqlValue>& params);
 
     bool InTransaction() const;
     bool TableExists(std::string_view table);
@@ -115,8 +119,12 @@ public:
     [[noreturn]] void Fail(std::string_view action) const;
 
 private:
+    // Statements of ExecuteCached by text; bounded, as the texts vary with the changed columns.
+    static constexpr std::size_t MaxCachedStatements = 64;
+
     sqlite3* db_ = nullptr;
     String fileName_;
+    std::unordered_map<String, std::unique_ptr<Statement>> cache_;
 };
 
 // A transaction scope: rolls back on destruction unless Commit() ran. Scopes do not nest;

@@ -364,7 +364,7 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
                 markers += (markers.empty() ? "" : ", ") + parameter(row.Values[i]);
             }
             sql = "INSERT INTO " + Quote(level.Table) + " (" + columns + ") VALUES (" + markers + ")";
-            session_.Connection().Execute(sql, values);
+            session_.Connection().ExecuteCached(sql, values);
             return;
         }
         if (change.Kind == TUpdateKind::ukModify) {
@@ -382,7 +382,7 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
         } else {
             sql = "DELETE FROM " + Quote(level.Table) + " WHERE " + unchangedCondition();
         }
-        if (session_.Connection().Execute(sql, values) == 0)
+        if (session_.Connection().ExecuteCached(sql, values) == 0)
             throw EUpdateError("记录已被其他用户修改或删除，请重新查询后再保存",
                                level.Table + ": " + KeyText(level, row.Original));
     } catch (const EUpdateError&) {
