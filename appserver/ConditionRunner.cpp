@@ -1,5 +1,7 @@
 #include "appserver/ConditionRunner.h"
 
+#include "appserver/SqlText.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -12,17 +14,6 @@ namespace kovi::appserver {
 
 namespace {
 
-int CompareIgnoringCase(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = std::toupper(static_cast<unsigned char>(a[i]));
-        const int cb = std::toupper(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 // The functions a condition may call: the core scalar, aggregate and date functions. Nothing
 // that reads files, loads code or makes large values.
 bool IsConditionFunction(std::string_view name) {
@@ -34,7 +25,7 @@ bool IsConditionFunction(std::string_view name) {
         "quote",    "replace",  "round",     "rtrim",    "strftime",  "substr",
         "substring", "sum",     "time",      "total",    "trim",      "upper"};
     return std::any_of(allowed.begin(), allowed.end(), [&](std::string_view entry) {
-        return CompareIgnoringCase(entry, name) == 0;
+        return SameText(entry, name);
     });
 }
 
@@ -67,40 +58,10 @@ bool IsBlank(std::string_view text) {
                        [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
-// Finds a keyword of a trusted select text at the top level (outside quotes and parentheses).
-std::size_t FindTopLevelKeyword(std::string_view sql, std::string_view keyword) {
-    int depth = 0;
-    for (std::size_t i = 0; i < sql.size(); ++i) {
-        const char c = sql[i];
-        if (c == '\'' || c == '"' || c == '[' || c == '`') {
-            const char close = c == '[' ? ']' : c;
-            const std::size_t end = sql.find(close, i + 1);
-            if (end == std::string_view::npos)
-                return std::string_view::npos;
-            i = end;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (depth == 0 && i + keyword.size() <= sql.size() &&
-                   CompareIgnoringCase(sql.substr(i, keyword.size()), keyword) == 0) {
-            const bool startsWord =
-                i == 0 || !(std::isalnum(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == '_');
-            const std::size_t after = i + keyword.size();
-            const bool endsWord = after == sql.size() ||
-                                  !(std::isalnum(static_cast<unsigned char>(sql[after])) ||
-                                    sql[after] == '_');
-            if (startsWord && endsWord)
-                return i;
-        }
-    }
-    return std::string_view::npos;
-}
-
 } // namespace
 
 bool CaseInsensitiveLess::operator()(const String& a, const String& b) const {
-    return CompareIgnoringCase(a, b) < 0;
+    return platform::CompareText(a, b) < 0;
 }
 
 // --- ReadOnlyGuard ---

@@ -1,5 +1,7 @@
 #include "appserver/CsvReader.h"
 
+#include "platform/core/StringUtils.h"
+
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -49,22 +51,12 @@ void CheckUtf8(std::string_view text, const String& fileName) {
 
 bool IsBlank(const std::vector<String>& record) { return record.size() == 1 && record[0].empty(); }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
 std::optional<std::size_t> CsvTable::ColumnIndex(std::string_view name) const {
     for (std::size_t i = 0; i < Header.size(); ++i) {
-        if (EqualsIgnoringCase(Header[i], name))
+        if (platform::SameText(Header[i], name))
             return i;
     }
     return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/core/StringUtils.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -12,16 +14,6 @@ using platform::EDatabaseError;
 
 namespace {
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 String FormatDouble(double value) {
     char buffer[32];
@@ -62,7 +54,7 @@ Int64 ValueInt(const SqlValue& value) {
 
 std::optional<std::size_t> SqlRows::ColumnIndex(std::string_view name) const {
     for (std::size_t i = 0; i < Columns.size(); ++i) {
-        if (EqualsIgnoringCase(Columns[i], name))
+        if (platform::SameText(Columns[i], name))
             return i;
     }
     return std::nullopt;

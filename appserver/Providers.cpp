@@ -1,6 +1,7 @@
 #include "appserver/Providers.h"
 
 #include "appserver/ConditionRunner.h"
+#include "appserver/SqlText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,63 +18,12 @@ using platform::TTableSchema;
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::toupper(x) == std::toupper(y);
-           });
-}
-
-String Upper(String text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-bool IsIdentifier(std::string_view name) {
-    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
-        return false;
-    return std::all_of(name.begin(), name.end(),
-                       [](unsigned char c) { return std::isalnum(c) != 0 || c == '_'; });
-}
-
-String Quote(std::string_view name) { return "\"" + String(name) + "\""; }
-
-// The column names of a comma list, without their table aliases.
-std::vector<String> KeyColumns(const String& list, const char* what) {
-    std::vector<String> keys;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(',', start);
-        if (end == String::npos)
-            end = list.size();
-        String entry = list.substr(start, end - start);
-        entry.erase(0, entry.find_first_not_of(' '));
-        entry.erase(entry.find_last_not_of(' ') + 1);
-        const std::size_t dot = entry.rfind('.');
-        if (dot != String::npos)
-            entry = entry.substr(dot + 1);
-        if (!entry.empty()) {
-            if (!IsIdentifier(entry))
-                throw platform::EDatabaseError(String("the program's ") + what +
-                                               " holds a bad field name \"" + entry + "\"");
-            keys.push_back(entry);
-        }
-        start = end + 1;
-    }
-    return keys;
-}
-
 // The field type and size of a result column from its declared type.
 TColumnDef ColumnOf(const Statement& statement, int column) {
     TColumnDef def;
     def.Name = statement.ColumnName(column);
-    const String type = Upper(statement.DeclaredType(column));
-    std::size_t size = 0;
-    if (const std::size_t open = type.find('('); open != String::npos) {
-        const char* first = type.data() + open + 1;
-        std::from_chars(first, type.data() + type.size(), size);
-    }
+    const String type = platform::UpperCase(statement.DeclaredType(column));
+    const std::size_t size = DeclaredSize(type);
     if (type.find("INT") != String::npos) {
         def.DataType = TFieldType::ftInteger;
     } else if (type.find("REAL") != String::npos || type.find("FLOA") != String::npos ||
@@ -145,23 +95,23 @@ ProviderLevel DescribeLevel(Database& db, const String& table, const String& key
         throw platform::EDatabaseError(String("the program defines no table ") + prefix + "TABLE");
     ProviderLevel level;
     level.Table = table;
-    level.Keys = KeyColumns(keys, (String(prefix) + "KEY").c_str());
+    level.Keys = KeyColumns(keys, String("the program's ") + prefix + "KEY");
     if (level.Keys.empty())
         throw platform::EDatabaseError(String("the program defines no key fields ") + prefix +
                                        "KEY");
     level.Select = select.find_first_not_of(' ') == String::npos
-                       ? "SELECT * FROM " + Quote(table)
+                       ? "SELECT * FROM " + QuoteIdentifier(table)
                        : select;
     Statement shape = PrepareClientQuery(db, {level.Select, "", "", "0", {}, 0});
     level.Schema = std::make_shared<TTableSchema>();
     for (int i = 0; i < shape.ColumnCount(); ++i) {
         level.Schema->Columns.push_back(ColumnOf(shape, i));
-        level.WritableColumn.push_back(SameName(shape.OriginTable(i), table) ? shape.OriginColumn(i)
+        level.WritableColumn.push_back(SameText(shape.OriginTable(i), table) ? shape.OriginColumn(i)
                                                                              : String());
     }
     for (const String& key : level.Keys) {
         if (std::find_if(level.WritableColumn.begin(), level.WritableColumn.end(),
-                         [&](const String& c) { return SameName(c, key); }) ==
+                         [&](const String& c) { return SameText(c, key); }) ==
             level.WritableColumn.end())
             throw platform::EDatabaseError("the key field \"" + key + "\" is not a column of " +
                                            table + " in the program's select");
@@ -171,7 +121,7 @@ ProviderLevel DescribeLevel(Database& db, const String& table, const String& key
 
 int ColumnIndex(const ProviderLevel& level, const String& column) {
     for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
-        if (SameName(level.WritableColumn[i], column))
+        if (SameText(level.WritableColumn[i], column))
             return static_cast<int>(i);
     }
     return -1;
@@ -242,7 +192,7 @@ void TDocumentSource::Open(const platform::TDataRequest& request) {
     std::vector<SqlValue> placeholders;
     String bodyOrder;
     for (std::size_t i = 0; i < body_->Keys.size(); ++i) {
-        const String column = Quote(body_->Table) + "." + Quote(body_->Keys[i]);
+        const String column = QuoteIdentifier(body_->Table) + "." + QuoteIdentifier(body_->Keys[i]);
         if (i < links_.size()) {
             link += (link.empty() ? "" : " AND ") + column + " = ?" + std::to_string(i + 1);
             placeholders.emplace_back(std::monostate{});
@@ -343,7 +293,7 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
         for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
             if (level.WritableColumn[i].empty())
                 continue;
-            condition += (condition.empty() ? "" : " AND ") + Quote(level.WritableColumn[i]) +
+            condition += (condition.empty() ? "" : " AND ") + QuoteIdentifier(level.WritableColumn[i]) +
                          " IS " + parameter(originalOf(i));
         }
         return condition;
@@ -360,10 +310,10 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
             for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
                 if (level.WritableColumn[i].empty() || platform::IsNullValue(row.Values[i]))
                     continue;
-                columns += (columns.empty() ? "" : ", ") + Quote(level.WritableColumn[i]);
+                columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(level.WritableColumn[i]);
                 markers += (markers.empty() ? "" : ", ") + parameter(row.Values[i]);
             }
-            sql = "INSERT INTO " + Quote(level.Table) + " (" + columns + ") VALUES (" + markers + ")";
+            sql = "INSERT INTO " + QuoteIdentifier(level.Table) + " (" + columns + ") VALUES (" + markers + ")";
             session_.Connection().ExecuteCached(sql, values);
             return;
         }
@@ -372,15 +322,15 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
             for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
                 if (level.WritableColumn[i].empty() || SameValue(row.Values[i], row.Original[i]))
                     continue;
-                assignments += (assignments.empty() ? "" : ", ") + Quote(level.WritableColumn[i]) +
+                assignments += (assignments.empty() ? "" : ", ") + QuoteIdentifier(level.WritableColumn[i]) +
                                " = " + parameter(row.Values[i]);
             }
             if (assignments.empty())
                 return;
-            sql = "UPDATE " + Quote(level.Table) + " SET " + assignments + " WHERE " +
+            sql = "UPDATE " + QuoteIdentifier(level.Table) + " SET " + assignments + " WHERE " +
                   unchangedCondition();
         } else {
-            sql = "DELETE FROM " + Quote(level.Table) + " WHERE " + unchangedCondition();
+            sql = "DELETE FROM " + QuoteIdentifier(level.Table) + " WHERE " + unchangedCondition();
         }
         if (session_.Connection().ExecuteCached(sql, values) == 0)
             throw EUpdateError("记录已被其他用户修改或删除，请重新查询后再保存",

@@ -2,6 +2,7 @@
 
 #include "appserver/CsvReader.h"
 #include "appserver/Schema.h"
+#include "appserver/SqlText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,20 +50,12 @@ const std::vector<SeedFile>& SeedFiles() {
     return files;
 }
 
-String Upper(String text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 std::vector<String> TableColumns(Database& db, const String& table) {
     std::vector<String> columns;
     for (const SqlRow& row : db.Query("SELECT name FROM pragma_table_info(?1)", {table}).Rows)
-        columns.push_back(Upper(ValueText(row[0])));
+        columns.push_back(platform::UpperCase(ValueText(row[0])));
     return columns;
 }
-
-String QuoteIdentifier(const String& name) { return "\"" + name + "\""; }
 
 // The audit values stamped on every seeded row that does not bring its own.
 struct AuditStamp {
@@ -77,7 +70,7 @@ void LoadFile(Database& db, const String& directory, const SeedFile& seed,
     const CsvTable csv = ReadCsvFile(directory + "/" + seed.FileName);
     const std::vector<String> tableColumns = TableColumns(db, seed.Table);
     const auto hasColumn = [&](const String& name) {
-        return std::find(tableColumns.begin(), tableColumns.end(), Upper(name)) !=
+        return std::find(tableColumns.begin(), tableColumns.end(), platform::UpperCase(name)) !=
                tableColumns.end();
     };
 

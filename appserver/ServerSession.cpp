@@ -2,6 +2,7 @@
 
 #include "appserver/ConditionRunner.h"
 #include "appserver/Schema.h"
+#include "appserver/SqlText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,65 +11,6 @@
 namespace kovi::appserver {
 
 namespace {
-
-String Upper(String text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-String Trim(std::string_view text) {
-    const auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
-    while (!text.empty() && isSpace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return String(text);
-}
-
-// Number of characters of a UTF-8 text.
-std::size_t CharacterCount(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-bool IsIdentifier(std::string_view name) {
-    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
-        return false;
-    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) != 0 || c == '_' || c == '$';
-    });
-}
-
-String QuoteIdentifier(std::string_view name) { return "\"" + String(name) + "\""; }
-
-// The size n of a declared type "VARCHAR(n)"; 0 when it declares none.
-std::size_t DeclaredSize(const String& type) {
-    const std::size_t open = type.find('(');
-    const std::size_t close = type.find(')', open);
-    if (open == String::npos || close == String::npos)
-        return 0;
-    std::size_t size = 0;
-    for (std::size_t i = open + 1; i < close; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(type[i])))
-            return 0;
-        size = size * 10 + static_cast<std::size_t>(type[i] - '0');
-    }
-    return size;
-}
-
-std::vector<String> SplitList(std::string_view text, char separator) {
-    std::vector<String> items;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, start);
-        items.push_back(Trim(text.substr(start, end == std::string_view::npos ? end : end - start)));
-        if (end == std::string_view::npos)
-            return items;
-        start = end + 1;
-    }
-}
 
 // Server data lines hold one value each.
 String OneLine(String value) {
@@ -118,7 +60,7 @@ String KoviServerSession::Today() const {
 
 String KoviServerSession::Definition(const String& name) const {
     for (const auto& [key, value] : definitions_) {
-        if (Upper(key) == Upper(name))
+        if (SameText(key, name))
             return value;
     }
     return {};
@@ -199,7 +141,7 @@ bool KoviServerSession::HasFunctionRight(FunctionRight right) const {
 }
 
 WhatisAnswer KoviServerSession::Whatis(const String& item) const {
-    const String name = Upper(Trim(item));
+    const String name = platform::UpperCase(platform::Trim(item));
     if (name == "TODAY")
         return Today();
     if (name == "SQLTYPE")
@@ -221,7 +163,7 @@ String KoviServerSession::GetFormat(const String& companyID, const String& progr
 SqlRows KoviServerSession::QueryHead(const String& where, const String& orderBy) {
     RequireLogin("QueryHead");
     String base = Definition("M11_SELECT");
-    if (Trim(base).empty()) {
+    if (platform::Trim(base).empty()) {
         const String table = Definition("M11_TABLE");
         if (!IsIdentifier(table))
             throw ESessionError("the program has no head table");
@@ -241,24 +183,16 @@ BaseLimitedAnswer KoviServerSession::GetBaseLimitedRecs(const String& prefix,
     const String level = prefix.find('_') == String::npos ? prefix + "_" : prefix;
     const String table = Definition(level + "TABLE");
     const String keys = Definition(level + "KEY");
-    if (!IsIdentifier(table) || Trim(keys).empty())
+    if (!IsIdentifier(table) || KeyColumns(keys, level + "KEY").empty())
         throw ESessionError("GetBaseLimitedRecs: the program defines no level \"" + level + "\"");
 
     String columns;
-    String order;
-    for (const String& entry : SplitList(keys, ',')) {
-        const std::size_t dot = entry.rfind('.');
-        const String column = dot == String::npos ? entry : entry.substr(dot + 1);
-        if (!IsIdentifier(column))
-            throw ESessionError("GetBaseLimitedRecs: bad key field \"" + entry + "\"");
-        const String quoted = QuoteIdentifier(table) + "." + QuoteIdentifier(column);
-        columns += (columns.empty() ? "" : ", ") + quoted;
-        order += (order.empty() ? "" : ", ") + quoted;
-    }
+    for (const String& column : KeyColumns(keys, level + "KEY"))
+        columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(table) + "." + QuoteIdentifier(column);
 
     // Every row under the parent is permitted: this server keeps no base-data limits.
     ClientQuery query{"SELECT " + columns + " FROM " + QuoteIdentifier(table), parentCondition,
-                      order, {}, {}, 0};
+                      columns, {}, {}, 0};
     Statement statement = PrepareClientQuery(*db_, query);
     std::vector<std::size_t> sizes;
     for (int i = 0; i < statement.ColumnCount(); ++i)
@@ -289,7 +223,7 @@ String KoviServerSession::SchemeError(const SchemeKey& key) const {
         return "只能维护本人的查询方案";
     if (key.ProgramID != login_.ProgramID)
         return "只能维护本程序的查询方案";
-    if (Trim(key.Name).empty())
+    if (platform::Trim(key.Name).empty())
         return "查询方案名不可空白";
     if (CharacterCount(key.Name) > MaxSchemeNameLength)
         return "查询方案名不可超过20个字";
