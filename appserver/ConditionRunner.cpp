@@ -186,7 +186,8 @@ Statement PrepareClientQuery(Database& db, const ClientQuery& query) {
         sql += "\nLIMIT ?" + std::to_string(values.size());
     }
 
-    ReadPolicy policy{TablesReadBy(db, query.BaseSelect)};
+    ReadPolicy policy{query.ReadableTables ? *query.ReadableTables
+                                           : TablesReadBy(db, query.BaseSelect)};
     Statement statement =
         PrepareReadOnly(db, sql, policy, static_cast<int>(values.size()));
     statement.BindAll(values);

@@ -76,6 +76,9 @@ struct ClientQuery {
     std::vector<SqlValue> ServerValues;
     // At most this many rows; 0 for all.
     Int64 RowLimit = 0;
+    // The tables the client's texts may read; by default those the base select reads. Given
+    // when the base select itself carries text from outside the program definitions.
+    std::optional<TableSet> ReadableTables;
 };
 
 // Composes and prepares the query. The client's texts may read only the tables that the base

@@ -10,7 +10,7 @@
 //   AS_GetProviderNames() -> array of names
 #pragma once
 
-#include "appserver/Providers.h"
+#include "appserver/SessionProviders.h"
 #include "appserver/ServerSession.h"
 #include "platform/com/AutomationObject.h"
 #include "platform/com/OleFactory.h"

@@ -62,6 +62,23 @@ FieldValue ToFieldValue(const SqlValue& value, TFieldType type) {
     }
 }
 
+bool SameValue(const FieldValue& a, const FieldValue& b) {
+    if (platform::IsNullValue(a) || platform::IsNullValue(b))
+        return platform::IsNullValue(a) == platform::IsNullValue(b);
+    return platform::CompareValues(a, b) == 0;
+}
+
+String KeyText(const ProviderLevel& level, const TRow& row) {
+    String text;
+    for (const String& key : level.Keys) {
+        const int index = ColumnIndex(level, key);
+        text += (text.empty() ? "" : "||") + platform::ValueToText(row[static_cast<std::size_t>(index)]);
+    }
+    return text;
+}
+
+} // namespace
+
 SqlValue ToSqlValue(const FieldValue& value) {
     if (const auto* flag = std::get_if<bool>(&value))
         return Int64{*flag ? 1 : 0};
@@ -72,12 +89,6 @@ SqlValue ToSqlValue(const FieldValue& value) {
     if (const auto* text = std::get_if<String>(&value))
         return *text;
     return std::monostate{};
-}
-
-bool SameValue(const FieldValue& a, const FieldValue& b) {
-    if (platform::IsNullValue(a) || platform::IsNullValue(b))
-        return platform::IsNullValue(a) == platform::IsNullValue(b);
-    return platform::CompareValues(a, b) == 0;
 }
 
 TRow ToRow(const SqlRow& values, const TTableSchema& schema) {
@@ -126,17 +137,6 @@ int ColumnIndex(const ProviderLevel& level, const String& column) {
     }
     return -1;
 }
-
-String KeyText(const ProviderLevel& level, const TRow& row) {
-    String text;
-    for (const String& key : level.Keys) {
-        const int index = ColumnIndex(level, key);
-        text += (text.empty() ? "" : "||") + platform::ValueToText(row[static_cast<std::size_t>(index)]);
-    }
-    return text;
-}
-
-} // namespace
 
 // --- TDocumentSource ---
 
@@ -378,15 +378,6 @@ bool TSchemeSource::Next(TRow& row) {
 
 void TSchemeSource::Apply(const platform::TApplyChange&) {
     throw EUpdateError("查询方案只能由InsertConTable、DeleteConTable和ChangeConName修改");
-}
-
-// --- SessionProviders ---
-
-SessionProviders::SessionProviders(KoviServerSession& session)
-    : document_(session), schemes_(session), main_("pvdMain", document_),
-      conSave_("pvdConSave", schemes_) {
-    appServer_.AddProvider(main_);
-    appServer_.AddProvider(conSave_);
 }
 
 } // namespace kovi::appserver

@@ -1,4 +1,4 @@
-// The providers of a session: "pvdMain" (the program's heads with their nested body) and
+// The sources of the providers "pvdMain" (the program's heads with their nested body) and
 // "pvdConSave" (the saved query schemes chosen by LoadTable), served through the platform's
 // local provider and the packets of the data layer.
 //
@@ -28,6 +28,15 @@ struct ProviderLevel {
     std::shared_ptr<platform::TTableSchema> Schema;
     std::vector<String> WritableColumn;   // per schema column: the table's column, or ""
 };
+
+// The level's columns as its select text delivers them, and which of them are the table's.
+ProviderLevel DescribeLevel(Database& db, const String& table, const String& keys,
+                            const String& select, const char* prefix);
+// The schema column of a table column of the level; -1 when the select does not read it.
+int ColumnIndex(const ProviderLevel& level, const String& column);
+// A row of the database as a packet row of the schema, and a packet value as a bound value.
+platform::TRow ToRow(const SqlRow& values, const platform::TTableSchema& schema);
+SqlValue ToSqlValue(const platform::FieldValue& value);
 
 class TDocumentSource : public platform::TProviderSource {
 public:
@@ -77,23 +86,6 @@ private:
     std::shared_ptr<platform::TTableSchema> schema_;
     SqlRows rows_;
     std::size_t next_ = 0;
-};
-
-// The providers of one session by name.
-class SessionProviders {
-public:
-    explicit SessionProviders(KoviServerSession& session);
-    SessionProviders(const SessionProviders&) = delete;
-    SessionProviders& operator=(const SessionProviders&) = delete;
-
-    platform::IAppServer& AppServer() { return appServer_; }
-
-private:
-    TDocumentSource document_;
-    TSchemeSource schemes_;
-    platform::TLocalProvider main_;
-    platform::TLocalProvider conSave_;
-    platform::TLocalAppServer appServer_;
 };
 
 } // namespace kovi::appserver

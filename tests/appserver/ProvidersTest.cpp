@@ -1,7 +1,7 @@
 // The providers: heads with their nested body, applying changes in one transaction, conflicts
 // between two users, rights, and the saved query schemes.
 #include "appserver/ConditionRunner.h"
-#include "appserver/Providers.h"
+#include "appserver/SessionProviders.h"
 #include "platform/data/Packet.h"
 
 #include "SeededDatabase.h"
@@ -213,5 +213,67 @@ TEST_F(Providers, SavedSchemesAreServedReadOnly) {
         "pvdConSave", platform::EncodeDeltaPacket(*schemes, nullptr), 0, errors));
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(result.Committed);
-    EXPECT_EQ(server.AS_GetProviderNames(), (std::vector<String>{"pvdMain", "pvdConSave"}));
+    EXPECT_EQ(server.AS_GetProviderNames(), (std::vector<String>{"pvdMain", "pvdColor", "pvdConSave"}));
+}
+
+TEST_F(Providers, ColourRowsFollowTheProgramsRules) {
+    const String rules = R"(<?xml version="1.0" encoding="GB2312"?>
+<root><colormanager>
+  <head>
+    <component name="gdHead" enable="Y">
+      <condition value="TE003 = '1'" colorx="0" bkcolor="255" msg="时点"/>
+      <condition value="TE003 = '2'" colorx="255" bkcolor="0"/>
+    </component>
+    <component name="edTE002" enable="Y">
+      <condition value="TE002 LIKE '%利润%'" colorx="16711680" bkcolor=""/>
+    </component>
+    <component name="edTE004" enable="N">
+      <condition value="1 = 1" colorx="1" bkcolor="1"/>
+    </component>
+  </head>
+  <body>
+    <component name="gdBody1" enable="Y">
+      <condition value="TF010 = '91' OR ACTMA.MA007 = 'Y'" bkcolor="65535"/>
+    </component>
+  </body>
+</colormanager></root>)";
+    db_.Execute("INSERT INTO ADMNH (NH001, NH003) VALUES ('KOVI27', ?1)", {rules});
+
+    platform::IAppServer& server = admin_.Providers.AppServer();
+    server.AS_DataRequest("pvdColor", {String("TE001 <> 'DP01'"), String("TE001")});
+    int count = 0;
+    const auto colours = platform::DecodeDataPacket(
+        server.AS_GetRecords("pvdColor", -1, count, platform::grMetaData | platform::grReset));
+    std::vector<String> columns;
+    for (const auto& column : colours->Schema()->Columns)
+        columns.push_back(column.Name);
+    EXPECT_EQ(columns, (std::vector<String>{"TE001", "gdHead", "edTE002", "qryBodyColor"}));
+    ASSERT_EQ(colours->Records().size(), 2u);
+    EXPECT_EQ(Text(*colours, 0, "TE001"), "BS01");
+    EXPECT_EQ(Text(*colours, 0, "gdHead"), "bkcolor=255;colorx=0");
+    EXPECT_EQ(Text(*colours, 0, "edTE002"), "");
+    EXPECT_EQ(Text(*colours, 1, "gdHead"), "bkcolor=0;colorx=255");
+    EXPECT_EQ(Text(*colours, 1, "edTE002"), "bkcolor=';colorx=16711680");
+
+    const TRecordTable& lines = *std::get<platform::TNestedTable>(
+        colours->Records().at(0)->Values[static_cast<std::size_t>(Column(*colours, "qryBodyColor"))]);
+    ASSERT_EQ(lines.Records().size(), 44u);
+    EXPECT_EQ(Text(lines, 4, "TF002"), "0050");
+    EXPECT_EQ(Text(lines, 4, "gdBody1"), "bkcolor=65535;colorx='");
+    EXPECT_EQ(Text(lines, 3, "gdBody1"), "");
+
+    // A rule may not read what the program does not read.
+    db_.Execute("UPDATE ADMNH SET NH003 = ?1",
+                {String("<colormanager><head><component name=\"gdHead\" enable=\"Y\">"
+                        "<condition value=\"EXISTS (SELECT 1 FROM QMCMA)\" colorx=\"1\" bkcolor=\"1\"/>"
+                        "</component></head></colormanager>")});
+    server.AS_DataRequest("pvdColor", {String(""), String("")});
+    EXPECT_THROW(server.AS_GetRecords("pvdColor", -1, count, platform::grReset), EQueryRefused);
+
+    // A text that does not parse gives no rules: the key columns alone.
+    db_.Execute("UPDATE ADMNH SET NH003 = '<colormanager><head>'");
+    const auto plain = platform::DecodeDataPacket(
+        server.AS_GetRecords("pvdColor", -1, count, platform::grMetaData | platform::grReset));
+    EXPECT_EQ(plain->Schema()->Columns.size(), 1u);
+    EXPECT_EQ(plain->Records().size(), 3u);
 }
