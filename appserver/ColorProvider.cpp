@@ -46,7 +46,8 @@ std::vector<ColorComponent> ReadSection(const xmlNode* section) {
         for (const xmlNode* item = node->children; item; item = item->next) {
             if (!IsElement(item, "condition"))
                 continue;
-            ColorCondition condition{Attribute(item, "value"), Attribute(item, "colorx"),
+            ColorCondition condition{DropTablePrefix(Attribute(item, "value"), "$$"),
+                                     Attribute(item, "colorx"),
                                      Attribute(item, "bkcolor")};
             if (!platform::Trim(condition.Value).empty())
                 component.Conditions.push_back(std::move(condition));
@@ -177,8 +178,10 @@ void TColorSource::Open(const platform::TDataRequest& request) {
     if (!session_.LoggedIn())
         return;
     ClientQuery heads = QueryOf(*head_);
-    heads.Where = request.size() > 0 ? platform::ValueToText(request[0]) : String();
-    heads.OrderBy = request.size() > 1 ? platform::ValueToText(request[1]) : String();
+    heads.Where =
+        session_.PlainCondition(request.size() > 0 ? platform::ValueToText(request[0]) : String());
+    heads.OrderBy =
+        session_.PlainCondition(request.size() > 1 ? platform::ValueToText(request[1]) : String());
     heads.RowLimit = session_.TopRow();
     rows_ = PrepareClientQuery(session_.Connection(), heads).ReadAll();
     if (!body_)

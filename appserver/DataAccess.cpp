@@ -2,6 +2,7 @@
 
 #include "appserver/ConditionRunner.h"
 #include "appserver/Schema.h"
+#include "appserver/SqlText.h"
 
 namespace kovi::appserver {
 
@@ -31,24 +32,6 @@ Int64 CompanyDatabase::RunInTransaction(const std::vector<BoundStatement>& state
     return changed;
 }
 
-String ResolveTablePrefixes(std::string_view sql) {
-    String result;
-    result.reserve(sql.size());
-    char quote = 0;
-    for (std::size_t i = 0; i < sql.size(); ++i) {
-        const char c = sql[i];
-        if (quote != 0) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == '$' && i + 1 < sql.size() && sql[i + 1] == '$') {
-            ++i;
-            continue;
-        }
-        result += c;
-    }
-    return result;
-}
+String ResolveTablePrefixes(std::string_view sql) { return DropTablePrefix(sql, "$$"); }
 
 } // namespace kovi::appserver

@@ -160,6 +160,10 @@ String KoviServerSession::GetFormat(const String& companyID, const String& progr
 
 // --- queries ---
 
+String KoviServerSession::PlainCondition(const String& text) const {
+    return DropTablePrefix(DropTablePrefix(text, login_.DataBase + ".."), "$$");
+}
+
 SqlRows KoviServerSession::QueryHead(const String& where, const String& orderBy) {
     RequireLogin("QueryHead");
     String base = Definition("M11_SELECT");
@@ -169,7 +173,7 @@ SqlRows KoviServerSession::QueryHead(const String& where, const String& orderBy)
             throw ESessionError("the program has no head table");
         base = "SELECT * FROM " + QuoteIdentifier(table);
     }
-    ClientQuery query{base, where, orderBy, {}, {}, topRow_};
+    ClientQuery query{base, PlainCondition(where), PlainCondition(orderBy), {}, {}, topRow_};
     Statement statement = PrepareClientQuery(*db_, query);
     SqlRows rows = statement.ReadAll();
     lastHeadCount_ = static_cast<Int64>(rows.Rows.size());
@@ -191,7 +195,8 @@ BaseLimitedAnswer KoviServerSession::GetBaseLimitedRecs(const String& prefix,
         columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(table) + "." + QuoteIdentifier(column);
 
     // Every row under the parent is permitted: this server keeps no base-data limits.
-    ClientQuery query{"SELECT " + columns + " FROM " + QuoteIdentifier(table), parentCondition,
+    ClientQuery query{"SELECT " + columns + " FROM " + QuoteIdentifier(table),
+                      PlainCondition(parentCondition),
                       columns, {}, {}, 0};
     Statement statement = PrepareClientQuery(*db_, query);
     std::vector<std::size_t> sizes;

@@ -121,6 +121,9 @@ public:
     // Runs the program's head select narrowed by the client's condition and order, read-only,
     // within the row limit; remembers the row count for GetRecCount.
     SqlRows QueryHead(const String& where, const String& orderBy);
+    // A client's condition with the company's tables named plainly: the suite writes them as
+    // "DATABASE..TABLE" or "$$TABLE".
+    String PlainCondition(const String& text) const;
     // The schemes of the user and program chosen by LoadTable.
     SqlRows SavedSchemes();
 

@@ -83,6 +83,29 @@ std::size_t DeclaredSize(std::string_view type) {
     return size;
 }
 
+String DropTablePrefix(std::string_view sql, std::string_view prefix) {
+    if (prefix.empty())
+        return String(sql);
+    String result;
+    result.reserve(sql.size());
+    char quote = 0;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (SameText(sql.substr(i, prefix.size()), prefix) &&
+                   (i == 0 || !IsWordCharacter(sql[i - 1]))) {
+            i += prefix.size() - 1;
+            continue;
+        }
+        result += c;
+    }
+    return result;
+}
+
 std::size_t CharacterCount(std::string_view text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;

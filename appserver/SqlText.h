@@ -27,6 +27,10 @@ std::size_t FindTopLevelKeyword(std::string_view sql, std::string_view keyword);
 std::vector<String> KeyColumns(std::string_view list, std::string_view what);
 // The size n of a declared type "VARCHAR(n)"; 0 when it declares none.
 std::size_t DeclaredSize(std::string_view type);
+// The text with every occurrence of prefix (ignoring case) outside quotes removed: the suite
+// names tables of the company database as "$$TABLE" or "DATABASE..TABLE", and this server keeps
+// them all in one database under their plain names.
+String DropTablePrefix(std::string_view sql, std::string_view prefix);
 // Number of characters of a UTF-8 text.
 std::size_t CharacterCount(std::string_view text);
 

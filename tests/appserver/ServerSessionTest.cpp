@@ -224,3 +224,12 @@ TEST_F(ServerSession, SavedSchemesBelongToTheirUserAndProgram) {
     session_.LoadTable("CLERK", "KOVI27");
     EXPECT_TRUE(session_.SavedSchemes().Rows.empty());
 }
+
+TEST_F(ServerSession, ConditionsMayNameTablesWithTheCompanyDatabase) {
+    LogIn();
+    EXPECT_EQ(session_.PlainCondition("DEMO..ACTTE.TE003 = '1' AND $$ACTTE.TE001 <> 'DEMO..X'"),
+              "ACTTE.TE003 = '1' AND ACTTE.TE001 <> 'DEMO..X'");
+    EXPECT_EQ(session_.QueryHead("(demo..ACTTE.TE003 = '2')", "DEMO..ACTTE.TE001").Rows.size(), 2u);
+    // Only the company's own database: another name stays and fails as SQL.
+    EXPECT_THROW(session_.QueryHead("OTHER..ACTTE.TE003 = '2'", ""), platform::EDatabaseError);
+}
