@@ -211,6 +211,16 @@ void TKoviServerObject::AddMethods() {
     });
 }
 
+namespace {
+
+class TLookupDataServer : public platform::TAutomationObject {};
+
+} // namespace
+
+platform::OleFactoryRegistration RegisterLookupDataServer(const String& progId) {
+    return platform::RegisterOleClass<TLookupDataServer>(progId);
+}
+
 platform::OleFactoryRegistration RegisterAppServer(ServerOptions options) {
     return platform::RegisterOleFactory(AppServerProgID, [options = std::move(options)] {
         return std::shared_ptr<platform::IDispatch>(std::make_shared<TKoviServerObject>(options));

@@ -39,4 +39,9 @@ private:
 // the options; the registration lasts as long as the returned object.
 platform::OleFactoryRegistration RegisterAppServer(ServerOptions options);
 
+// Registers the class of the lookup-data server (its name is a setting of the deployment). The
+// clients open a connection to it beside the application server's but call nothing on it, so
+// its objects have no members.
+platform::OleFactoryRegistration RegisterLookupDataServer(const String& progId);
+
 } // namespace kovi::appserver

@@ -1,6 +1,7 @@
 // The appserver executable: serves "MXLT52S.Class1" over the socket transport.
 //
-//   appserver --database FILE [--port N] [--address A] [--seed] [--seed-dir DIR]
+//   appserver --database FILE [--port N] [--address A] [--lookup-server NAME] [--seed]
+//             [--seed-dir DIR]
 //   appserver --init-db FILE [--seed-dir DIR]
 #include "appserver/KoviServerObject.h"
 #include "appserver/Schema.h"
@@ -26,18 +27,22 @@ struct CommandLine {
     String InitFile;
     String Address = platform::FrameServerSettings::LoopbackAddress;
     int Port = DefaultPort;
+    String LookupServer;
     bool SeedWhenMissing = false;
     kovi::appserver::SeedOptions Seed;
 };
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: appserver --database FILE [--port N] [--address A] [--seed] [--seed-dir DIR]\n"
+    out << "usage: appserver --database FILE [--port N] [--address A] [--lookup-server NAME]\n"
+           "                 [--seed] [--seed-dir DIR]\n"
            "       appserver --init-db FILE [--seed-dir DIR]\n"
            "  --database FILE  the database to serve\n"
            "  --port N         port to listen on (default "
         << DefaultPort
         << ")\n"
            "  --address A      numeric address to listen on (default 127.0.0.1: this machine only)\n"
+           "  --lookup-server NAME  also serve the lookup-data server's class NAME, which the\n"
+           "                   clients connect to beside the application server\n"
            "  --seed           create and seed the database first when it does not exist\n"
            "  --init-db FILE   create FILE with the demo company and exit\n"
            "  --seed-dir DIR   folder of the seed's CSV files (default "
@@ -60,6 +65,8 @@ bool Parse(int argc, char** argv, CommandLine& line) {
             line.InitFile = argv[++i];
         } else if (argument == "--seed-dir" && hasValue) {
             line.Seed.Directory = argv[++i];
+        } else if (argument == "--lookup-server" && hasValue) {
+            line.LookupServer = argv[++i];
         } else if (argument == "--address" && hasValue) {
             line.Address = argv[++i];
         } else if (argument == "--port" && hasValue) {
@@ -125,8 +132,13 @@ int Serve(const CommandLine& line) {
     options.DatabaseFile = line.DatabaseFile;
     const platform::OleFactoryRegistration registration =
         kovi::appserver::RegisterAppServer(options);
-    platform::TAutomationServer server(
-        platform::ServeRegisteredClasses({kovi::appserver::AppServerProgID}));
+    std::vector<String> served{kovi::appserver::AppServerProgID};
+    platform::OleFactoryRegistration lookup;
+    if (!line.LookupServer.empty()) {
+        lookup = kovi::appserver::RegisterLookupDataServer(line.LookupServer);
+        served.push_back(line.LookupServer);
+    }
+    platform::TAutomationServer server(platform::ServeRegisteredClasses(served));
     platform::FrameServerSettings settings;
     settings.Address = line.Address;
     settings.Port = line.Port;

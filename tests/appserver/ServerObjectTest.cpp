@@ -179,12 +179,19 @@ TEST_F(ServerObject, InProcessThroughTheFactoryRegistry) {
 
 TEST_F(ServerObject, OverTheSocketOnLoopback) {
     const platform::OleFactoryRegistration registration = RegisterAppServer(Options());
-    platform::TAutomationServer server(platform::ServeRegisteredClasses({AppServerProgID}));
+    const platform::OleFactoryRegistration lookup = RegisterLookupDataServer("LookupData.Class1");
+    platform::TAutomationServer server(
+        platform::ServeRegisteredClasses({AppServerProgID, "LookupData.Class1"}));
     server.Start();
     {
         const auto client =
             platform::RemoteClient::Connect("127.0.0.1", server.Port(), platform::TransportSettings{});
         EXPECT_THROW(client->Open("Other.Class1", ""), platform::EOleError);
+        // The lookup-data connection opens; it answers no calls.
+        const auto lookupClient =
+            platform::RemoteClient::Connect("127.0.0.1", server.Port(), platform::TransportSettings{});
+        const OleObject lookupServer(lookupClient->Open("LookupData.Class1", ""));
+        EXPECT_THROW(lookupServer.Call("SvrData"), platform::EOleError);
         RunEveryMethod(OleObject(client->Open("MxlT52S.Class1", "")));
         const auto second =
             platform::RemoteClient::Connect("127.0.0.1", server.Port(), platform::TransportSettings{});
