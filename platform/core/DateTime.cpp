@@ -15,8 +15,8 @@ namespace {
 
 // Days from 0001-01-01 (proleptic Gregorian) to 1899-12-30.
 constexpr Int64 kDayOffset = 693594;
-constexpr Int64 kMinDay = -kDayOffset;              // 0001-01-01
-constexpr Int64 kMaxDay = 2958465;                  // 9999-12-31
+constexpr Int64 kMinDay = -kDayOffset; // 0001-01-01
+constexpr Int64 kMaxDay = 2958465;     // 9999-12-31
 
 // Days since 1970-01-01 of a civil date, and back (the well-known era-based algorithms).
 Int64 DaysFromCivil(Int64 y, unsigned m, unsigned d) {
@@ -50,7 +50,8 @@ struct SplitDateTime {
 };
 
 SplitDateTime Split(TDateTime value) {
-    if (!std::isfinite(value) || std::fabs(value) > 1e7) throw EConvertError("Invalid date value");
+    if (!std::isfinite(value) || std::fabs(value) > 1e7)
+        throw EConvertError("Invalid date value");
     if (value >= 0) {
         const auto total = static_cast<Int64>(std::llround(value * MSecsPerDay));
         return {total / MSecsPerDay, total % MSecsPerDay};
@@ -66,11 +67,14 @@ SplitDateTime Split(TDateTime value) {
 
 } // namespace
 
-bool IsLeapYear(Word year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(Word year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 Word DaysInAMonth(Word year, Word month) {
     static constexpr Word kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return 0;
+    if (month < 1 || month > 12)
+        return 0;
     return month == 2 && IsLeapYear(year) ? Word{29} : kDays[month - 1];
 }
 
@@ -83,19 +87,22 @@ bool IsValidTime(Word hour, Word minute, Word second, Word millisecond) {
 }
 
 bool TryEncodeDate(Word year, Word month, Word day, TDateTime& date) {
-    if (!IsValidDate(year, month, day)) return false;
+    if (!IsValidDate(year, month, day))
+        return false;
     date = static_cast<double>(DaysFromCivil(year, month, day) + kUnixEpochDay);
     return true;
 }
 
 TDateTime EncodeDate(Word year, Word month, Word day) {
     TDateTime date = 0;
-    if (!TryEncodeDate(year, month, day, date)) throw EConvertError("Invalid argument to date encode");
+    if (!TryEncodeDate(year, month, day, date))
+        throw EConvertError("Invalid argument to date encode");
     return date;
 }
 
 bool TryEncodeTime(Word hour, Word minute, Word second, Word millisecond, TDateTime& time) {
-    if (!IsValidTime(hour, minute, second, millisecond)) return false;
+    if (!IsValidTime(hour, minute, second, millisecond))
+        return false;
     const Int64 ms = ((Int64{hour} * 60 + minute) * 60 + second) * 1000 + millisecond;
     time = static_cast<double>(ms) / static_cast<double>(MSecsPerDay);
     return true;
@@ -117,7 +124,8 @@ TDateTime EncodeDateTime(Word year, Word month, Word day, Word hour, Word minute
 
 void DecodeDate(TDateTime date, Word& year, Word& month, Word& day) {
     const Int64 days = Split(date).Day;
-    if (days < kMinDay || days > kMaxDay) throw EConvertError("Invalid date value");
+    if (days < kMinDay || days > kMaxDay)
+        throw EConvertError("Invalid date value");
     Int64 y = 0;
     unsigned m = 0;
     unsigned d = 0;
@@ -135,8 +143,8 @@ void DecodeTime(TDateTime time, Word& hour, Word& minute, Word& second, Word& mi
     millisecond = static_cast<Word>(ms % 1000);
 }
 
-void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour,
-                    Word& minute, Word& second, Word& millisecond) {
+void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& minute,
+                    Word& second, Word& millisecond) {
     DecodeDate(value, year, month, day);
     DecodeTime(value, hour, minute, second, millisecond);
 }
@@ -147,7 +155,9 @@ Word DayOfWeek(TDateTime date) {
     return static_cast<Word>(((day % 7) + 7 + 6) % 7 + 1);
 }
 
-TDateTime DateOf(TDateTime value) { return static_cast<double>(Split(value).Day); }
+TDateTime DateOf(TDateTime value) {
+    return static_cast<double>(Split(value).Day);
+}
 
 TDateTime TimeOf(TDateTime value) {
     return static_cast<double>(Split(value).Millisecond) / static_cast<double>(MSecsPerDay);
@@ -166,8 +176,8 @@ public:
         std::tm local{};
         localtime_r(&seconds, &local);
         const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-        return EncodeDate(static_cast<Word>(local.tm_year + 1900), static_cast<Word>(local.tm_mon + 1),
-                          static_cast<Word>(local.tm_mday)) +
+        return EncodeDate(static_cast<Word>(local.tm_year + 1900),
+                          static_cast<Word>(local.tm_mon + 1), static_cast<Word>(local.tm_mday)) +
                EncodeTime(static_cast<Word>(local.tm_hour), static_cast<Word>(local.tm_min),
                           static_cast<Word>(std::min(local.tm_sec, 59)), static_cast<Word>(ms));
     }
@@ -181,16 +191,25 @@ std::atomic<std::shared_ptr<IClock>>& InstalledClock() {
 } // namespace
 
 ScopedClock::ScopedClock(std::shared_ptr<IClock> clock) {
-    if (clock == nullptr) throw EInvalidOperation("ScopedClock needs a clock");
+    if (clock == nullptr)
+        throw EInvalidOperation("ScopedClock needs a clock");
     previous_ = InstalledClock().exchange(std::move(clock));
 }
 
-ScopedClock::~ScopedClock() { InstalledClock().store(std::move(previous_)); }
+ScopedClock::~ScopedClock() {
+    InstalledClock().store(std::move(previous_));
+}
 
-TDateTime Now() { return InstalledClock().load()->Now(); }
+TDateTime Now() {
+    return InstalledClock().load()->Now();
+}
 
-TDateTime Date() { return DateOf(Now()); }
+TDateTime Date() {
+    return DateOf(Now());
+}
 
-TDateTime Time() { return TimeOf(Now()); }
+TDateTime Time() {
+    return TimeOf(Now());
+}
 
 } // namespace platform

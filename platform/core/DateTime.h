@@ -35,8 +35,8 @@ TDateTime EncodeDateTime(Word year, Word month, Word day, Word hour, Word minute
 // EConvertError.
 void DecodeDate(TDateTime date, Word& year, Word& month, Word& day);
 void DecodeTime(TDateTime time, Word& hour, Word& minute, Word& second, Word& millisecond);
-void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour,
-                    Word& minute, Word& second, Word& millisecond);
+void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& minute,
+                    Word& second, Word& millisecond);
 // 1 for Sunday .. 7 for Saturday.
 Word DayOfWeek(TDateTime date);
 
@@ -54,7 +54,8 @@ TDateTime TimeOf(TDateTime value);
 //   z zzz            milliseconds (one to three digits, three digits)
 //   t tt             ShortTimeFormat, LongTimeFormat
 //   c                ShortDateFormat then LongTimeFormat (the time left out at midnight)
-//   am/pm a/p ampm   12-hour clock with the marker
+//   am/pm a/p        12-hour clock with the marker in the pattern's case
+//   ampm             12-hour clock with TimeAMString or TimePMString
 //   / :              DateSeparator, TimeSeparator of the regional settings
 //   "..." '...'      literal text; any other character is written as it is.
 String FormatDateTime(std::string_view pattern, TDateTime value);

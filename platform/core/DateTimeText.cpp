@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/RegionalSettings.h"
 #include "platform/core/StringUtils.h"
+#include "platform/core/TextReading.h"
 
 #include <cctype>
 #include <cmath>
@@ -11,7 +12,9 @@ namespace platform {
 
 namespace {
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix) {
     return text.size() - at >= prefix.size() && SameText(text.substr(at, prefix.size()), prefix);
@@ -24,7 +27,8 @@ String TwoDigits(int value) {
 // A run of the same letter, in either case.
 std::size_t RunLength(std::string_view pattern, std::size_t at) {
     std::size_t end = at + 1;
-    while (end < pattern.size() && Lower(pattern[end]) == Lower(pattern[at])) ++end;
+    while (end < pattern.size() && Lower(pattern[end]) == Lower(pattern[at]))
+        ++end;
     return end - at;
 }
 
@@ -33,7 +37,8 @@ bool HasAmPm(std::string_view pattern) {
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         if (quote != '\0') {
-            if (c == quote) quote = '\0';
+            if (c == quote)
+                quote = '\0';
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (StartsWithNoCase(pattern, i, "am/pm") || StartsWithNoCase(pattern, i, "a/p") ||
@@ -55,7 +60,8 @@ public:
     String Write(std::string_view pattern, int depth = 0) {
         String out;
         // Nested standard formats (c, ddddd, t...) may not refer to each other without end.
-        if (depth > 2) return out;
+        if (depth > 2)
+            return out;
         const bool twelveHour = HasAmPm(pattern);
         bool afterHour = false;
         std::size_t i = 0;
@@ -80,7 +86,8 @@ public:
                 break;
             case 'c':
                 out += Write(settings_.ShortDateFormat, depth + 1);
-                if (!isMidnight_) out += " " + Write(settings_.LongTimeFormat, depth + 1);
+                if (!isMidnight_)
+                    out += " " + Write(settings_.LongTimeFormat, depth + 1);
                 break;
             case 'y':
                 out += run <= 2 ? TwoDigits(year_ % 100) : std::to_string(year_);
@@ -105,12 +112,24 @@ public:
             case 'd':
                 i += run;
                 switch (run) {
-                case 1: out += std::to_string(day_); break;
-                case 2: out += TwoDigits(day_); break;
-                case 3: out += settings_.ShortDayNames[dayOfWeek_ - 1]; break;
-                case 4: out += settings_.LongDayNames[dayOfWeek_ - 1]; break;
-                case 5: out += Write(settings_.ShortDateFormat, depth + 1); break;
-                default: out += Write(settings_.LongDateFormat, depth + 1); break;
+                case 1:
+                    out += std::to_string(day_);
+                    break;
+                case 2:
+                    out += TwoDigits(day_);
+                    break;
+                case 3:
+                    out += settings_.ShortDayNames[dayOfWeek_ - 1];
+                    break;
+                case 4:
+                    out += settings_.LongDayNames[dayOfWeek_ - 1];
+                    break;
+                case 5:
+                    out += Write(settings_.ShortDateFormat, depth + 1);
+                    break;
+                default:
+                    out += Write(settings_.LongDateFormat, depth + 1);
+                    break;
                 }
                 afterHour = false;
                 continue;
@@ -118,7 +137,8 @@ public:
                 int hour = hour_;
                 if (twelveHour) {
                     hour %= 12;
-                    if (hour == 0) hour = 12;
+                    if (hour == 0)
+                        hour = 12;
                 }
                 out += run == 1 ? std::to_string(hour) : TwoDigits(hour);
                 i += std::min<std::size_t>(run, 2);
@@ -146,12 +166,14 @@ public:
                 }
                 continue;
             case 't':
-                out += Write(run == 1 ? settings_.ShortTimeFormat : settings_.LongTimeFormat, depth + 1);
+                out += Write(run == 1 ? settings_.ShortTimeFormat : settings_.LongTimeFormat,
+                             depth + 1);
                 i += std::min<std::size_t>(run, 2);
                 continue;
             case 'a':
                 if (StartsWithNoCase(pattern, i, "am/pm")) {
-                    out += hour_ < 12 ? settings_.TimeAMString : settings_.TimePMString;
+                    // The marker takes the case of the pattern's letters.
+                    out += pattern.substr(hour_ < 12 ? i : i + 3, 2);
                     i += 5;
                     continue;
                 }
@@ -161,9 +183,7 @@ public:
                     continue;
                 }
                 if (StartsWithNoCase(pattern, i, "a/p")) {
-                    // The marker keeps the case of the pattern's letter.
-                    const bool upper = c == 'A';
-                    out += hour_ < 12 ? (upper ? 'A' : 'a') : (upper ? 'P' : 'p');
+                    out += pattern[hour_ < 12 ? i : i + 2];
                     i += 3;
                     continue;
                 }
@@ -201,10 +221,13 @@ public:
         int digits[3] = {0, 0, 0};
         int count = 0;
         for (; count < 3; ++count) {
-            if (count > 0 && !Expect(settings_.DateSeparator)) break;
-            if (!ReadNumber(numbers[count], digits[count])) return false;
+            if (count > 0 && !Expect(settings_.DateSeparator))
+                break;
+            if (!ReadNumber(numbers[count], digits[count]))
+                return false;
         }
-        if (count < 2) return false;
+        if (count < 2)
+            return false;
         // The order of the parts follows the short date format's first y, m and d.
         String order;
         for (const char c : settings_.ShortDateFormat) {
@@ -212,11 +235,13 @@ public:
             if ((lower == 'y' || lower == 'm' || lower == 'd') && order.find(lower) == String::npos)
                 order += lower;
         }
-        if (order.size() != 3) order = "ymd";
+        if (order.size() != 3)
+            order = "ymd";
         int year = -1, month = -1, day = -1, yearDigits = 0;
         int next = 0;
         for (const char part : order) {
-            if (count == 2 && part == 'y') continue;
+            if (count == 2 && part == 'y')
+                continue;
             if (part == 'y') {
                 year = numbers[next];
                 yearDigits = digits[next];
@@ -228,29 +253,38 @@ public:
             ++next;
         }
         Word currentYear = 0, currentMonth = 0, currentDay = 0;
-        if (year < 0 || yearDigits <= 2) DecodeDate(Now(), currentYear, currentMonth, currentDay);
+        if (year < 0 || yearDigits <= 2)
+            DecodeDate(Now(), currentYear, currentMonth, currentDay);
         if (year < 0) {
             year = currentYear;
         } else if (yearDigits <= 2) {
             const int windowStart = currentYear - settings_.TwoDigitYearCenturyWindow;
             year += windowStart / 100 * 100;
-            if (year < windowStart) year += 100;
+            if (year < windowStart)
+                year += 100;
         }
-        if (year > 9999 || month > 12 || day > 31) return false;
-        return TryEncodeDate(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(day), date);
+        if (year > 9999 || month > 12 || day > 31)
+            return false;
+        return TryEncodeDate(static_cast<Word>(year), static_cast<Word>(month),
+                             static_cast<Word>(day), date);
     }
 
     bool ReadTime(TDateTime& time) {
         int hour = 0, minute = 0, second = 0, millisecond = 0, ignored = 0;
-        if (!ReadNumber(hour, ignored)) return false;
+        if (!ReadNumber(hour, ignored))
+            return false;
         if (Expect(settings_.TimeSeparator)) {
-            if (!ReadNumber(minute, ignored)) return false;
+            if (!ReadNumber(minute, ignored))
+                return false;
             if (Expect(settings_.TimeSeparator)) {
-                if (!ReadNumber(second, ignored)) return false;
+                if (!ReadNumber(second, ignored))
+                    return false;
                 if (Expect('.')) {
                     int digits = 0;
-                    if (!ReadNumber(millisecond, digits) || digits > 3) return false;
-                    for (; digits < 3; ++digits) millisecond *= 10;
+                    if (!ReadNumber(millisecond, digits) || digits > 3)
+                        return false;
+                    for (; digits < 3; ++digits)
+                        millisecond *= 10;
                 }
             }
         } else if (!AtMarker()) {
@@ -259,20 +293,26 @@ public:
         }
         SkipBlanks();
         if (ReadMarker(settings_.TimeAMString, "AM")) {
-            if (hour < 1 || hour > 12) return false;
-            if (hour == 12) hour = 0;
+            if (hour < 1 || hour > 12)
+                return false;
+            if (hour == 12)
+                hour = 0;
         } else if (ReadMarker(settings_.TimePMString, "PM")) {
-            if (hour < 1 || hour > 12) return false;
-            if (hour != 12) hour += 12;
+            if (hour < 1 || hour > 12)
+                return false;
+            if (hour != 12)
+                hour += 12;
         }
-        if (hour > 23 || minute > 59 || second > 59) return false;
+        if (hour > 23 || minute > 59 || second > 59)
+            return false;
         return TryEncodeTime(static_cast<Word>(hour), static_cast<Word>(minute),
                              static_cast<Word>(second), static_cast<Word>(millisecond), time);
     }
 
 private:
     void SkipBlanks() {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t'))
+            ++pos_;
     }
     bool Expect(char separator) {
         SkipBlanks();
@@ -287,7 +327,8 @@ private:
         value = 0;
         digits = 0;
         while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
-            if (digits >= 6) return false;
+            if (digits >= 6)
+                return false;
             value = value * 10 + (text_[pos_] - '0');
             ++digits;
             ++pos_;
@@ -321,26 +362,38 @@ String FormatDateTime(std::string_view pattern, TDateTime value) {
     return DateTimeWriter(value).Write(pattern);
 }
 
-String DateTimeToStr(TDateTime value) { return FormatDateTime("c", value); }
+String DateTimeToStr(TDateTime value) {
+    return FormatDateTime("c", value);
+}
 
-String DateToStr(TDateTime value) { return FormatDateTime(RegionalSettings().ShortDateFormat, value); }
+String DateToStr(TDateTime value) {
+    return FormatDateTime(RegionalSettings().ShortDateFormat, value);
+}
 
-String TimeToStr(TDateTime value) { return FormatDateTime(RegionalSettings().LongTimeFormat, value); }
+String TimeToStr(TDateTime value) {
+    return FormatDateTime(RegionalSettings().LongTimeFormat, value);
+}
 
-bool TryStrToDate(std::string_view text, TDateTime& value) {
+namespace {
+
+// A text that holds one date or one time and nothing after it.
+bool ReadWhole(std::string_view text, bool (DateTimeReader::*read)(TDateTime&), TDateTime& value) {
     DateTimeReader reader(text);
-    TDateTime date = 0;
-    if (!reader.ReadDate(date) || !reader.AtEnd()) return false;
-    value = date;
+    TDateTime result = 0;
+    if (!(reader.*read)(result) || !reader.AtEnd())
+        return false;
+    value = result;
     return true;
 }
 
+} // namespace
+
+bool TryStrToDate(std::string_view text, TDateTime& value) {
+    return ReadWhole(text, &DateTimeReader::ReadDate, value);
+}
+
 bool TryStrToTime(std::string_view text, TDateTime& value) {
-    DateTimeReader reader(text);
-    TDateTime time = 0;
-    if (!reader.ReadTime(time) || !reader.AtEnd()) return false;
-    value = time;
-    return true;
+    return ReadWhole(text, &DateTimeReader::ReadTime, value);
 }
 
 bool TryStrToDateTime(std::string_view text, TDateTime& value) {
@@ -348,8 +401,10 @@ bool TryStrToDateTime(std::string_view text, TDateTime& value) {
     TDateTime date = 0;
     if (reader.ReadDate(date)) {
         TDateTime time = 0;
-        if (!reader.AtEnd() && !reader.ReadTime(time)) return false;
-        if (!reader.AtEnd()) return false;
+        if (!reader.AtEnd() && !reader.ReadTime(time))
+            return false;
+        if (!reader.AtEnd())
+            return false;
         value = date >= 0 ? date + time : date - time;
         return true;
     }
@@ -357,22 +412,15 @@ bool TryStrToDateTime(std::string_view text, TDateTime& value) {
 }
 
 TDateTime StrToDate(std::string_view text) {
-    TDateTime value = 0;
-    if (!TryStrToDate(text, value)) throw EConvertError(QuotedStr(text) + " is not a valid date");
-    return value;
+    return detail::ReadOrRaise(TryStrToDate, text, "date");
 }
 
 TDateTime StrToTime(std::string_view text) {
-    TDateTime value = 0;
-    if (!TryStrToTime(text, value)) throw EConvertError(QuotedStr(text) + " is not a valid time");
-    return value;
+    return detail::ReadOrRaise(TryStrToTime, text, "time");
 }
 
 TDateTime StrToDateTime(std::string_view text) {
-    TDateTime value = 0;
-    if (!TryStrToDateTime(text, value))
-        throw EConvertError(QuotedStr(text) + " is not a valid date and time");
-    return value;
+    return detail::ReadOrRaise(TryStrToDateTime, text, "date and time");
 }
 
 } // namespace platform

@@ -22,7 +22,8 @@ void StripZeros(DecimalNumber& number) {
 
 // Keeps the first `keep` digits, rounding half away from zero on the next one.
 void KeepDigits(DecimalNumber& number, int keep) {
-    if (keep >= static_cast<int>(number.Digits.size())) return;
+    if (keep >= static_cast<int>(number.Digits.size()))
+        return;
     if (keep < 0) {
         number.Digits.clear();
         StripZeros(number);
@@ -50,7 +51,8 @@ void KeepDigits(DecimalNumber& number, int keep) {
 
 char DecimalNumber::DigitAt(int power) const {
     const int index = Exponent - 1 - power;
-    if (index < 0 || index >= static_cast<int>(Digits.size())) return '0';
+    if (index < 0 || index >= static_cast<int>(Digits.size()))
+        return '0';
     return Digits[static_cast<std::size_t>(index)];
 }
 
@@ -67,20 +69,23 @@ DecimalNumber ToDecimal(double value, int significant) {
     std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, std::fabs(value));
     const char* p = buffer;
     for (; *p != 'e' && *p != '\0'; ++p)
-        if (*p >= '0' && *p <= '9') number.Digits += *p;
+        if (*p >= '0' && *p <= '9')
+            number.Digits += *p;
     number.Exponent = (*p == 'e' ? std::atoi(p + 1) : 0) + 1;
     StripZeros(number);
     return number;
 }
 
 void RoundToDecimals(DecimalNumber& number, int decimals) {
-    if (number.IsZero()) return;
+    if (number.IsZero())
+        return;
     const long long keep = static_cast<long long>(number.Exponent) + decimals;
     KeepDigits(number, static_cast<int>(std::clamp<long long>(keep, -1, 1 << 20)));
 }
 
 void RoundToSignificant(DecimalNumber& number, int significant) {
-    if (!number.IsZero()) KeepDigits(number, std::max(significant, 0));
+    if (!number.IsZero())
+        KeepDigits(number, std::max(significant, 0));
 }
 
 } // namespace platform::detail
@@ -90,8 +95,10 @@ void RoundToSignificant(DecimalNumber& number, int significant) {
 namespace platform::detail {
 
 String NonFiniteText(double value) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
     return String();
 }
 
@@ -99,13 +106,15 @@ String IntegerDigits(const DecimalNumber& number, char separator) {
     String digits;
     for (int power = std::max(number.Exponent, 1) - 1; power >= 0; --power) {
         digits += number.DigitAt(power);
-        if (separator != '\0' && power > 0 && power % 3 == 0) digits += separator;
+        if (separator != '\0' && power > 0 && power % 3 == 0)
+            digits += separator;
     }
     return digits;
 }
 
 String FormatFixed(double value, int decimals, bool grouped) {
-    if (String text = NonFiniteText(value); !text.empty()) return text;
+    if (String text = NonFiniteText(value); !text.empty())
+        return text;
     const TFormatSettings& settings = RegionalSettings();
     DecimalNumber number = ToDecimal(value);
     RoundToDecimals(number, decimals);
@@ -113,13 +122,15 @@ String FormatFixed(double value, int decimals, bool grouped) {
     text += IntegerDigits(number, grouped ? settings.ThousandSeparator : '\0');
     if (decimals > 0) {
         text += settings.DecimalSeparator;
-        for (int power = -1; power >= -decimals; --power) text += number.DigitAt(power);
+        for (int power = -1; power >= -decimals; --power)
+            text += number.DigitAt(power);
     }
     return text;
 }
 
 String FormatScientific(double value, int significant, int exponentDigits) {
-    if (String text = NonFiniteText(value); !text.empty()) return text;
+    if (String text = NonFiniteText(value); !text.empty())
+        return text;
     significant = std::clamp(significant, 1, 17);
     DecimalNumber number = ToDecimal(value, significant);
     String text = number.Negative ? "-" : "";
@@ -127,7 +138,8 @@ String FormatScientific(double value, int significant, int exponentDigits) {
     text += number.DigitAt(number.Exponent - 1);
     if (significant > 1) {
         text += RegionalSettings().DecimalSeparator;
-        for (int i = 2; i <= significant; ++i) text += number.DigitAt(number.Exponent - i);
+        for (int i = 2; i <= significant; ++i)
+            text += number.DigitAt(number.Exponent - i);
     }
     String digits = std::to_string(std::abs(exponent));
     if (static_cast<int>(digits.size()) < exponentDigits)
@@ -137,16 +149,19 @@ String FormatScientific(double value, int significant, int exponentDigits) {
 }
 
 String FormatGeneral(double value, int precision) {
-    if (String text = NonFiniteText(value); !text.empty()) return text;
+    if (String text = NonFiniteText(value); !text.empty())
+        return text;
     precision = std::clamp(precision, 1, 15);
     const DecimalNumber number = ToDecimal(value, precision);
-    if (number.IsZero()) return "0";
+    if (number.IsZero())
+        return "0";
     const char point = RegionalSettings().DecimalSeparator;
     String text = number.Negative ? "-" : "";
     const int digitCount = static_cast<int>(number.Digits.size());
     if (number.Exponent > precision || number.Exponent < -3) {
         text += number.Digits[0];
-        if (digitCount > 1) text += point + number.Digits.substr(1);
+        if (digitCount > 1)
+            text += point + number.Digits.substr(1);
         const int exponent = number.Exponent - 1;
         return text + "E" + (exponent < 0 ? "-" : "") + std::to_string(std::abs(exponent));
     }

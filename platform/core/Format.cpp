@@ -5,6 +5,7 @@
 #include "platform/core/FloatDecimal.h"
 #include "platform/core/RegionalSettings.h"
 #include "platform/core/StringUtils.h"
+#include "platform/core/UnicodeText.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,38 +16,9 @@ namespace {
 
 constexpr int kMaxWidth = 65535;
 
-bool IsIntegerArgument(const Variant& arg) {
-    switch (VarType(arg)) {
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-    case varLongWord: case varInt64:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsFloatArgument(const Variant& arg) {
     const TVarType type = VarType(arg);
     return type == varSingle || type == varDouble || type == varCurrency || type == varDate;
-}
-
-// Counts code points, so that widths and precisions never split a character.
-std::size_t CharacterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-    return count;
-}
-
-std::string_view FirstCharacters(std::string_view text, std::size_t count) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == count) return text.substr(0, i);
-            ++seen;
-        }
-    }
-    return text;
 }
 
 String WithMinimumDigits(String digits, int precision) {
@@ -64,29 +36,49 @@ String ApplyCurrencyLayout(const String& amount, bool negative) {
     const String& symbol = settings.CurrencyString;
     if (!negative) {
         switch (settings.CurrencyFormat) {
-        case 1: return amount + symbol;
-        case 2: return symbol + " " + amount;
-        case 3: return amount + " " + symbol;
-        default: return symbol + amount;
+        case 1:
+            return amount + symbol;
+        case 2:
+            return symbol + " " + amount;
+        case 3:
+            return amount + " " + symbol;
+        default:
+            return symbol + amount;
         }
     }
     switch (settings.NegCurrFormat) {
-    case 0: return "(" + symbol + amount + ")";
-    case 2: return symbol + "-" + amount;
-    case 3: return symbol + amount + "-";
-    case 4: return "(" + amount + symbol + ")";
-    case 5: return "-" + amount + symbol;
-    case 6: return amount + "-" + symbol;
-    case 7: return amount + symbol + "-";
-    case 8: return "-" + amount + " " + symbol;
-    case 9: return "-" + symbol + " " + amount;
-    case 10: return amount + " " + symbol + "-";
-    case 11: return symbol + " " + amount + "-";
-    case 12: return symbol + " -" + amount;
-    case 13: return amount + "- " + symbol;
-    case 14: return "(" + symbol + " " + amount + ")";
-    case 15: return "(" + amount + " " + symbol + ")";
-    default: return "-" + symbol + amount;
+    case 0:
+        return "(" + symbol + amount + ")";
+    case 2:
+        return symbol + "-" + amount;
+    case 3:
+        return symbol + amount + "-";
+    case 4:
+        return "(" + amount + symbol + ")";
+    case 5:
+        return "-" + amount + symbol;
+    case 6:
+        return amount + "-" + symbol;
+    case 7:
+        return amount + symbol + "-";
+    case 8:
+        return "-" + amount + " " + symbol;
+    case 9:
+        return "-" + symbol + " " + amount;
+    case 10:
+        return amount + " " + symbol + "-";
+    case 11:
+        return symbol + " " + amount + "-";
+    case 12:
+        return symbol + " -" + amount;
+    case 13:
+        return amount + "- " + symbol;
+    case 14:
+        return "(" + symbol + " " + amount + ")";
+    case 15:
+        return "(" + amount + " " + symbol + ")";
+    default:
+        return "-" + symbol + amount;
     }
 }
 
@@ -99,13 +91,15 @@ public:
 
 private:
     [[noreturn]] void Invalid() const {
-        throw EConvertError("Format '" + String(format_) + "' invalid or incompatible with argument");
+        throw EConvertError("Format '" + String(format_) +
+                            "' invalid or incompatible with argument");
     }
     [[noreturn]] void Missing() const {
         throw EConvertError("No argument for format '" + String(format_) + "'");
     }
     const Variant& NextArgument() {
-        if (next_ >= args_.size()) Missing();
+        if (next_ >= args_.size())
+            Missing();
         return args_[next_++];
     }
     // A number of the directive, or "*" taking the next argument; -1 when there is none.
@@ -121,16 +115,20 @@ int Formatter::ReadNumber(std::size_t& i) {
     if (i < format_.size() && format_[i] == '*') {
         ++i;
         const Variant& arg = NextArgument();
-        if (!IsIntegerArgument(arg)) Invalid();
+        if (!arg.IsInteger())
+            Invalid();
         const Int64 value = arg.AsInt64();
-        if (value > kMaxWidth) Invalid();
+        if (value > kMaxWidth)
+            Invalid();
         return value < 0 ? -1 : static_cast<int>(value);
     }
-    if (i >= format_.size() || format_[i] < '0' || format_[i] > '9') return -1;
+    if (i >= format_.size() || format_[i] < '0' || format_[i] > '9')
+        return -1;
     int value = 0;
     while (i < format_.size() && format_[i] >= '0' && format_[i] <= '9') {
         value = value * 10 + (format_[i] - '0');
-        if (value > kMaxWidth) Invalid();
+        if (value > kMaxWidth)
+            Invalid();
         ++i;
     }
     return value;
@@ -139,39 +137,49 @@ int Formatter::ReadNumber(std::size_t& i) {
 String Formatter::Convert(char type, const Variant& arg, int precision) const {
     switch (type) {
     case 'D':
-        if (!IsIntegerArgument(arg)) Invalid();
+        if (!arg.IsInteger())
+            Invalid();
         return WithMinimumDigits(IntToStr(arg.AsInt64()), precision);
     case 'U': {
-        if (!IsIntegerArgument(arg)) Invalid();
+        if (!arg.IsInteger())
+            Invalid();
         const Int64 value = arg.AsInt64();
         // Negative values read as their two's complement in the argument's width.
         const std::uint64_t unsignedValue =
-            VarType(arg) == varInt64 ? static_cast<std::uint64_t>(value)
-                                     : static_cast<std::uint64_t>(static_cast<std::uint32_t>(value));
+            VarType(arg) == varInt64
+                ? static_cast<std::uint64_t>(value)
+                : static_cast<std::uint64_t>(static_cast<std::uint32_t>(value));
         return WithMinimumDigits(std::to_string(unsignedValue), precision);
     }
     case 'X': {
-        if (!IsIntegerArgument(arg)) Invalid();
+        if (!arg.IsInteger())
+            Invalid();
         const Int64 value = arg.AsInt64();
-        const Int64 bits = VarType(arg) == varInt64 ? value
-                                                    : static_cast<Int64>(static_cast<std::uint32_t>(value));
+        const Int64 bits = VarType(arg) == varInt64
+                               ? value
+                               : static_cast<Int64>(static_cast<std::uint32_t>(value));
         return IntToHex(bits, std::max(precision, 0));
     }
     case 'P':
-        if (!IsIntegerArgument(arg)) Invalid();
+        if (!arg.IsInteger())
+            Invalid();
         return IntToHex(arg.AsInt64(), 8);
     case 'S':
-        if (!arg.IsText()) Invalid();
-        if (precision >= 0) return String(FirstCharacters(arg.AsString(), static_cast<std::size_t>(precision)));
+        if (!arg.IsText())
+            Invalid();
+        if (precision >= 0)
+            return String(FirstCharacters(arg.AsString(), static_cast<std::size_t>(precision)));
         return arg.AsString();
     default:
         break;
     }
-    if (!IsFloatArgument(arg)) Invalid();
+    if (!IsFloatArgument(arg))
+        Invalid();
     const double value = arg.AsDouble();
     switch (type) {
     case 'E':
-        return detail::FormatScientific(value, precision < 0 ? 15 : std::clamp(precision, 1, 17), 3);
+        return detail::FormatScientific(value, precision < 0 ? 15 : std::clamp(precision, 1, 17),
+                                        3);
     case 'F':
         return detail::FormatFixed(value, precision < 0 ? 2 : std::min(precision, 18), false);
     case 'G':
@@ -179,10 +187,12 @@ String Formatter::Convert(char type, const Variant& arg, int precision) const {
     case 'N':
         return detail::FormatFixed(value, precision < 0 ? 2 : std::min(precision, 18), true);
     case 'M': {
-        const int decimals = precision < 0 ? RegionalSettings().CurrencyDecimals : std::min(precision, 18);
+        const int decimals =
+            precision < 0 ? RegionalSettings().CurrencyDecimals : std::min(precision, 18);
         String amount = detail::FormatFixed(value, decimals, true);
         const bool negative = !amount.empty() && amount[0] == '-';
-        if (negative) amount.erase(0, 1);
+        if (negative)
+            amount.erase(0, 1);
         return ApplyCurrencyLayout(amount, negative);
     }
     default:
@@ -211,7 +221,8 @@ String Formatter::Run() {
         // number read is the width.
         int number = ReadNumber(i);
         if (number >= 0 && i < format_.size() && format_[i] == ':') {
-            if (static_cast<std::size_t>(number) >= args_.size()) Missing();
+            if (static_cast<std::size_t>(number) >= args_.size())
+                Missing();
             next_ = static_cast<std::size_t>(number);
             ++i;
             number = ReadNumber(i);
@@ -227,12 +238,16 @@ String Formatter::Run() {
         if (i < format_.size() && format_[i] == '.') {
             ++i;
             precision = ReadNumber(i);
-            if (precision < 0) precision = 0;
+            if (precision < 0)
+                precision = 0;
         }
-        if (i >= format_.size()) Invalid();
-        const char type = static_cast<char>(format_[i] >= 'a' && format_[i] <= 'z' ? format_[i] - 32 : format_[i]);
+        if (i >= format_.size())
+            Invalid();
+        const char type = static_cast<char>(format_[i] >= 'a' && format_[i] <= 'z' ? format_[i] - 32
+                                                                                   : format_[i]);
         ++i;
-        if (String("DUXPSEFGNM").find(type) == String::npos) Invalid();
+        if (String("DUXPSEFGNM").find(type) == String::npos)
+            Invalid();
         String text = Convert(type, NextArgument(), precision);
         const std::size_t length = CharacterCount(text);
         if (width > 0 && length < static_cast<std::size_t>(width)) {

@@ -11,7 +11,9 @@ namespace platform {
 
 using detail::DecimalNumber;
 
-String FloatToStr(double value, int precision) { return detail::FormatGeneral(value, precision); }
+String FloatToStr(double value, int precision) {
+    return detail::FormatGeneral(value, precision);
+}
 
 String CurrToStr(Currency value) {
     const bool negative = value.Scaled < 0;
@@ -22,7 +24,8 @@ String CurrToStr(Currency value) {
     text += std::to_string(magnitude / Currency::Scale);
     String fraction = std::to_string(magnitude % Currency::Scale + Currency::Scale).substr(1);
     fraction.erase(fraction.find_last_not_of('0') + 1);
-    if (!fraction.empty()) text += RegionalSettings().DecimalSeparator + fraction;
+    if (!fraction.empty())
+        text += RegionalSettings().DecimalSeparator + fraction;
     return text;
 }
 
@@ -55,10 +58,10 @@ private:
     enum class Kind { Digit, Point, Exponent, Literal };
     struct Token {
         Kind kind;
-        char placeholder = '0';    // Digit: '0' or '#'
-        bool alwaysSign = false;   // Exponent: E+ rather than E-
-        int exponentDigits = 0;    // Exponent
-        String text;               // Literal (an 'E' or 'e' included)
+        char placeholder = '0';  // Digit: '0' or '#'
+        bool alwaysSign = false; // Exponent: E+ rather than E-
+        int exponentDigits = 0;  // Exponent
+        String text;             // Literal (an 'E' or 'e' included)
     };
 
     void Parse(std::string_view text);
@@ -83,9 +86,11 @@ void PictureSection::Parse(std::string_view text) {
             tokens_.push_back({Kind::Digit, c});
             if (afterPoint) {
                 ++maxDecimals_;
-                if (c == '0') minDecimals_ = maxDecimals_;
+                if (c == '0')
+                    minDecimals_ = maxDecimals_;
             } else {
-                if (c == '0' && firstIntegerZero < 0) firstIntegerZero = integerPlaces_;
+                if (c == '0' && firstIntegerZero < 0)
+                    firstIntegerZero = integerPlaces_;
                 ++integerPlaces_;
             }
         } else if (c == '.' && !afterPoint && !seenExponent) {
@@ -99,7 +104,8 @@ void PictureSection::Parse(std::string_view text) {
             token.text = String(1, c);
             token.alwaysSign = text[i + 1] == '+';
             i += 2;
-            while (i < text.size() && text[i] == '0') ++token.exponentDigits, ++i;
+            while (i < text.size() && text[i] == '0')
+                ++token.exponentDigits, ++i;
             --i;
             seenExponent = true;
             exponentToken_ = static_cast<int>(tokens_.size());
@@ -107,7 +113,8 @@ void PictureSection::Parse(std::string_view text) {
         } else if (c == '"' || c == '\'') {
             const std::size_t close = text.find(c, i + 1);
             const std::size_t end = close == std::string_view::npos ? text.size() : close;
-            tokens_.push_back({Kind::Literal, '0', false, 0, String(text.substr(i + 1, end - i - 1))});
+            tokens_.push_back(
+                {Kind::Literal, '0', false, 0, String(text.substr(i + 1, end - i - 1))});
             i = end;
         } else {
             tokens_.push_back({Kind::Literal, '0', false, 0, String(1, c)});
@@ -126,7 +133,8 @@ String PictureSection::WriteDigits(const DecimalNumber& number, int integerShift
     const int significantInteger = shifted.IsZero() ? 0 : std::max(shifted.Exponent, 0);
     const int integerDigits = std::max(significantInteger, minIntegerDigits_);
     int decimals = maxDecimals_;
-    while (decimals > minDecimals_ && shifted.DigitAt(-decimals) == '0') --decimals;
+    while (decimals > minDecimals_ && shifted.DigitAt(-decimals) == '0')
+        --decimals;
 
     String out;
     int integerPlace = 0;
@@ -134,39 +142,47 @@ String PictureSection::WriteDigits(const DecimalNumber& number, int integerShift
     bool afterPoint = false;
     const auto writeIntegerDigit = [&](int power) {
         out += shifted.DigitAt(power);
-        if (grouped_ && power > 0 && power % 3 == 0) out += settings.ThousandSeparator;
+        if (grouped_ && power > 0 && power % 3 == 0)
+            out += settings.ThousandSeparator;
     };
     for (std::size_t t = 0; t < tokens_.size(); ++t) {
         const Token& token = tokens_[t];
         switch (token.kind) {
         case Kind::Digit:
             if (afterPoint) {
-                if (decimalPlace < decimals) out += shifted.DigitAt(-(decimalPlace + 1));
+                if (decimalPlace < decimals)
+                    out += shifted.DigitAt(-(decimalPlace + 1));
                 ++decimalPlace;
             } else {
                 const int power = integerPlaces_ - 1 - integerPlace;
                 // The first placeholder also takes every digit the picture has no room for.
                 if (integerPlace == 0)
-                    for (int p = integerDigits - 1; p > power; --p) writeIntegerDigit(p);
-                if (power < integerDigits) writeIntegerDigit(power);
+                    for (int p = integerDigits - 1; p > power; --p)
+                        writeIntegerDigit(p);
+                if (power < integerDigits)
+                    writeIntegerDigit(power);
                 ++integerPlace;
             }
             break;
         case Kind::Point:
             afterPoint = true;
             if (integerPlaces_ == 0 && integerDigits > 0)
-                for (int p = integerDigits - 1; p >= 0; --p) writeIntegerDigit(p);
-            if (decimals > 0) out += settings.DecimalSeparator;
+                for (int p = integerDigits - 1; p >= 0; --p)
+                    writeIntegerDigit(p);
+            if (decimals > 0)
+                out += settings.DecimalSeparator;
             break;
         case Kind::Exponent: {
             if (integerPlaces_ == 0 && !afterPoint && integerDigits > 0)
-                for (int p = integerDigits - 1; p >= 0; --p) writeIntegerDigit(p);
+                for (int p = integerDigits - 1; p >= 0; --p)
+                    writeIntegerDigit(p);
             out += token.text;
             const int exponent = integerShift;
             out += exponent < 0 ? "-" : (token.alwaysSign ? "+" : "");
             String digits = std::to_string(std::abs(exponent));
             if (static_cast<int>(digits.size()) < token.exponentDigits)
-                digits.insert(0, static_cast<std::size_t>(token.exponentDigits) - digits.size(), '0');
+                digits.insert(0, static_cast<std::size_t>(token.exponentDigits) - digits.size(),
+                              '0');
             out += digits;
             break;
         }
@@ -178,7 +194,8 @@ String PictureSection::WriteDigits(const DecimalNumber& number, int integerShift
     // A picture without a point or exponent still shows the integer digits.
     if (integerPlaces_ == 0 && !afterPoint && exponentToken_ < 0 && integerDigits > 0) {
         String digits;
-        for (int p = integerDigits - 1; p >= 0; --p) digits += shifted.DigitAt(p);
+        for (int p = integerDigits - 1; p >= 0; --p)
+            digits += shifted.DigitAt(p);
         out = digits + out;
     }
     return out;
@@ -186,7 +203,8 @@ String PictureSection::WriteDigits(const DecimalNumber& number, int integerShift
 
 String PictureSection::Write(const DecimalNumber& number) const {
     int shift = 0;
-    if (Scientific() && !number.IsZero()) shift = number.Exponent - std::max(integerPlaces_, 1);
+    if (Scientific() && !number.IsZero())
+        shift = number.Exponent - std::max(integerPlaces_, 1);
     return WriteDigits(number, shift);
 }
 
@@ -195,7 +213,8 @@ std::vector<String> SplitSections(std::string_view picture) {
     char quote = '\0';
     for (const char c : picture) {
         if (quote != '\0') {
-            if (c == quote) quote = '\0';
+            if (c == quote)
+                quote = '\0';
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == ';' && sections.size() < 3) {
@@ -210,8 +229,10 @@ std::vector<String> SplitSections(std::string_view picture) {
 } // namespace
 
 String FormatFloat(std::string_view picture, double value) {
-    if (String text = detail::NonFiniteText(value); !text.empty()) return text;
-    if (picture.empty()) return FloatToStr(value);
+    if (String text = detail::NonFiniteText(value); !text.empty())
+        return text;
+    if (picture.empty())
+        return FloatToStr(value);
     const std::vector<String> texts = SplitSections(picture);
     const bool hasNegative = texts.size() > 1 && !texts[1].empty();
     const bool hasZero = texts.size() > 2 && !texts[2].empty();
@@ -219,11 +240,14 @@ String FormatFloat(std::string_view picture, double value) {
     const bool negative = value < 0;
     const PictureSection section(negative && hasNegative ? texts[1] : texts[0]);
     // Values this large have no fixed form; the classic library writes them in general format.
-    if (!section.Scientific() && std::fabs(value) >= 1e18) return FloatToStr(value);
+    if (!section.Scientific() && std::fabs(value) >= 1e18)
+        return FloatToStr(value);
     DecimalNumber number = section.Round(std::fabs(value));
-    if (number.IsZero() && hasZero) return PictureSection(texts[2]).Write(DecimalNumber{});
+    if (number.IsZero() && hasZero)
+        return PictureSection(texts[2]).Write(DecimalNumber{});
     String text = section.Write(number);
-    if (negative && !hasNegative && !number.IsZero()) text = "-" + text;
+    if (negative && !hasNegative && !number.IsZero())
+        text = "-" + text;
     return text;
 }
 

@@ -22,9 +22,9 @@ struct TFormatSettings {
     String TimePMString = "PM";
     std::array<String, 12> ShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::array<String, 12> LongMonthNames{"January", "February", "March",     "April",
-                                          "May",     "June",     "July",      "August",
-                                          "September", "October", "November", "December"};
+    std::array<String, 12> LongMonthNames{"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
     // Sunday first.
     std::array<String, 7> ShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     std::array<String, 7> LongDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",

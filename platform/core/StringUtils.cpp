@@ -1,6 +1,6 @@
 #include "platform/core/StringUtils.h"
 
-#include "platform/core/Exceptions.h"
+#include "platform/core/TextReading.h"
 
 #include <charconv>
 #include <limits>
@@ -9,55 +9,73 @@ namespace platform {
 
 namespace {
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string_view SkipLeading(std::string_view text) {
     std::size_t first = 0;
-    while (first < text.size() && IsBlank(text[first])) ++first;
+    while (first < text.size() && IsBlank(text[first]))
+        ++first;
     return text.substr(first);
 }
 
 std::string_view StripTrailing(std::string_view text) {
     std::size_t end = text.size();
-    while (end > 0 && IsBlank(text[end - 1])) --end;
+    while (end > 0 && IsBlank(text[end - 1]))
+        --end;
     return text.substr(0, end);
 }
 
 int DigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= '0' && c <= '9')
+        return c - '0';
     const char upper = AsciiUpper(c);
-    if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
+    if (upper >= 'A' && upper <= 'F')
+        return upper - 'A' + 10;
     return 99;
 }
 
 } // namespace
 
-String Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+String Trim(std::string_view text) {
+    return TrimLeft(TrimRight(text));
+}
 
 String TrimLeft(std::string_view text) {
     std::size_t first = 0;
-    while (first < text.size() && IsBlankOrControl(text[first])) ++first;
+    while (first < text.size() && IsBlankOrControl(text[first]))
+        ++first;
     return String(text.substr(first));
 }
 
 String TrimRight(std::string_view text) {
     std::size_t end = text.size();
-    while (end > 0 && IsBlankOrControl(text[end - 1])) --end;
+    while (end > 0 && IsBlankOrControl(text[end - 1]))
+        --end;
     return String(text.substr(0, end));
 }
 
 String UpperCase(std::string_view text) {
     String result(text);
-    for (char& c : result) c = AsciiUpper(c);
+    for (char& c : result)
+        c = AsciiUpper(c);
     return result;
 }
 
 String LowerCase(std::string_view text) {
     String result(text);
-    for (char& c : result) c = AsciiLower(c);
+    for (char& c : result)
+        c = AsciiLower(c);
     return result;
 }
 
@@ -66,7 +84,8 @@ int CompareText(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < common; ++i) {
         const auto ca = static_cast<unsigned char>(AsciiUpper(a[i]));
         const auto cb = static_cast<unsigned char>(AsciiUpper(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
@@ -80,12 +99,14 @@ int CompareStr(std::string_view a, std::string_view b) {
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
-String IntToStr(Int64 value) { return std::to_string(value); }
+String IntToStr(Int64 value) {
+    return std::to_string(value);
+}
 
 String IntToHex(Int64 value, int digits) {
     char buffer[32];
-    const auto [end, error] = std::to_chars(std::begin(buffer), std::end(buffer),
-                                            static_cast<std::uint64_t>(value), 16);
+    const auto [end, error] =
+        std::to_chars(std::begin(buffer), std::end(buffer), static_cast<std::uint64_t>(value), 16);
     String hex = UpperCase(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
     if (static_cast<int>(hex.size()) < digits)
         hex.insert(0, static_cast<std::size_t>(digits) - hex.size(), '0');
@@ -107,16 +128,20 @@ bool TryStrToInt64(std::string_view text, Int64& value) {
         base = 16;
         rest.remove_prefix(2);
     }
-    if (rest.empty()) return false;
+    if (rest.empty())
+        return false;
     // Accumulate the magnitude as unsigned so that the most negative value is readable.
     std::uint64_t magnitude = 0;
     const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
     for (const char c : rest) {
         const int digit = DigitValue(c);
-        if (digit >= base) return false;
-        if (magnitude > (limit - static_cast<std::uint64_t>(digit)) / static_cast<std::uint64_t>(base))
+        if (digit >= base)
             return false;
-        magnitude = magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+        if (magnitude >
+            (limit - static_cast<std::uint64_t>(digit)) / static_cast<std::uint64_t>(base))
+            return false;
+        magnitude =
+            magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
     }
     value = negative ? static_cast<Int64>(0 - magnitude) : static_cast<Int64>(magnitude);
     return true;
@@ -132,27 +157,19 @@ bool TryStrToInt(std::string_view text, int& value) {
 }
 
 int StrToInt(std::string_view text) {
-    int value = 0;
-    if (!TryStrToInt(text, value))
-        throw EConvertError(QuotedStr(text) + " is not a valid integer value");
-    return value;
+    return detail::ReadOrRaise(TryStrToInt, text, "integer value");
 }
 
 Int64 StrToInt64(std::string_view text) {
-    Int64 value = 0;
-    if (!TryStrToInt64(text, value))
-        throw EConvertError(QuotedStr(text) + " is not a valid integer value");
-    return value;
+    return detail::ReadOrRaise(TryStrToInt64, text, "integer value");
 }
 
 int StrToIntDef(std::string_view text, int defaultValue) {
-    int value = 0;
-    return TryStrToInt(text, value) ? value : defaultValue;
+    return detail::ReadOrDefault(TryStrToInt, text, defaultValue);
 }
 
 Int64 StrToInt64Def(std::string_view text, Int64 defaultValue) {
-    Int64 value = 0;
-    return TryStrToInt64(text, value) ? value : defaultValue;
+    return detail::ReadOrDefault(TryStrToInt64, text, defaultValue);
 }
 
 bool TryStrToFloat(std::string_view text, double& value) {
@@ -165,28 +182,37 @@ bool TryStrToFloat(std::string_view text, double& value) {
     // Check the shape ourselves: from_chars would also take "inf", "nan" and hex floats.
     std::size_t i = 0;
     std::size_t digits = 0;
-    while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i, ++digits;
+    while (i < number.size() && number[i] >= '0' && number[i] <= '9')
+        ++i, ++digits;
     if (i < number.size() && number[i] == '.') {
         ++i;
-        while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i, ++digits;
+        while (i < number.size() && number[i] >= '0' && number[i] <= '9')
+            ++i, ++digits;
     }
-    if (digits == 0) return false;
+    if (digits == 0)
+        return false;
     if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
         ++i;
-        if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+        if (i < number.size() && (number[i] == '+' || number[i] == '-'))
+            ++i;
         const std::size_t exponentStart = i;
-        while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i;
-        if (i == exponentStart) return false;
+        while (i < number.size() && number[i] >= '0' && number[i] <= '9')
+            ++i;
+        if (i == exponentStart)
+            return false;
     }
-    if (i != number.size()) return false;
+    if (i != number.size())
+        return false;
     // from_chars does not take a leading '+', and "5." only without the point.
     String plain(number);
-    if (plain.back() == '.') plain.pop_back();
+    if (plain.back() == '.')
+        plain.pop_back();
     double result = 0;
     const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), result);
     if (error == std::errc::result_out_of_range) {
         // Underflow (a negative exponent) reads as zero; overflow is no number.
-        if (plain.find("e-") == String::npos && plain.find("E-") == String::npos) return false;
+        if (plain.find("e-") == String::npos && plain.find("E-") == String::npos)
+            return false;
         result = 0;
     } else if (error != std::errc() || end != plain.data() + plain.size()) {
         return false;
@@ -196,15 +222,11 @@ bool TryStrToFloat(std::string_view text, double& value) {
 }
 
 double StrToFloat(std::string_view text) {
-    double value = 0;
-    if (!TryStrToFloat(text, value))
-        throw EConvertError(QuotedStr(text) + " is not a valid floating point value");
-    return value;
+    return detail::ReadOrRaise(TryStrToFloat, text, "floating point value");
 }
 
 double StrToFloatDef(std::string_view text, double defaultValue) {
-    double value = 0;
-    return TryStrToFloat(text, value) ? value : defaultValue;
+    return detail::ReadOrDefault(TryStrToFloat, text, defaultValue);
 }
 
 String QuotedStr(std::string_view text) {
@@ -212,7 +234,8 @@ String QuotedStr(std::string_view text) {
     result.reserve(text.size() + 2);
     result += '\'';
     for (const char c : text) {
-        if (c == '\'') result += '\'';
+        if (c == '\'')
+            result += '\'';
         result += c;
     }
     result += '\'';

@@ -2,9 +2,8 @@
 
 #include "platform/core/Exceptions.h"
 
-#include <unicode/ustring.h>
-
 #include <limits>
+#include <unicode/ustring.h>
 
 namespace platform {
 
@@ -27,7 +26,8 @@ WideString Utf8ToUtf16(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8WithSub(result.data(), static_cast<int32_t>(result.size()), &length, text.data(),
                          static_cast<int32_t>(text.size()), kReplacement, nullptr, &status);
-    if (U_FAILURE(status)) throw EConvertError("Cannot convert text to UTF-16");
+    if (U_FAILURE(status))
+        throw EConvertError("Cannot convert text to UTF-16");
     result.resize(static_cast<std::size_t>(length));
     return result;
 }
@@ -40,9 +40,57 @@ String Utf16ToUtf8(std::u16string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     u_strToUTF8WithSub(result.data(), static_cast<int32_t>(result.size()), &length, text.data(),
                        static_cast<int32_t>(text.size()), kReplacement, nullptr, &status);
-    if (U_FAILURE(status)) throw EConvertError("Cannot convert text to UTF-8");
+    if (U_FAILURE(status))
+        throw EConvertError("Cannot convert text to UTF-8");
     result.resize(static_cast<std::size_t>(length));
     return result;
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 1.
+std::size_t SequenceLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    if (length > text.size())
+        return 1;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 1;
+    return length;
+}
+
+} // namespace
+
+std::vector<std::string_view> SplitCharacters(std::string_view text) {
+    std::vector<std::string_view> characters;
+    characters.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = SequenceLength(text);
+        characters.push_back(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return characters;
+}
+
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (; !text.empty(); ++count)
+        text.remove_prefix(SequenceLength(text));
+    return count;
+}
+
+std::string_view FirstCharacters(std::string_view text, std::size_t count) {
+    std::size_t used = 0;
+    for (; count > 0 && used < text.size(); --count)
+        used += SequenceLength(text.substr(used));
+    return text.substr(0, used);
 }
 
 } // namespace platform

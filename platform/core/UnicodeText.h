@@ -5,10 +5,18 @@
 #include "platform/core/Types.h"
 
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 WideString Utf8ToUtf16(std::string_view text);
 String Utf16ToUtf8(std::u16string_view text);
+
+// The characters (code points) of a UTF-8 text, each as its bytes; a byte that starts no
+// well-formed sequence counts as one character.
+std::vector<std::string_view> SplitCharacters(std::string_view text);
+std::size_t CharacterCount(std::string_view text);
+// The first `count` characters of a text.
+std::string_view FirstCharacters(std::string_view text, std::size_t count);
 
 } // namespace platform

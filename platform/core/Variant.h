@@ -87,6 +87,14 @@ struct VarArrayBound {
     friend bool operator==(const VarArrayBound&, const VarArrayBound&) = default;
 };
 
+namespace detail {
+// The integer types a Variant takes as numbers; characters and bool are no numbers.
+template <typename T>
+concept VariantInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+                         !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
+                         !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
+} // namespace detail
+
 class Variant {
 public:
     Variant() noexcept = default;
@@ -99,17 +107,14 @@ public:
     Variant(bool value) : type_(varBoolean), value_(Int64{value ? 1 : 0}) {}
     // Integers take the kind of their C++ type: int8 varShortInt, uint8 varByte, int16
     // varSmallint, uint16 varWord, int32 varInteger, uint32 varLongWord, 64 bits varInt64.
-    template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
-                 !std::same_as<T, char16_t> && !std::same_as<T, char32_t> &&
-                 !std::same_as<T, wchar_t>)
+    template <detail::VariantInteger T>
     Variant(T value) : type_(IntegerKindOf<T>()), value_(CheckedInt64(value)) {}
     Variant(float value) : type_(varSingle), value_(double{value}) {}
     Variant(double value) : type_(varDouble), value_(value) {}
     Variant(Currency value) : type_(varCurrency), value_(value.Scaled) {}
     // Texts of the program are ANSI texts (varString); UTF-16 texts are OLE texts.
-    Variant(const char* text) : Variant(String(text)) {}
-    Variant(char* text) : Variant(String(text)) {}
+    Variant(const char* text) : Variant(String(text != nullptr ? text : "")) {}
+    Variant(char* text) : Variant(static_cast<const char*>(text)) {}
     Variant(std::string_view text) : Variant(String(text)) {}
     Variant(String text) : type_(varString), value_(std::move(text)) {}
     Variant(const WideString& text);
@@ -133,6 +138,9 @@ public:
     bool IsArray() const { return type_ == varArray; }
     bool IsByteArray() const;
     bool IsText() const { return type_ == varString || type_ == varOleStr; }
+    // One of the integer kinds (not Boolean).
+    bool IsInteger() const;
+    // A number of any kind: integers, Boolean, floats, currency and dates.
     bool IsNumeric() const;
     void Clear() noexcept;
 
@@ -163,7 +171,9 @@ public:
     const Variant& At(std::span<const int> indices) const;
     // Any array, byte arrays included, by value.
     Variant Element(std::span<const int> indices) const;
-    Variant Element(std::initializer_list<int> indices) const { return Element(std::span(indices)); }
+    Variant Element(std::initializer_list<int> indices) const {
+        return Element(std::span(indices));
+    }
     void SetElement(std::span<const int> indices, Variant value);
     void SetElement(std::initializer_list<int> indices, Variant value) {
         SetElement(std::span(indices), std::move(value));
@@ -177,7 +187,8 @@ public:
 
     // Equality: empty = empty, null = null, numbers (integers, Booleans as -1/0, floats,
     // currency and dates) by value, texts byte by byte (OLE and ANSI alike), a text and a
-    // number by the number the text reads as (raises when it is none), errors by code,
+    // number by the number the text reads as (raises when it is none), a text and a date by
+    // the date the text reads as, errors by code,
     // automation objects by identity, arrays element by element with equal bounds. Empty
     // compares as 0 with a number and as "" with a text. Null equals only null.
     friend bool operator==(const Variant& a, const Variant& b);
@@ -196,18 +207,21 @@ private:
 
     Variant(TVarType type, Storage value) noexcept;
 
-    template <std::integral T>
-    static constexpr TVarType IntegerKindOf() {
+    template <std::integral T> static constexpr TVarType IntegerKindOf() {
         constexpr bool isSigned = std::is_signed_v<T>;
-        if constexpr (sizeof(T) == 1) return isSigned ? varShortInt : varByte;
-        else if constexpr (sizeof(T) == 2) return isSigned ? varSmallint : varWord;
-        else if constexpr (sizeof(T) == 4) return isSigned ? varInteger : varLongWord;
-        else return varInt64;
+        if constexpr (sizeof(T) == 1)
+            return isSigned ? varShortInt : varByte;
+        else if constexpr (sizeof(T) == 2)
+            return isSigned ? varSmallint : varWord;
+        else if constexpr (sizeof(T) == 4)
+            return isSigned ? varInteger : varLongWord;
+        else
+            return varInt64;
     }
-    template <std::integral T>
-    static Int64 CheckedInt64(T value) {
+    template <std::integral T> static Int64 CheckedInt64(T value) {
         if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(Int64)) {
-            if (value > static_cast<T>(std::numeric_limits<Int64>::max())) RaiseOverflow();
+            if (value > static_cast<T>(std::numeric_limits<Int64>::max()))
+                RaiseOverflow();
         }
         return static_cast<Int64>(value);
     }
@@ -227,13 +241,23 @@ private:
     Storage value_;
 };
 
-inline Variant Null() { return Variant::Null(); }
-inline Variant Unassigned() { return Variant(); }
+inline Variant Null() {
+    return Variant::Null();
+}
+inline Variant Unassigned() {
+    return Variant();
+}
 
 TVarType VarType(const Variant& value);
-inline bool VarIsNull(const Variant& value) { return value.IsNull(); }
-inline bool VarIsEmpty(const Variant& value) { return value.IsEmpty(); }
-inline bool VarIsArray(const Variant& value) { return value.IsArray(); }
+inline bool VarIsNull(const Variant& value) {
+    return value.IsNull();
+}
+inline bool VarIsEmpty(const Variant& value) {
+    return value.IsEmpty();
+}
+inline bool VarIsArray(const Variant& value) {
+    return value.IsArray();
+}
 int VarArrayDimCount(const Variant& value);
 int VarArrayLowBound(const Variant& value, int dim);
 int VarArrayHighBound(const Variant& value, int dim);
@@ -245,8 +269,12 @@ Variant VarArrayOf(std::vector<Variant> values);
 void VarArrayRedim(Variant& value, int highBound);
 // The text of a value; null gives "".
 String VarToStr(const Variant& value);
-inline Variant VarFromDateTime(TDateTime value) { return Variant::FromDateTime(value); }
-inline TDateTime VarToDateTime(const Variant& value) { return value.AsDateTime(); }
+inline Variant VarFromDateTime(TDateTime value) {
+    return Variant::FromDateTime(value);
+}
+inline TDateTime VarToDateTime(const Variant& value) {
+    return value.AsDateTime();
+}
 // The value converted to another kind (varString, varOleStr, varInteger, ...). Arrays keep
 // their type only.
 Variant VarAsType(const Variant& value, TVarType type);

@@ -35,50 +35,20 @@ TDataRequest TLocalProvider::DataRequest(const TDataRequest& data) {
     }
     Request_ = data;
     Open_ = false;
-    return {};
+    return Variant();
 }
 
 void TLocalProvider::ApplyRows(const TTableSchema& schema, const std::vector<TDeltaRow>& rows,
                                TApplyChange& context, int maxErrors, TApplyResult& result,
                                bool& stop) {
-    for (const TDeltaRow& row : rows) {
-        if (stop) {
-            return;
+    auto refuse = [&](TApplyError error) {
+        result.Errors.push_back(std::move(error));
+        if (maxErrors >= 0 && static_cast<int>(result.Errors.size()) > maxErrors) {
+            stop = true;
         }
-        bool applied = true;
-        if (row.Status != TUpdateStatus::usUnmodified) {
-            context.Kind = row.Status == TUpdateStatus::usModified   ? TUpdateKind::ukModify
-                           : row.Status == TUpdateStatus::usInserted ? TUpdateKind::ukInsert
-                                                                     : TUpdateKind::ukDelete;
-            context.Schema = &schema;
-            context.Row = &row;
-            TApplyError error;
-            error.RowNumber = row.RowNumber;
-            try {
-                Source_.Apply(context);
-            } catch (const EUpdateError& e) {
-                error.Message = e.Message;
-                error.Context = e.Context;
-                error.ErrorCode = e.ErrorCode;
-                error.PreviousError = e.PreviousError;
-                applied = false;
-            } catch (const std::exception& e) {
-                error.Message = e.what();
-                applied = false;
-            }
-            if (!applied) {
-                result.Errors.push_back(std::move(error));
-                if (maxErrors >= 0 && static_cast<int>(result.Errors.size()) > maxErrors) {
-                    stop = true;
-                    return;
-                }
-            }
-        }
-        // The nested rows of a refused or deleted master are not applied.
-        if (!applied || row.Status == TUpdateStatus::usDeleted) {
-            continue;
-        }
-        for (size_t column = 0; column < row.Nested.size(); ++column) {
+    };
+    auto applyNested = [&](const TDeltaRow& row) {
+        for (size_t column = 0; column < row.Nested.size() && !stop; ++column) {
             if (row.Nested[column].empty()) {
                 continue;
             }
@@ -88,6 +58,43 @@ void TLocalProvider::ApplyRows(const TTableSchema& schema, const std::vector<TDe
                       result, stop);
             context.Masters.pop_back();
             context.MasterColumns.pop_back();
+        }
+    };
+    for (const TDeltaRow& row : rows) {
+        if (stop) {
+            return;
+        }
+        const bool deleted = row.Status == TUpdateStatus::usDeleted;
+        if (deleted) {
+            // Details go before their master.
+            const size_t errorsBefore = result.Errors.size();
+            applyNested(row);
+            if (result.Errors.size() > errorsBefore) {
+                if (!stop) {
+                    refuse({row.RowNumber, "Its detail rows could not be deleted", {}, 0, 0});
+                }
+                continue;
+            }
+        }
+        if (row.Status != TUpdateStatus::usUnmodified) {
+            context.Kind = row.Status == TUpdateStatus::usModified   ? TUpdateKind::ukModify
+                           : row.Status == TUpdateStatus::usInserted ? TUpdateKind::ukInsert
+                                                                     : TUpdateKind::ukDelete;
+            context.Schema = &schema;
+            context.Row = &row;
+            try {
+                Source_.Apply(context);
+            } catch (const EUpdateError& e) {
+                refuse({row.RowNumber, e.Message, e.Context, e.ErrorCode, e.PreviousError});
+                continue;
+            } catch (const std::exception& e) {
+                refuse({row.RowNumber, e.what(), {}, 0, 0});
+                continue;
+            }
+        }
+        // The nested rows of a refused master are not applied.
+        if (!deleted) {
+            applyNested(row);
         }
     }
 }

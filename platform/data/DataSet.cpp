@@ -52,7 +52,7 @@ int TFieldDefs::IndexOf(const String& name) const {
 // ---------------------------------------------------------------------------------------------
 // Life and fields
 
-TDataSet::TDataSet() { Fields_.Owner_ = this; }
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner) { Fields_.Owner_ = this; }
 
 TDataSet::~TDataSet() {
     for (TDataSource* source : DataSources_) {
@@ -94,6 +94,9 @@ TField* TDataSet::AddField(std::unique_ptr<TField> field, const String& name, TF
 }
 
 std::vector<TDataSetField*> TDataSet::DataSetFields() const {
+    if (Active()) {
+        return NestedFields_;
+    }
     std::vector<TDataSetField*> result;
     for (int i = 0; i < Fields_.Count(); ++i) {
         if (auto* field = dynamic_cast<TDataSetField*>(Fields_[i])) {
@@ -127,9 +130,16 @@ void TDataSet::BindFields() {
         }
     }
     CalcSlots_ = slots;
+    NestedFields_.clear();
+    for (int i = 0; i < Fields_.Count(); ++i) {
+        if (auto* field = dynamic_cast<TDataSetField*>(Fields_[i])) {
+            NestedFields_.push_back(field);
+        }
+    }
 }
 
 void TDataSet::UnbindFields() {
+    NestedFields_.clear();
     if (DefaultFields_) {
         for (TDataSetField* field : DataSetFields()) {
             if (field->NestedDataSet_) {
@@ -302,8 +312,17 @@ void TDataSet::AfterMove(bool bof, bool eof) {
     ActiveRecordChanged();
 }
 
+bool TDataSet::FetchMore() {
+    if (!CursorFetchMore()) {
+        return false;
+    }
+    EnsureSynced();
+    return true;
+}
+
 void TDataSet::First() {
     CheckBrowseMode();
+    EnsureSynced();
     if (BeforeScroll) {
         BeforeScroll(this);
     }
@@ -317,6 +336,7 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
     CheckBrowseMode();
+    EnsureSynced();
     if (BeforeScroll) {
         BeforeScroll(this);
     }
@@ -331,6 +351,13 @@ void TDataSet::Last() {
 int TDataSet::MoveBy(int distance) {
     CheckBrowseMode();
     EnsureSynced();
+    if (distance > 0 && Eof_ && CursorCount() > 0) {
+        // At the end of what has been fetched: more may come.
+        if (!FetchMore()) {
+            return 0;
+        }
+        Eof_ = false;
+    }
     if (distance == 0 || (distance > 0 && Eof_) || (distance < 0 && Bof_)) {
         return 0;
     }
@@ -338,7 +365,7 @@ int TDataSet::MoveBy(int distance) {
         BeforeScroll(this);
     }
     Int64 target = static_cast<Int64>(Current_) + distance;
-    while (target >= CursorCount() && CursorFetchMore()) {
+    while (target >= CursorCount() && FetchMore()) {
     }
     const int count = CursorCount();
     bool bof = false;
@@ -386,9 +413,21 @@ void TDataSet::CursorChanged() {
     DataEvent(TDataEventKind::deDataSetChange);
 }
 
+void TDataSet::CursorReset() {
+    if (!Active()) {
+        return;
+    }
+    SetCurrent(CursorCount() > 0 ? 0 : -1);
+    AfterMove(true, CursorCount() == 0);
+    DataEvent(TDataEventKind::deDataSetChange);
+    if (AfterScroll) {
+        AfterScroll(this);
+    }
+}
+
 void TDataSet::ActiveRecordChanged() {
     CalculateFields();
-    for (TDataSetField* field : DataSetFields()) {
+    for (TDataSetField* field : NestedFields_) {
         if (field->NestedDataSet_ && field->NestedDataSet_->Active()) {
             field->NestedDataSet_->MasterRecordChanged();
         }
@@ -554,7 +593,9 @@ void TDataSet::Post() {
     int position = -1;
     RunChecked(
         [&] {
-            CheckRequiredFields();
+            if (CheckConstraints()) {
+                CheckRequiredFields();
+            }
             EnsureSynced();
             position = CursorPost(inserting ? InsertPosition_ : Current_, inserting, EditRow_);
         },
@@ -721,6 +762,7 @@ TBookmark TDataSet::GetBookmark() const {
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     CheckBrowseMode();
+    EnsureSynced();
     const int position = bookmark ? CursorFind(bookmark.Id) : -1;
     if (position < 0) {
         Error("Record not found");
@@ -823,12 +865,20 @@ bool TDataSet::RowMatches(const TRow& row, const std::vector<TField*>& fields,
     return true;
 }
 
-bool TDataSet::Locate(const String& keyFields, const std::vector<FieldValue>& keyValues,
-                      TLocateOptions options) {
+bool TDataSet::Locate(const String& keyFields, const Variant& values, TLocateOptions options) {
     CheckBrowseMode();
     std::vector<TField*> fields;
     for (const String& name : SplitFieldNames(keyFields)) {
         fields.push_back(FieldByName(name));
+    }
+    std::vector<FieldValue> keyValues;
+    if (fields.size() > 1 && values.IsArray() && values.DimCount() == 1) {
+        const VarArrayBound bound = values.Bound(1);
+        for (int i = bound.LowBound; i <= bound.HighBound; ++i) {
+            keyValues.push_back(VariantToFieldValue(values.Element({i})));
+        }
+    } else {
+        keyValues.push_back(VariantToFieldValue(values));
     }
     if (fields.empty() || fields.size() != keyValues.size()) {
         Error("Locate needs one value for each key field");
@@ -843,7 +893,7 @@ bool TDataSet::Locate(const String& keyFields, const std::vector<FieldValue>& ke
             }
         }
         searched = CursorCount();
-        if (!CursorFetchMore()) {
+        if (!FetchMore()) {
             return false;
         }
     }
@@ -895,7 +945,8 @@ bool TDataSet::RecordAccepted(const TRow& row) {
     try {
         if (FilterExpr_) {
             accept = FilterExpr_->Evaluate(
-                [this](const String& name) { return FieldByName(name)->Value(); }, FilterOptions_);
+                [this](const String& name) { return FieldByName(name)->StoredValue(); },
+                FilterOptions_);
         }
         if (accept && OnFilterRecord) {
             OnFilterRecord(this, accept);

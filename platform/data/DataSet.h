@@ -2,6 +2,7 @@
 // records a subclass keeps.
 #pragma once
 
+#include "platform/core/Component.h"
 #include "platform/data/DataEvents.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/Fields.h"
@@ -66,16 +67,12 @@ struct TFieldDef {
     TFieldDefs ChildDefs;
 };
 
-class TDataSet {
-public:
-    TDataSet();
-    TDataSet(const TDataSet&) = delete;
-    TDataSet& operator=(const TDataSet&) = delete;
-    virtual ~TDataSet();
+class TDataSet : public TComponent {
+    KOVI_CLASS(TDataSet, TComponent)
 
-    // The component name (used in messages and by layout files).
-    const String& Name() const { return Name_; }
-    void SetName(String name) { Name_ = std::move(name); }
+public:
+    explicit TDataSet(TComponent* owner = nullptr);
+    ~TDataSet() override;
 
     bool Active() const { return State_ != TDataSetState::dsInactive; }
     void SetActive(bool active);
@@ -139,9 +136,9 @@ public:
     // The fields of the active record that hold nested rows.
     std::vector<TDataSetField*> DataSetFields() const;
 
-    // KeyFields: names separated by ";"; KeyValues: one value per name.
-    bool Locate(const String& keyFields, const std::vector<FieldValue>& keyValues,
-                TLocateOptions options = 0);
+    // KeyFields: names separated by ";"; KeyValues: the value of the one field, or an array
+    // with one value per name.
+    bool Locate(const String& keyFields, const Variant& keyValues, TLocateOptions options = 0);
 
     const String& Filter() const { return FilterText_; }
     void SetFilter(const String& filter);
@@ -183,10 +180,14 @@ protected:
     virtual bool CursorSync() const { return false; }
     // The filter changed: the subclass rebuilds its view and calls CursorChanged.
     virtual void FilterChanged() {}
+    // Whether posting checks required fields.
+    virtual bool CheckConstraints() const { return true; }
 
     // The subclass's view changed: keeps the current record when it is still shown and tells
     // the controls.
     void CursorChanged();
+    // The records were replaced: goes to the first one and tells the controls.
+    void CursorReset();
     bool RecordAccepted(const TRow& row);
     // The schema of the nested rows under a data-set field (for detail sets).
     const TRow* ActiveRow() const;
@@ -213,6 +214,7 @@ private:
     void UnbindFields();
     void SetCurrent(int position) const;
     void EnsureSynced() const;
+    bool FetchMore();
     // Makes position current with the scroll events around it.
     void ScrollTo(int position);
     void CalculateFields();
@@ -227,7 +229,6 @@ private:
     bool RowMatches(const TRow& row, const std::vector<TField*>& fields,
                     const std::vector<FieldValue>& values, TLocateOptions options);
 
-    String Name_;
     TDataSetState State_ = TDataSetState::dsInactive;
     TFields Fields_;
     TFieldDefs FieldDefs_;
@@ -259,6 +260,8 @@ private:
     TDataSetState StateWhenDisabled_ = TDataSetState::dsInactive;
     std::vector<TDataSource*> DataSources_;
     TDataSetField* DataSetField_ = nullptr;
+    // The data-set fields while open (they are looked at on every move).
+    std::vector<TDataSetField*> NestedFields_;
 };
 
 // Splits "A;B;C" into names (blanks around names are dropped).

@@ -8,9 +8,15 @@ namespace platform {
 // TDataSource
 
 TDataSource::~TDataSource() {
-    SetDataSet(nullptr);
-    for (TDataLink* link : Links_) {
+    // Its own handlers are not called any more: they may belong to objects already gone.
+    if (DataSet_) {
+        DataSet_->RemoveDataSource(this);
+    }
+    const std::vector<TDataLink*> links = Links_;
+    Links_.clear();
+    for (TDataLink* link : links) {
         link->DataSource_ = nullptr;
+        link->UpdateState();
     }
 }
 

@@ -85,18 +85,22 @@ bool TField::IsBlob() const {
     return DataType_ == TFieldType::ftMemo || DataType_ == TFieldType::ftBlob;
 }
 
-bool TField::IsNull() const { return IsNullValue(Value()); }
+bool TField::IsNull() const { return IsNullValue(StoredValue()); }
 
-void TField::Clear() { SetValue(FieldValue{}); }
+void TField::Clear() { SetStoredValue(FieldValue{}); }
 
-FieldValue TField::Value() const {
+Variant TField::Value() const { return FieldValueToVariant(StoredValue(), DataType_); }
+
+void TField::SetValue(const Variant& value) { SetStoredValue(VariantToFieldValue(value)); }
+
+FieldValue TField::StoredValue() const {
     if (!DataSet_) {
         DatabaseError("Field '" + FieldName_ + "' has no dataset");
     }
     return DataSet_->GetFieldValue(*this);
 }
 
-void TField::SetValue(const FieldValue& value) {
+void TField::SetStoredValue(const FieldValue& value) {
     if (!DataSet_) {
         DatabaseError("Field '" + FieldName_ + "' has no dataset");
     }
@@ -104,12 +108,12 @@ void TField::SetValue(const FieldValue& value) {
     DataSet_->SetFieldValue(*this, std::move(stored));
 }
 
-String TField::AsString() const { return ValueToString(Value(), false); }
+String TField::AsString() const { return ValueToString(StoredValue(), false); }
 
-void TField::SetAsString(const String& value) { SetValue(TextToValue(value)); }
+void TField::SetAsString(const String& value) { SetStoredValue(TextToValue(value)); }
 
 Int64 TField::AsInteger() const {
-    const FieldValue v = Value();
+    const FieldValue v = StoredValue();
     if (IsNullValue(v)) {
         return 0;
     }
@@ -132,10 +136,10 @@ Int64 TField::AsInteger() const {
     ConversionError("Integer");
 }
 
-void TField::SetAsInteger(Int64 value) { SetValue(value); }
+void TField::SetAsInteger(Int64 value) { SetStoredValue(value); }
 
 double TField::AsFloat() const {
-    const FieldValue v = Value();
+    const FieldValue v = StoredValue();
     if (IsNullValue(v)) {
         return 0;
     }
@@ -158,10 +162,10 @@ double TField::AsFloat() const {
     ConversionError("Float");
 }
 
-void TField::SetAsFloat(double value) { SetValue(value); }
+void TField::SetAsFloat(double value) { SetStoredValue(value); }
 
 bool TField::AsBoolean() const {
-    const FieldValue v = Value();
+    const FieldValue v = StoredValue();
     if (IsNullValue(v)) {
         return false;
     }
@@ -184,10 +188,10 @@ bool TField::AsBoolean() const {
     ConversionError("Boolean");
 }
 
-void TField::SetAsBoolean(bool value) { SetValue(value); }
+void TField::SetAsBoolean(bool value) { SetStoredValue(value); }
 
 TDateTime TField::AsDateTime() const {
-    const FieldValue v = Value();
+    const FieldValue v = StoredValue();
     if (const auto* s = std::get_if<String>(&v)) {
         TDateTime result = 0;
         if (ParseDateTime(Trimmed(*s), result)) {
@@ -198,10 +202,10 @@ TDateTime TField::AsDateTime() const {
     return AsFloat();
 }
 
-void TField::SetAsDateTime(TDateTime value) { SetValue(value); }
+void TField::SetAsDateTime(TDateTime value) { SetStoredValue(value); }
 
 String TField::Text() const {
-    String text = ValueToString(Value(), false);
+    String text = ValueToString(StoredValue(), false);
     if (OnGetText) {
         OnGetText(const_cast<TField*>(this), text, false);
     }
@@ -209,7 +213,7 @@ String TField::Text() const {
 }
 
 String TField::DisplayText() const {
-    String text = ValueToString(Value(), true);
+    String text = ValueToString(StoredValue(), true);
     if (OnGetText) {
         OnGetText(const_cast<TField*>(this), text, true);
     }
@@ -546,6 +550,80 @@ FieldValue TDataSetField::TextToValue(const String& /*text*/) const {
 
 String TDataSetField::ValueToString(const FieldValue& /*value*/, bool /*display*/) const {
     return "(DataSet)";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Variants
+
+FieldValue VariantToFieldValue(const Variant& value) {
+    if (value.IsEmpty() || value.IsNull()) {
+        return {};
+    }
+    if (value.IsByteArray()) {
+        const auto bytes = value.Bytes();
+        return String(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    switch (value.Type()) {
+    case varBoolean:
+        return value.AsBoolean();
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+    case varDate:
+        return value.AsDouble();
+    case varOleStr:
+    case varString:
+        return value.AsString();
+    default:
+        if (value.IsInteger()) {
+            return value.AsInt64();
+        }
+        throw EVariantError("Invalid variant type for a field value");
+    }
+}
+
+Variant FieldValueToVariant(const FieldValue& value, TFieldType type) {
+    if (type == TFieldType::ftDataSet) {
+        return {};
+    }
+    if (IsNullValue(value)) {
+        return Variant::Null();
+    }
+    if (const auto* b = std::get_if<bool>(&value)) {
+        return Variant(*b);
+    }
+    if (const auto* i = std::get_if<Int64>(&value)) {
+        if (type == TFieldType::ftLargeint || *i < INT32_MIN || *i > INT32_MAX) {
+            return Variant(*i);
+        }
+        return Variant(static_cast<int32_t>(*i));
+    }
+    if (const auto* d = std::get_if<double>(&value)) {
+        switch (type) {
+        case TFieldType::ftDate:
+        case TFieldType::ftTime:
+        case TFieldType::ftDateTime:
+            return Variant::FromDateTime(*d);
+        case TFieldType::ftCurrency:
+        case TFieldType::ftBCD:
+            return Variant(Currency::FromDouble(*d));
+        default:
+            return Variant(*d);
+        }
+    }
+    if (const auto* s = std::get_if<String>(&value)) {
+        switch (type) {
+        case TFieldType::ftWideString:
+            return Variant::FromOleStr(*s);
+        case TFieldType::ftBlob:
+        case TFieldType::ftBytes:
+            return Variant::FromBytes(
+                std::span(reinterpret_cast<const Byte*>(s->data()), s->size()));
+        default:
+            return Variant(*s);
+        }
+    }
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Fields: typed access to one column of a data set's active record.
 #pragma once
 
+#include "platform/core/Variant.h"
 #include "platform/data/DataEvents.h"
 #include "platform/data/FieldValue.h"
 
@@ -64,9 +65,15 @@ public:
 
     bool IsNull() const;
     void Clear();
-    // Assigning a value runs OnValidate, then stores it, then runs OnChange.
-    FieldValue Value() const;
-    void SetValue(const FieldValue& value);
+    // The value as a Variant: Null for a null field, the kind that fits the type (dates as
+    // dates, currency as currency, wide strings as OLE text, blobs as byte arrays); a
+    // data-set field reads as empty. Assigning a value runs OnValidate, then stores it, then
+    // runs OnChange.
+    Variant Value() const;
+    void SetValue(const Variant& value);
+    // The value in the form the records keep it.
+    FieldValue StoredValue() const;
+    void SetStoredValue(const FieldValue& value);
     String AsString() const;
     void SetAsString(const String& value);
     Int64 AsInteger() const;
@@ -307,6 +314,11 @@ private:
 
 // Makes the field class that fits a column's type.
 std::unique_ptr<TField> CreateFieldForType(TFieldType type, int size);
+
+// The stored form of a Variant (EVariantError for automation objects and arrays other than
+// byte arrays), and the Variant of a stored value of a field type.
+FieldValue VariantToFieldValue(const Variant& value);
+Variant FieldValueToVariant(const FieldValue& value, TFieldType type);
 
 // Field names compare without letter case.
 bool SameFieldName(const String& a, const String& b);

@@ -118,7 +118,8 @@ private:
             Values(schema, record.Values, rowNumber, true);
             break;
         case TUpdateStatus::usDeleted:
-            Values(schema, *record.Original, rowNumber, false);
+            // The nested rows of a deleted record were deleted with it.
+            Values(schema, *record.Original, rowNumber, true);
             break;
         default:
             Values(schema, record.Values, rowNumber, true);
@@ -439,10 +440,11 @@ void ReadTableRows(Reader& reader, TRecordTable& table, int depth) {
         };
         std::optional<TRow> original;
         TRow values;
-        if (status == TUpdateStatus::usModified || status == TUpdateStatus::usDeleted) {
+        if (status == TUpdateStatus::usModified) {
             original = readRow(false);
         }
         if (status == TUpdateStatus::usDeleted) {
+            original = readRow(true);
             values = *original;
         } else {
             values = readRow(true);
@@ -483,7 +485,7 @@ void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDelt
             }
         };
         if (row.Status == TUpdateStatus::usModified || row.Status == TUpdateStatus::usDeleted) {
-            readValues(row.Original, false);
+            readValues(row.Original, row.Status == TUpdateStatus::usDeleted);
         }
         if (row.Status != TUpdateStatus::usDeleted) {
             readValues(row.Values, true);
@@ -493,6 +495,21 @@ void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDelt
 }
 
 } // namespace
+
+Variant PacketToVariant(const AnsiBytes& packet) {
+    return Variant::FromBytes(std::span(reinterpret_cast<const Byte*>(packet.data()), packet.size()));
+}
+
+AnsiBytes PacketFromVariant(const Variant& packet) {
+    if (packet.IsEmpty() || packet.IsNull()) {
+        return {};
+    }
+    if (!packet.IsByteArray()) {
+        Malformed("not a byte array");
+    }
+    const auto bytes = packet.Bytes();
+    return AnsiBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 AnsiBytes EncodeDataPacket(const TRecordTable& table) {
     Writer writer('D');

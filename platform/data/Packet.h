@@ -8,7 +8,8 @@
 //            data-set column, the nested schema
 //   rows     row count, then per row: update status (0 unmodified, 1 modified, 2 inserted,
 //            3 deleted) and the values: original and current ones for a modified row, the
-//            original ones for a deleted row, the current ones otherwise
+//            original ones for a deleted row, the current ones otherwise; nested rows travel
+//            with the current values, and with the original ones of a deleted row
 //   value    tag (0 null, 1 false, 2 true, 3 integer, 4 double, 5 text, 6 nested rows) and its
 //            payload; nested rows are a row count and rows of the nested schema
 // A change packet holds the changed rows only, and under a data-set column only the changed
@@ -20,6 +21,7 @@
 // Decoding checks everything: a malformed packet raises EDatabaseError and yields nothing.
 #pragma once
 
+#include "platform/core/Variant.h"
 #include "platform/data/RecordTable.h"
 
 #include <string_view>
@@ -28,6 +30,11 @@
 namespace platform {
 
 enum class TUpdateKind { ukModify, ukInsert, ukDelete };
+
+// Packets travel as Variant byte arrays. An empty or null Variant is the empty packet; anything
+// but a byte array raises EDatabaseError.
+Variant PacketToVariant(const AnsiBytes& packet);
+AnsiBytes PacketFromVariant(const Variant& packet);
 
 // A table's schema and all its records with their change log.
 AnsiBytes EncodeDataPacket(const TRecordTable& table);
@@ -56,7 +63,8 @@ struct TDeltaRow {
     TUpdateStatus Status = TUpdateStatus::usUnmodified;
     TRow Original;  // modified and deleted rows
     TRow Values;    // all but deleted rows
-    // Per data-set column, the changed nested rows (empty for other columns).
+    // Per data-set column, the changed nested rows (empty for other columns). A provider
+    // applies the nested rows of a deleted master before it, of other masters after it.
     std::vector<std::vector<TDeltaRow>> Nested;
 };
 

@@ -58,15 +58,24 @@ TStoredRecord& TRecordTable::Restore(TRow values, std::optional<TRow> original,
         record->ChangeOrder = NextChangeOrder();
     }
     Records_.push_back(std::move(record));
-    ++Version_;
+    Changed(true);
     return *Records_.back();
 }
 
 Int64 TRecordTable::NextChangeOrder() { return NextChange_++; }
 
-TStoredRecord& TRecordTable::Insert(TRow values, bool logChanges) {
-    return Restore(std::move(values), std::nullopt,
-                   logChanges ? TUpdateStatus::usInserted : TUpdateStatus::usUnmodified);
+TStoredRecord& TRecordTable::Insert(TRow values, bool logChanges, Int64 beforeId) {
+    TStoredRecord& record = Restore(std::move(values), std::nullopt,
+                                    logChanges ? TUpdateStatus::usInserted
+                                               : TUpdateStatus::usUnmodified);
+    if (beforeId != 0) {
+        const auto before = std::find_if(Records_.begin(), Records_.end(),
+                                         [beforeId](const auto& r) { return r->Id == beforeId; });
+        if (before != Records_.end()) {
+            std::rotate(before, Records_.end() - 1, Records_.end());
+        }
+    }
+    return record;
 }
 
 void TRecordTable::Modify(TStoredRecord& record, TRow values, bool logChanges) {
@@ -76,7 +85,7 @@ void TRecordTable::Modify(TStoredRecord& record, TRow values, bool logChanges) {
         record.ChangeOrder = NextChangeOrder();
     }
     record.Values = std::move(values);
-    ++Version_;
+    Changed(false);
 }
 
 void TRecordTable::Remove(TStoredRecord& record, bool logChanges) {
@@ -90,12 +99,12 @@ void TRecordTable::Remove(TStoredRecord& record, bool logChanges) {
         record.ChangeOrder = NextChangeOrder();
     }
     record.Status = TUpdateStatus::usDeleted;
-    ++Version_;
+    Changed(true);
 }
 
 void TRecordTable::Erase(const TStoredRecord& record) {
     std::erase_if(Records_, [&record](const auto& r) { return r.get() == &record; });
-    ++Version_;
+    Changed(true);
 }
 
 bool TRecordTable::RecordHasChanges(const TStoredRecord& record) const {
@@ -116,10 +125,8 @@ int TRecordTable::ChangeCount() const {
         if (record->Status != TUpdateStatus::usUnmodified) {
             ++count;
         }
-        if (record->Status != TUpdateStatus::usDeleted) {
-            for (const TRecordTable* nested : NestedTablesOf(*Schema_, record->Values)) {
-                count += nested->ChangeCount();
-            }
+        for (const TRecordTable* nested : NestedTablesOf(*Schema_, record->Values)) {
+            count += nested->ChangeCount();
         }
     }
     return count;
@@ -144,7 +151,7 @@ bool TRecordTable::RevertRecord(TStoredRecord& record) {
     for (TRecordTable* nested : NestedTablesOf(*Schema_, record.Values)) {
         nested->CancelUpdates();
     }
-    ++Version_;
+    Changed(true);
     return changed;
 }
 
@@ -157,7 +164,7 @@ void TRecordTable::CancelUpdates() {
     for (TStoredRecord* record : records) {
         RevertRecord(*record);
     }
-    ++Version_;
+    Changed(true);
 }
 
 void TRecordTable::MergeRecord(TStoredRecord& record) {
@@ -168,7 +175,7 @@ void TRecordTable::MergeRecord(TStoredRecord& record) {
     record.Original.reset();
     record.Status = TUpdateStatus::usUnmodified;
     record.ChangeOrder = 0;
-    ++Version_;
+    Changed(true);
 }
 
 void TRecordTable::MergeChangeLog() {
@@ -179,7 +186,7 @@ void TRecordTable::MergeChangeLog() {
             nested->MergeChangeLog();
         }
     }
-    ++Version_;
+    Changed(true);
 }
 
 } // namespace platform

@@ -52,6 +52,8 @@ public:
     const std::vector<std::unique_ptr<TStoredRecord>>& Records() const { return Records_; }
     // Changes with every insert, change, delete and log operation.
     Int64 Version() const { return Version_; }
+    // Changes when records come, go or move (not when only values change).
+    Int64 LayoutVersion() const { return LayoutVersion_; }
 
     // A row of nulls, with an empty nested table for each data-set column.
     TRow NewRow() const;
@@ -59,8 +61,9 @@ public:
 
     // Records as fetched from the provider (unmodified).
     TStoredRecord& AddFetched(TRow values);
-    // Changes made by the user; logged when logChanges is set.
-    TStoredRecord& Insert(TRow values, bool logChanges);
+    // Changes made by the user; logged when logChanges is set. A new record goes before the
+    // record beforeId (at the end for 0).
+    TStoredRecord& Insert(TRow values, bool logChanges, Int64 beforeId = 0);
     void Modify(TStoredRecord& record, TRow values, bool logChanges);
     void Remove(TStoredRecord& record, bool logChanges);
     // Appends a record exactly as it was saved (status and original values).
@@ -75,17 +78,22 @@ public:
     bool RevertRecord(TStoredRecord& record);
     // Accepts one record's change as applied (its nested rows are merged by their own tables).
     void MergeRecord(TStoredRecord& record);
-    void Touch() { ++Version_; }
+    void Touch() { Changed(true); }
 
 private:
     void Erase(const TStoredRecord& record);
     Int64 NextChangeOrder();
+    void Changed(bool layout) {
+        ++Version_;
+        LayoutVersion_ += layout ? 1 : 0;
+    }
 
     std::shared_ptr<const TTableSchema> Schema_;
     std::vector<std::unique_ptr<TStoredRecord>> Records_;
     Int64 NextId_ = 1;
     Int64 NextChange_ = 1;
     Int64 Version_ = 0;
+    Int64 LayoutVersion_ = 0;
 };
 
 // The nested tables of a row, one per data-set column (null ones skipped).

@@ -5,9 +5,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/RegionalSettings.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -42,7 +41,8 @@ TEST(Variant, ConstructorsTakeTheClassicTags) {
         {"array", VarArrayOf({1, "a"}), varArray | varVariant},
         {"bytes", Variant::FromBytes(std::vector<Byte>{1, 2}), varArray | varByte},
     };
-    for (const TagCase& c : cases) EXPECT_EQ(VarType(c.value), c.type) << c.name;
+    for (const TagCase& c : cases)
+        EXPECT_EQ(VarType(c.value), c.type) << c.name;
     EXPECT_THROW(Variant(~std::uint64_t{0}), EVariantError);
 }
 
@@ -115,6 +115,7 @@ TEST(Variant, ConversionsFollowTheClassicRules) {
         {Variant("2015/03/01"), varDouble, nullptr},
         {Variant(42064), varDate, "2015/03/01"},
         {Variant("2015/02/30"), varDate, nullptr},
+        {Variant::FromDateTime(1e7), varString, nullptr},
         // Errors, automation objects and arrays convert to nothing else.
         {Variant::FromError(5), varInteger, nullptr},
         {Variant::FromError(5), varString, nullptr},
@@ -194,7 +195,8 @@ TEST(Variant, OneDimensionalArraysHaveBoundsAndCheckedIndices) {
 
 TEST(Variant, NameValuePairsTravelAsTwoDimensionalArrays) {
     // Row 0 the names, row 1 the values: [0..1, 0..n-1].
-    const std::vector<std::pair<String, Variant>> pairs = {{"MA001", "A01"}, {"MA002", 12}, {"MA003", Null()}};
+    const std::vector<std::pair<String, Variant>> pairs = {
+        {"MA001", "A01"}, {"MA002", 12}, {"MA003", Null()}};
     Variant array = VarArrayCreate({0, 1, 0, static_cast<int>(pairs.size()) - 1}, varVariant);
     for (int j = 0; j < static_cast<int>(pairs.size()); ++j) {
         array.At({0, j}) = pairs[static_cast<std::size_t>(j)].first;
@@ -279,13 +281,15 @@ TEST(Variant, ByteArraysAreCompactAndSharedUntilWritten) {
     EXPECT_THROW(created.SetElement({3}, 1), EVariantError);
     EXPECT_THROW(created[0], EVariantError);
     EXPECT_THROW(Variant(5).Bytes(), EVariantError);
+    EXPECT_THROW(VarArrayOf({1}).MutableBytes(), EVariantError);
     EXPECT_EQ(created, Variant::FromBytes(std::vector<Byte>{0, 0, 255}));
 }
 
 class EchoObject : public IDispatch {
 public:
     Variant Invoke(const String& name, InvokeKind, std::vector<Variant>& args) override {
-        if (!args.empty()) args[0] = "written back";
+        if (!args.empty())
+            args[0] = "written back";
         return name;
     }
 };
@@ -330,6 +334,10 @@ TEST(Variant, ComparisonRules) {
     EXPECT_EQ(VarArrayOf({1, "a"}), VarArrayOf({1.0, "a"}));
     EXPECT_FALSE(VarArrayOf({1}) == VarArrayCreate({1, 1}, varVariant));
     EXPECT_EQ(Variant::FromError(3), Variant::FromError(3));
+    EXPECT_THROW(Variant::FromError(3).AsInt64(), EVariantError);
+    // A text against a date by the date it reads as.
+    EXPECT_EQ(Variant::FromDateTime(EncodeDate(2015, 3, 1)), Variant("2015/03/01"));
+    EXPECT_LT(Variant::FromDateTime(EncodeDate(2015, 3, 1)), Variant("2015/03/02"));
     EXPECT_FALSE(Variant::FromError(3) == Variant(3));
 }
 
