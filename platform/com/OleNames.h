@@ -3,6 +3,7 @@
 
 #include "platform/core/Types.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
@@ -19,12 +20,14 @@ inline String FoldOleName(std::string_view name) {
 }
 
 // The classic result codes that automation errors carry in EOleError::ErrorCode.
+// Result codes are 32-bit values with the failure bit set, negative as signed numbers.
 namespace OleErrorCode {
-inline constexpr long UnknownName = static_cast<long>(0x80020006u);
-inline constexpr long MemberNotFound = static_cast<long>(0x80020003u);
-inline constexpr long BadParameterCount = static_cast<long>(0x8002000Eu);
-inline constexpr long Exception = static_cast<long>(0x80020009u);
-inline constexpr long ClassString = static_cast<long>(0x800401F3u);
+constexpr long Code(std::uint32_t bits) { return static_cast<std::int32_t>(bits); }
+inline constexpr long UnknownName = Code(0x80020006u);
+inline constexpr long MemberNotFound = Code(0x80020003u);
+inline constexpr long BadParameterCount = Code(0x8002000Eu);
+inline constexpr long Exception = Code(0x80020009u);
+inline constexpr long ClassString = Code(0x800401F3u);
 } // namespace OleErrorCode
 
 } // namespace platform

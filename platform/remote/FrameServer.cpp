@@ -42,11 +42,12 @@ FrameServer::~FrameServer() { Stop(); }
 void FrameServer::Start(const FrameServerSettings& settings) {
     if (Running())
         throw ESocketError("The server is already running");
-    settings_ = settings;
-    listener_ = std::make_unique<TcpListener>(TcpListener::Listen(settings.Address, settings.Port));
-    wake_ = SocketHandle(::eventfd(0, EFD_CLOEXEC));
-    if (!wake_.IsOpen())
+    SocketHandle wake(::eventfd(0, EFD_CLOEXEC));
+    if (!wake.IsOpen())
         throw ESocketError("Cannot create the server's wake-up event");
+    listener_ = std::make_unique<TcpListener>(TcpListener::Listen(settings.Address, settings.Port));
+    settings_ = settings;
+    wake_ = std::move(wake);
     stopping_ = false;
     acceptThread_ = std::thread([this] { AcceptLoop(); });
 }

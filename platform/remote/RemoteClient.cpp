@@ -64,12 +64,7 @@ Bytes RemoteClient::Exchange(const Bytes& request) {
     }
 }
 
-Variant RemoteClient::Open(const String& serverName, const String& serverGuid) {
-    WireWriter request;
-    request.Put(static_cast<Byte>(RemoteMessage::Open));
-    request.PutString(serverName);
-    request.PutString(serverGuid);
-    const Bytes reply = Exchange(request.Buffer());
+template <typename Decode> auto RemoteClient::ReadReply(const Bytes& reply, Decode decode) {
     try {
         WireReader in(reply);
         const auto type = static_cast<RemoteMessage>(in.Get<Byte>());
@@ -77,15 +72,26 @@ Variant RemoteClient::Open(const String& serverName, const String& serverGuid) {
             RaiseFailure(in);
         if (type != RemoteMessage::Result)
             throw EFrameError("Malformed reply: unknown message type");
-        Variant root = ReadVariant(in, *this);
+        auto result = decode(in);
         in.ExpectEnd();
+        return result;
+    } catch (const EFrameError&) {
+        Close(); // what follows on the stream cannot be trusted
+        throw;
+    }
+}
+
+Variant RemoteClient::Open(const String& serverName, const String& serverGuid) {
+    WireWriter request;
+    request.Put(static_cast<Byte>(RemoteMessage::Open));
+    request.PutString(serverName);
+    request.PutString(serverGuid);
+    return ReadReply(Exchange(request.Buffer()), [this](WireReader& in) {
+        Variant root = ReadVariant(in, *this);
         if (VarType(root) != varDispatch || !root.AsDispatch())
             throw EFrameError("Malformed reply: the server sent no object");
         return root;
-    } catch (const EFrameError&) {
-        Close();
-        throw;
-    }
+    });
 }
 
 Variant RemoteClient::Call(std::uint32_t handle, const String& member, InvokeKind kind,
@@ -107,13 +113,7 @@ Variant RemoteClient::Call(std::uint32_t handle, const String& member, InvokeKin
     releasedHandles_.clear();
 
     // Nothing reaches the caller's arguments before the whole reply has been read.
-    try {
-        WireReader in(reply);
-        const auto type = static_cast<RemoteMessage>(in.Get<Byte>());
-        if (type == RemoteMessage::Failure)
-            RaiseFailure(in);
-        if (type != RemoteMessage::Result)
-            throw EFrameError("Malformed reply: unknown message type");
+    return ReadReply(reply, [this, &args](WireReader& in) {
         Variant result = ReadVariant(in, *this);
         const std::size_t changedCount = in.GetCount(sizeof(std::uint32_t) + sizeof(TVarType));
         std::vector<std::pair<std::size_t, Variant>> changed;
@@ -129,10 +129,7 @@ Variant RemoteClient::Call(std::uint32_t handle, const String& member, InvokeKin
         for (auto& [position, value] : changed)
             args[position] = std::move(value);
         return result;
-    } catch (const EFrameError&) {
-        Close();
-        throw;
-    }
+    });
 }
 
 } // namespace platform

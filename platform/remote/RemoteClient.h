@@ -37,6 +37,9 @@ private:
     RemoteClient(FrameChannel channel) : channel_(std::move(channel)) {}
 
     Bytes Exchange(const Bytes& request);
+    // Reads a reply with `decode`, raising the server's failure; a malformed reply closes the
+    // connection.
+    template <typename Decode> auto ReadReply(const Bytes& reply, Decode decode);
     std::uint32_t HandleFor(const std::shared_ptr<IDispatch>& object) override;
     std::shared_ptr<IDispatch> ObjectFor(std::uint32_t handle) override;
 

@@ -152,3 +152,24 @@ TEST(FrameTransportErrors, ASilentPeerTimesOutTheWaitForAReply) {
         EXPECT_NE(error.Message.find("timed out"), String::npos) << error.Message;
     }
 }
+
+TEST(FrameTransportLimits, ClientsBeyondTheConnectionLimitAreTurnedAway) {
+    FrameServer server([] { return std::make_unique<ReversingSession>(); });
+    FrameServerSettings settings;
+    settings.MaxConnections = 1;
+    settings.Transport = QuickSettings();
+    server.Start(settings);
+    FrameChannel first(TcpStream::Connect("127.0.0.1", server.Port(), 1s), QuickSettings());
+    first.Send(Bytes{1, 2});
+    EXPECT_EQ(first.Receive(), (Bytes{2, 1}));
+
+    FrameChannel second(TcpStream::Connect("127.0.0.1", server.Port(), 1s), QuickSettings());
+    EXPECT_THROW(
+        {
+            second.Send(Bytes{3});
+            second.Receive();
+        },
+        ESocketError);
+    first.Send(Bytes{4, 5});
+    EXPECT_EQ(first.Receive(), (Bytes{5, 4}));
+}

@@ -66,8 +66,9 @@ TEST_P(RemoteCall, ValuesComeBackAsTheyWereSent) {
     for (const Variant& value : values) {
         const Variant echoed = app.Call("Echo", {value});
         EXPECT_EQ(VarType(echoed), VarType(value)) << VarTypeAsText(VarType(value));
-        if (!value.IsNull())
+        if (!value.IsNull()) {
             EXPECT_TRUE(echoed == value) << VarTypeAsText(VarType(value));
+        }
     }
     EXPECT_EQ(app.Get("productid").AsInteger(), 3);
     EXPECT_EQ(app.Call("SUM", {Variant(1), Variant(2), Variant(3.5)}).AsDouble(), 6.5);

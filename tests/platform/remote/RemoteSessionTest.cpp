@@ -182,3 +182,46 @@ TEST_F(RemoteSession, AnUnknownServerNameIsRefusedAtOpen) {
     }
     EXPECT_FALSE(connection.Connected());
 }
+
+namespace {
+
+// A server that opens correctly and then answers every call with one fixed reply.
+class ScriptedSession : public IFrameSession {
+public:
+    explicit ScriptedSession(Bytes callReply) : callReply_(std::move(callReply)) {}
+    Bytes Handle(std::span<const Byte> request) override {
+        if (!request.empty() && request[0] == static_cast<Byte>(RemoteMessage::Open))
+            return Bytes{0x81, varDispatch, 0, 1, 0, 0, 0}; // the root as handle 1
+        return callReply_;
+    }
+    Bytes Reject(const EFrameError&) override { return {}; }
+
+private:
+    Bytes callReply_;
+};
+
+} // namespace
+
+TEST(RemoteReplies, AMalformedReplyFailsTheCallClosesTheConnectionAndLeavesTheArguments) {
+    const struct {
+        const char* name;
+        Bytes reply;
+    } cases[] = {
+        {"truncated result", {0x81, varInteger, 0, 1, 2}},
+        {"unknown message", {0x40}},
+        {"argument that was not passed", {0x81, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0}},
+        {"trailing bytes", {0x81, 0, 0, 0, 0, 0, 0, 0xee}},
+    };
+    for (const auto& c : cases) {
+        FrameServer server([&c] { return std::make_unique<ScriptedSession>(c.reply); });
+        server.Start({});
+        TSocketConnection connection(nullptr);
+        connection.SetAddress("127.0.0.1");
+        connection.SetPort(server.Port());
+        connection.SetServerName("Scripted");
+        std::vector<Variant> args{Variant("keep")};
+        EXPECT_THROW(OleObject(connection.AppServer()).Call("Swap", args), EFrameError) << c.name;
+        EXPECT_EQ(args[0].AsString(), "keep") << c.name;
+        EXPECT_FALSE(connection.Connected()) << c.name;
+    }
+}
