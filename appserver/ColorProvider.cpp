@@ -178,10 +178,9 @@ void TColorSource::Open(const platform::TDataRequest& request) {
     if (!session_.LoggedIn())
         return;
     ClientQuery heads = QueryOf(*head_);
-    heads.Where =
-        session_.PlainCondition(request.size() > 0 ? platform::ValueToText(request[0]) : String());
-    heads.OrderBy =
-        session_.PlainCondition(request.size() > 1 ? platform::ValueToText(request[1]) : String());
+    const RequestTexts texts = ReadDataRequest(request);
+    heads.Where = session_.PlainCondition(texts.Where);
+    heads.OrderBy = session_.PlainCondition(texts.OrderBy);
     heads.RowLimit = session_.TopRow();
     rows_ = PrepareClientQuery(session_.Connection(), heads).ReadAll();
     if (!body_)

@@ -37,107 +37,23 @@ Variant Text(String text) { return Variant::FromOleStr(std::move(text)); }
 
 Variant Integer(Int64 value) { return Variant(static_cast<int>(value)); }
 
-Variant Packet(const platform::AnsiBytes& bytes) {
-    return Variant::FromBytes(std::span(reinterpret_cast<const platform::Byte*>(bytes.data()),
-                                        bytes.size()));
-}
-
-platform::AnsiBytes PacketBytes(const Variant& value) {
-    if (!value.IsByteArray())
-        throw platform::EOleError("the packet must be a byte array");
-    const auto bytes = value.Bytes();
-    return platform::AnsiBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-platform::FieldValue RequestItem(const Variant& value) {
-    if (value.IsEmpty() || value.IsNull())
-        return std::monostate{};
-    if (value.IsArray())
-        throw platform::EOleError("a data request holds plain values only");
-    switch (platform::VarType(value)) {
-    case platform::varBoolean:
-        return value.AsBoolean();
-    case platform::varSingle:
-    case platform::varDouble:
-    case platform::varCurrency:
-    case platform::varDate:
-        return value.AsDouble();
-    default:
-        if (value.IsNumeric())
-            return value.AsInt64();
-        return value.AsString();
-    }
-}
-
-platform::TDataRequest DataRequestOf(const Variant& value) {
-    platform::TDataRequest request;
-    if (!value.IsArray()) {
-        request.push_back(RequestItem(value));
-        return request;
-    }
-    if (value.DimCount() != 1 || value.IsByteArray())
-        throw platform::EOleError("a data request is an array of values");
-    const platform::VarArrayBound bound = value.Bound(1);
-    for (int i = bound.LowBound; i <= bound.HighBound; ++i)
-        request.push_back(RequestItem(value[i]));
-    return request;
-}
-
-Variant VariantOf(const platform::FieldValue& value) {
-    if (const auto* flag = std::get_if<bool>(&value))
-        return Variant(*flag);
-    if (const auto* number = std::get_if<Int64>(&value))
-        return Variant(*number);
-    if (const auto* real = std::get_if<double>(&value))
-        return Variant(*real);
-    if (const auto* text = std::get_if<String>(&value))
-        return Text(*text);
-    return Variant::Null();
-}
-
 } // namespace
 
 TKoviServerObject::TKoviServerObject(ServerOptions options)
-    : session_(std::move(options)), providers_(session_) {
+    : session_(std::move(options)), providers_(session_), packetCalls_(providers_.AppServer()) {
     AddMethods();
     AddProviderMethods();
 }
 
 void TKoviServerObject::AddProviderMethods() {
-    AddMethod("AS_GetRecords", [this](Arguments& args) {
-        RequireArgumentCount(args, 4);
-        int recsOut = 0;
-        const platform::AnsiBytes packet = AppServer().AS_GetRecords(
-            args[0].AsString(), args[1].AsInteger(), recsOut, args[3].AsInteger());
-        args[2] = Variant(recsOut);
-        return Packet(packet);
-    });
-    AddMethod("AS_ApplyUpdates", [this](Arguments& args) {
-        RequireArgumentCount(args, 4);
-        int errorCount = 0;
-        const platform::AnsiBytes result = AppServer().AS_ApplyUpdates(
-            args[0].AsString(), PacketBytes(args[1]), args[2].AsInteger(), errorCount);
-        args[3] = Variant(errorCount);
-        return Packet(result);
-    });
-    AddMethod("AS_DataRequest", [this](Arguments& args) {
-        RequireArgumentCount(args, 2);
-        const platform::TDataRequest answer =
-            AppServer().AS_DataRequest(args[0].AsString(), DataRequestOf(args[1]));
-        if (answer.empty())
-            return Variant();
-        std::vector<Variant> items;
-        for (const platform::FieldValue& item : answer)
-            items.push_back(VariantOf(item));
-        return platform::VarArrayOf(std::move(items));
-    });
-    AddMethod("AS_GetProviderNames", [this](Arguments& args) {
-        RequireArgumentCount(args, 0);
-        std::vector<Variant> names;
-        for (const String& name : AppServer().AS_GetProviderNames())
-            names.push_back(Text(name));
-        return platform::VarArrayOf(std::move(names));
-    });
+    // The data layer's dispatcher knows the layouts; its names are matched exactly, so each
+    // member hands on its own spelling.
+    for (const char* name :
+         {"AS_GetRecords", "AS_ApplyUpdates", "AS_DataRequest", "AS_GetProviderNames"}) {
+        AddMethod(name, [this, name](Arguments& args) {
+            return packetCalls_.Invoke(name, platform::InvokeKind::Method, args);
+        });
+    }
 }
 
 void TKoviServerObject::AddMethods() {

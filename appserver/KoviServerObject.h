@@ -3,17 +3,15 @@
 // session with its own database connection; in process the module creates it through the
 // factory registry, over the socket every connection gets its own.
 //
-// The providers travel as four more methods, packets as byte arrays:
-//   AS_GetRecords(ProviderName, Count, var RecsOut, Options) -> records packet
-//   AS_ApplyUpdates(ProviderName, Delta, MaxErrors, var ErrorCount) -> apply-result packet
-//   AS_DataRequest(ProviderName, Data) -> answer (Data: [condition, order])
-//   AS_GetProviderNames() -> array of names
+// The providers travel as the data layer's four application server calls (AS_GetRecords,
+// AS_ApplyUpdates, AS_DataRequest, AS_GetProviderNames; layouts in platform/data/AppServer.h).
 #pragma once
 
 #include "appserver/SessionProviders.h"
 #include "appserver/ServerSession.h"
 #include "platform/com/AutomationObject.h"
 #include "platform/com/OleFactory.h"
+#include "platform/data/AppServerDispatch.h"
 
 namespace kovi::appserver {
 
@@ -33,6 +31,7 @@ private:
 
     KoviServerSession session_;
     SessionProviders providers_;
+    platform::TAppServerDispatch packetCalls_;
 };
 
 // Registers "MXLT52S.Class1" so that CreateOleObject makes server objects on the database of

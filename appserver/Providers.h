@@ -34,6 +34,12 @@ ProviderLevel DescribeLevel(Database& db, const String& table, const String& key
                             const String& select, const char* prefix);
 // The schema column of a table column of the level; -1 when the select does not read it.
 int ColumnIndex(const ProviderLevel& level, const String& column);
+// The condition and order of a data request [condition, order]; a plain text is a condition.
+struct RequestTexts {
+    String Where;
+    String OrderBy;
+};
+RequestTexts ReadDataRequest(const platform::TDataRequest& request);
 // A row of the database as a packet row of the schema, and a packet value as a bound value.
 platform::TRow ToRow(const SqlRow& values, const platform::TTableSchema& schema);
 SqlValue ToSqlValue(const platform::FieldValue& value);

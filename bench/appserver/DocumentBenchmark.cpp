@@ -66,7 +66,8 @@ std::shared_ptr<platform::TRecordTable> Decode(const Variant& packet) {
 
 std::shared_ptr<platform::TRecordTable> Open(const platform::OleObject& server) {
     server.Call("AS_DataRequest", {"pvdMain", platform::VarArrayOf({"TE001 = 'BIG1'", ""})});
-    std::vector<Variant> args{"pvdMain", -1, 0, platform::grMetaData | platform::grReset};
+    std::vector<Variant> args{"pvdMain", -1, 0, platform::grMetaData | platform::grReset, "",
+                              Variant(), Variant()};
     return Decode(server.Call("AS_GetRecords", args));
 }
 
@@ -87,7 +88,7 @@ Variant EditEveryLine(platform::TRecordTable& heads, int round) {
 }
 
 void Apply(const platform::OleObject& server, const Variant& delta) {
-    std::vector<Variant> args{"pvdMain", delta, 0, 0};
+    std::vector<Variant> args{"pvdMain", delta, 0, 0, Variant()};
     server.Call("AS_ApplyUpdates", args);
     if (args[3].AsInteger() != 0)
         throw platform::EDatabaseError("the apply reported errors");

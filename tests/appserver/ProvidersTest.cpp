@@ -29,7 +29,7 @@ struct Client {
 
     std::shared_ptr<TRecordTable> Open(const String& where, const String& order = "") {
         platform::IAppServer& server = Providers.AppServer();
-        server.AS_DataRequest("pvdMain", {where, order});
+        server.AS_DataRequest("pvdMain", platform::VarArrayOf({where, order}));
         int count = 0;
         return platform::DecodeDataPacket(
             server.AS_GetRecords("pvdMain", -1, count, platform::grMetaData | platform::grReset));
@@ -240,7 +240,7 @@ TEST_F(Providers, ColourRowsFollowTheProgramsRules) {
     db_.Execute("INSERT INTO ADMNH (NH001, NH003) VALUES ('KOVI27', ?1)", {rules});
 
     platform::IAppServer& server = admin_.Providers.AppServer();
-    server.AS_DataRequest("pvdColor", {String("TE001 <> 'DP01'"), String("TE001")});
+    server.AS_DataRequest("pvdColor", platform::VarArrayOf({"TE001 <> 'DP01'", "TE001"}));
     int count = 0;
     const auto colours = platform::DecodeDataPacket(
         server.AS_GetRecords("pvdColor", -1, count, platform::grMetaData | platform::grReset));
@@ -267,7 +267,7 @@ TEST_F(Providers, ColourRowsFollowTheProgramsRules) {
                 {String("<colormanager><head><component name=\"gdHead\" enable=\"Y\">"
                         "<condition value=\"EXISTS (SELECT 1 FROM QMCMA)\" colorx=\"1\" bkcolor=\"1\"/>"
                         "</component></head></colormanager>")});
-    server.AS_DataRequest("pvdColor", {String(""), String("")});
+    server.AS_DataRequest("pvdColor", platform::VarArrayOf({"", ""}));
     EXPECT_THROW(server.AS_GetRecords("pvdColor", -1, count, platform::grReset), EQueryRefused);
 
     // A text that does not parse gives no rules: the key columns alone.

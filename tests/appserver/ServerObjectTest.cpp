@@ -2,6 +2,7 @@
 // through the in-process object and through the socket.
 #include "appserver/KoviServerObject.h"
 #include "platform/com/OleObject.h"
+#include "platform/data/AppServerDispatch.h"
 #include "platform/data/Packet.h"
 #include "platform/remote/AutomationServer.h"
 #include "platform/remote/RemoteClient.h"
@@ -95,15 +96,14 @@ void RunEveryMethod(const OleObject& server) {
     EXPECT_EQ(server.Call("GetRecCount").AsInteger(), 0);
 }
 
+// The packet calls go through the data layer's client side, as a client data set makes them.
 std::shared_ptr<platform::TRecordTable> OpenDocument(const OleObject& server, const char* where) {
-    server.Call("AS_DataRequest", {"pvdMain", VarArrayOf({Variant::FromOleStr(where), ""})});
-    std::vector<Variant> args{"pvdMain", -1, 0, platform::grMetaData | platform::grReset};
-    const Variant packet = server.Call("AS_GetRecords", args);
-    EXPECT_TRUE(packet.IsByteArray());
-    const auto bytes = packet.Bytes();
+    platform::TDispatchAppServer calls(server.Dispatch());
+    calls.AS_DataRequest("pvdMain", VarArrayOf({Variant::FromOleStr(where), ""}));
+    int records = -1;
     auto table = platform::DecodeDataPacket(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    EXPECT_EQ(args[2].AsInteger(), static_cast<int>(table->Records().size()));
+        calls.AS_GetRecords("pvdMain", -1, records, platform::grMetaData | platform::grReset));
+    EXPECT_EQ(records, static_cast<int>(table->Records().size()));
     return table;
 }
 
@@ -129,15 +129,14 @@ void RunDocumentScenario(const OleObject& server) {
     };
     change(*heads, "TE004", "本期利润表（修订）");
     change(BodyOf(*heads), "TF009", "营业收入");
-    const platform::AnsiBytes delta = platform::EncodeDeltaPacket(*heads, nullptr);
-    std::vector<Variant> args{
-        "pvdMain",
-        Variant::FromBytes(std::span(reinterpret_cast<const platform::Byte*>(delta.data()),
-                                     delta.size())),
-        0, -1};
-    const Variant result = server.Call("AS_ApplyUpdates", args);
-    EXPECT_EQ(args[3].AsInteger(), 0);
-    ASSERT_TRUE(result.IsByteArray());
+    platform::TDispatchAppServer calls(server.Dispatch());
+    int errors = -1;
+    const platform::TApplyResult result = platform::DecodeApplyResult(calls.AS_ApplyUpdates(
+        "pvdMain", platform::EncodeDeltaPacket(*heads, nullptr), 0, errors));
+    EXPECT_EQ(errors, 0);
+    EXPECT_TRUE(result.Committed);
+    EXPECT_EQ(calls.AS_GetProviderNames(),
+              (std::vector<String>{"pvdMain", "pvdColor", "pvdConSave"}));
 
     const auto again = OpenDocument(server, "ACTTE.TE001='IS01'");
     const int remark = again->Schema()->IndexOf("TE004");
