@@ -3,6 +3,8 @@
 #include "appserver/ConditionRunner.h"
 #include "appserver/Schema.h"
 #include "appserver/SqlText.h"
+#include "platform/data/Fields.h"
+#include "platform/text/AnsiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,7 +26,12 @@ bool IsDateText(const String& text) {
            });
 }
 
-constexpr std::size_t MaxSchemeNameLength = 20;
+// Sizes of texts are bytes in the database's code page.
+constexpr std::size_t MaxSchemeNameBytes = 20;
+
+std::size_t DatabaseLength(std::string_view text) {
+    return platform::AnsiLength(text, static_cast<platform::CodePage>(platform::DatabaseCodePage()));
+}
 
 } // namespace
 
@@ -208,7 +215,7 @@ BaseLimitedAnswer KoviServerSession::GetBaseLimitedRecs(const String& prefix,
         String keyText;
         for (int i = 0; i < statement.ColumnCount(); ++i) {
             String value = ValueText(statement.Column(i));
-            const std::size_t length = CharacterCount(value);
+            const std::size_t length = DatabaseLength(value);
             if (length < sizes[static_cast<std::size_t>(i)])
                 value.append(sizes[static_cast<std::size_t>(i)] - length, ' ');
             keyText += (i == 0 ? "" : "-") + value;
@@ -230,8 +237,8 @@ String KoviServerSession::SchemeError(const SchemeKey& key) const {
         return "只能维护本程序的查询方案";
     if (platform::Trim(key.Name).empty())
         return "查询方案名不可空白";
-    if (CharacterCount(key.Name) > MaxSchemeNameLength)
-        return "查询方案名不可超过20个字";
+    if (DatabaseLength(key.Name) > MaxSchemeNameBytes)
+        return "查询方案名不可超过20个字节";
     return {};
 }
 

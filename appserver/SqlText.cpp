@@ -106,10 +106,4 @@ String DropTablePrefix(std::string_view sql, std::string_view prefix) {
     return result;
 }
 
-std::size_t CharacterCount(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
 } // namespace kovi::appserver

@@ -31,7 +31,5 @@ std::size_t DeclaredSize(std::string_view type);
 // names tables of the company database as "$$TABLE" or "DATABASE..TABLE", and this server keeps
 // them all in one database under their plain names.
 String DropTablePrefix(std::string_view sql, std::string_view prefix);
-// Number of characters of a UTF-8 text.
-std::size_t CharacterCount(std::string_view text);
 
 } // namespace kovi::appserver

@@ -184,15 +184,16 @@ TEST_F(ServerSession, SavedSchemesBelongToTheirUserAndProgram) {
         {{"x", "CLERK", "20240301", "KOVI27", "", 0, false}, "只能维护本人的查询方案"},
         {{"x", "ADMIN", "20240301", "KOVI99", "", 0, false}, "只能维护本程序的查询方案"},
         {{"  ", "ADMIN", "20240301", "KOVI27", "", 0, false}, "查询方案名不可空白"},
-        {{"一二三四五六七八九十一二三四五六七八九十一", "ADMIN", "20240301", "KOVI27", "", 0, false},
-         "查询方案名不可超过20个字"},
+        // Twenty bytes in the database code page: ten Chinese characters.
+        {{"一二三四五六七八九十一", "ADMIN", "20240301", "KOVI27", "", 0, false},
+         "查询方案名不可超过20个字节"},
         {{"x", "ADMIN", "2024-3-1", "KOVI27", "", 0, false}, "查询方案的日期格式错误"},
         {{"x", "ADMIN", "20240301", "KOVI27", "", 3, false}, "查询方案的页次错误"},
     };
     for (const Refusal& r : refusals)
         EXPECT_EQ(session_.InsertConTable(r.Scheme), r.Expected) << r.Scheme.Name;
-    EXPECT_EQ(session_.InsertConTable({"一二三四五六七八九十一二三四五六七八九十", "ADMIN",
-                                       "20240302", "KOVI27", "", 2, false}),
+    EXPECT_EQ(session_.InsertConTable({"一二三四五六七八九十", "ADMIN", "20240302", "KOVI27", "", 2,
+                                       false}),
               "");
 
     session_.LoadTable("ADMIN", "KOVI27");
@@ -207,7 +208,7 @@ TEST_F(ServerSession, SavedSchemesBelongToTheirUserAndProgram) {
 
     const SchemeKey key{"资产类", "ADMIN", "KOVI27"};
     const SchemeKey renamed{"资产", "ADMIN", "KOVI27"};
-    EXPECT_EQ(session_.ChangeConName(key, {"一二三四五六七八九十一二三四五六七八九十", "ADMIN", "KOVI27"}),
+    EXPECT_EQ(session_.ChangeConName(key, {"一二三四五六七八九十", "ADMIN", "KOVI27"}),
               "查询方案已存在");
     EXPECT_EQ(session_.ChangeConName(key, {"资产", "CLERK", "KOVI27"}), "只能维护本人的查询方案");
     EXPECT_EQ(session_.ChangeConName({"无此方案", "ADMIN", "KOVI27"}, {"新", "ADMIN", "KOVI27"}),
