@@ -58,6 +58,30 @@ bool IsBlank(std::string_view text) {
                        [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
+// A client's text must keep to its own parentheses: every ")" closes a "(" of the text itself,
+// quotes are closed, and there are no comments, which could hide the rest of the statement.
+void CheckClientText(std::string_view text, const char* what) {
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'' || c == '"' || c == '[' || c == '`') {
+            const std::size_t end = text.find(c == '[' ? ']' : c, i + 1);
+            if (end == std::string_view::npos)
+                throw EQueryRefused(String("refused: the ") + what + " has an unclosed quote");
+            i = end;
+        } else if ((c == '-' && i + 1 < text.size() && text[i + 1] == '-') ||
+                   (c == '/' && i + 1 < text.size() && text[i + 1] == '*')) {
+            throw EQueryRefused(String("refused: the ") + what + " may not hold comments");
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth < 0) {
+            throw EQueryRefused(String("refused: the ") + what + " closes a parenthesis it did not open");
+        }
+    }
+    if (depth != 0)
+        throw EQueryRefused(String("refused: the ") + what + " leaves a parenthesis open");
+}
+
 } // namespace
 
 bool CaseInsensitiveLess::operator()(const String& a, const String& b) const {
@@ -157,6 +181,9 @@ Statement PrepareClientQuery(Database& db, const ClientQuery& query) {
             throw platform::EDatabaseError("the program's select text may not carry " +
                                            String(clause) + ": " + query.BaseSelect);
     }
+
+    CheckClientText(query.Where, "condition");
+    CheckClientText(query.OrderBy, "order");
 
     // Conditions of the base select, the client and the server, each in parentheses of its own
     // and on lines of their own, so that no part can reach into another.

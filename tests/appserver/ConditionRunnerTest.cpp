@@ -44,6 +44,10 @@ TEST_F(ConditionRunner, RunsAClientConditionAndOrder) {
     ClientQuery body{BodySelect, "ACTMA.MA007 = 'Y' OR TF002 = '0010'", "TF001, TF002",
                      "ACTTF.TF001 = ?1", {String("DP01")}};
     EXPECT_EQ(FirstColumn(PrepareClientQuery(db_, body)).size(), 5u);
+    // Quotes may hold anything.
+    EXPECT_EQ(FirstColumn(PrepareClientQuery(
+                  db_, {HeadSelect, "TE002 <> 'a) OR (1=1 -- /*' AND \"TE003\" = '2'", ""})),
+              (std::vector<String>{"IS01", "DP01"}));
     // A subquery over the program's own tables is a condition like any other.
     EXPECT_EQ(FirstColumn(PrepareClientQuery(
                   db_, {HeadSelect, "TE001 IN (SELECT TE001 FROM ACTTE WHERE TE003 = '1')", ""})),
@@ -57,9 +61,14 @@ TEST_F(ConditionRunner, RefusesConditionsThatWriteAttachOrReadOtherTables) {
         const char* Expected;
     };
     const Case cases[] = {
-        {"1=1); DELETE FROM ACTTE; --", "", "more than one statement"},
-        {"1=1\n); ATTACH DATABASE '/tmp/kovi-attach.db' AS other; SELECT (1", "",
-         "more than one statement"},
+        {"1=1); DELETE FROM ACTTE; (1", "", "closes a parenthesis it did not open"},
+        {"1=1); ATTACH DATABASE '/tmp/kovi-attach.db' AS other; SELECT (1", "",
+         "closes a parenthesis it did not open"},
+        {"1=1 --", "", "may not hold comments"},
+        {"1=1 /* the rest */", "", "may not hold comments"},
+        {"TE002 = 'open", "", "unclosed quote"},
+        {"1=1) OR (1=1", "", "closes a parenthesis it did not open"},
+        {"(1=1", "", "leaves a parenthesis open"},
         {"TE001 IN (SELECT MA001 FROM QMCMA)", "", "may not read the table \"QMCMA\""},
         {"EXISTS (SELECT 1 FROM sqlite_schema)", "", "\"sqlite_schema\""},
         {"TE001 = (SELECT MG004 FROM ADMMG LIMIT 1)", "", "may not read the table \"ADMMG\""},
@@ -80,8 +89,11 @@ TEST_F(ConditionRunner, RefusesConditionsThatWriteAttachOrReadOtherTables) {
     }
     EXPECT_EQ(Rows("ACTTE"), 3);
     EXPECT_FALSE(db_.TableExists("other"));
-    // A condition that is merely wrong is a database error, not a refusal.
+    // A condition that is merely wrong is a database error, not a refusal; a second statement
+    // cannot even be written inside the parentheses.
     EXPECT_THROW(PrepareClientQuery(db_, {HeadSelect, "NOSUCHFIELD = 1", ""}),
+                 platform::EDatabaseError);
+    EXPECT_THROW(PrepareClientQuery(db_, {HeadSelect, "1=1; DELETE FROM ACTTE", ""}),
                  platform::EDatabaseError);
     // The guard is gone once the statement is prepared: the server's own work goes on.
     db_.Execute("UPDATE ACTTE SET TE004 = ?1 WHERE TE001 = ?2", {String("ok"), String("BS01")});

@@ -161,8 +161,7 @@ TEST_F(ServerSession, GetBaseLimitedRecsCountsTheRowsUnderTheParentWithPaddedKey
     EXPECT_EQ(lines.KeyTexts[6], "DP01  -0070");
     EXPECT_EQ(session_.GetBaseLimitedRecs("D11", "ACTTF.TF001='NONE'", 0).Count, 0);
     EXPECT_THROW(session_.GetBaseLimitedRecs("H11_", "", 0), ESessionError);
-    EXPECT_THROW(session_.GetBaseLimitedRecs("D11_", "1=1); DELETE FROM ACTTF; --", 0),
-                 EQueryRefused);
+    EXPECT_THROW(session_.GetBaseLimitedRecs("D11_", "1=1) OR (1=1", 0), EQueryRefused);
 }
 
 TEST_F(ServerSession, SavedSchemesBelongToTheirUserAndProgram) {
