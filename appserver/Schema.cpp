@@ -285,6 +285,8 @@ void CreateSchema(Database& db) {
     String script(Tables);
     ReplaceAll(script, AuditPlaceholder, AuditColumns());
     ReplaceAll(script, UdfPlaceholder, UdfColumns());
+    // Readers do not wait for a writer, so sessions and the host's services share the file.
+    db.ExecuteScript("PRAGMA journal_mode = WAL");
     Transaction transaction(db);
     db.ExecuteScript(script);
     db.ExecuteScript("PRAGMA user_version = " + std::to_string(SchemaVersion));

@@ -277,3 +277,44 @@ TEST_F(Providers, ColourRowsFollowTheProgramsRules) {
     EXPECT_EQ(plain->Schema()->Columns.size(), 1u);
     EXPECT_EQ(plain->Records().size(), 3u);
 }
+
+TEST_F(Providers, ANewDocumentWithItsLinesAndItsDeletion) {
+    auto heads = admin_.Open("1=0");
+    ASSERT_TRUE(heads->Records().empty());
+    TRow head = heads->NewRow();
+    const auto set = [](const TRecordTable& table, TRow& row, const char* name, FieldValue value) {
+        row[static_cast<std::size_t>(Column(table, name))] = std::move(value);
+    };
+    set(*heads, head, "TE001", String("NEW1"));
+    set(*heads, head, "TE002", String("新报表"));
+    set(*heads, head, "TE003", String("2"));
+    set(*heads, head, "FLAG", 1.0);
+    platform::TStoredRecord& stored = heads->Insert(head, true);
+    TRecordTable& lines = *std::get<platform::TNestedTable>(
+        stored.Values[static_cast<std::size_t>(Column(*heads, BodyFieldName))]);
+    for (const char* number : {"0010", "0020"}) {
+        TRow line = lines.NewRow();
+        set(lines, line, "TF001", String("NEW1"));
+        set(lines, line, "TF002", String(number));
+        set(lines, line, "TF007", String("6601"));
+        set(lines, line, "TF006", 2.0);
+        lines.Insert(line, true);
+    }
+    const platform::TApplyResult saved = admin_.Apply(*heads);
+    ASSERT_TRUE(saved.Errors.empty()) << saved.Errors.front().Message;
+
+    auto reread = admin_.Open("TE001 = 'NEW1'");
+    ASSERT_EQ(reread->Records().size(), 1u);
+    const TRecordTable& body = Body(*reread, 0);
+    ASSERT_EQ(body.Records().size(), 2u);
+    EXPECT_EQ(Text(body, 1, "TF002"), "0020");
+    EXPECT_EQ(Text(body, 1, "TF007C"), "Y");
+    // Columns the row did not give take their defaults.
+    EXPECT_EQ(Text(body, 1, "TF003"), "1");
+    EXPECT_EQ(Stored("SELECT TF006 FROM ACTTF WHERE TF001 = 'NEW1' AND TF002 = '0010'"), "2");
+
+    reread->Remove(*reread->Records().at(0), true);
+    ASSERT_TRUE(admin_.Apply(*reread).Errors.empty());
+    EXPECT_EQ(Stored("SELECT count(*) FROM ACTTF WHERE TF001 = 'NEW1'"), "0");
+    EXPECT_EQ(Stored("SELECT count(*) FROM ACTTE WHERE TE001 = 'NEW1'"), "0");
+}
