@@ -258,14 +258,22 @@ void TDocumentSource::CheckRight(const platform::TApplyChange& change) const {
     using platform::TUpdateKind;
     using platform::TUpdateStatus;
     FunctionRight right = FunctionRight::Edit;
+    // The head decides whose document it is: its values as they were read.
+    const platform::TDeltaRow& head = change.Masters.empty() ? *change.Row : *change.Masters.front();
     if (change.Masters.empty()) {
         right = change.Kind == TUpdateKind::ukInsert   ? FunctionRight::Add
                 : change.Kind == TUpdateKind::ukDelete ? FunctionRight::Delete
                                                        : FunctionRight::Edit;
-    } else if (change.Masters.front()->Status == TUpdateStatus::usInserted) {
+    } else if (head.Status == TUpdateStatus::usInserted) {
         right = FunctionRight::Add;
     }
-    if (!session_.HasFunctionRight(right)) {
+    const TRow& read = head.Original.empty() ? head.Values : head.Original;
+    const auto text = [&](const char* column) {
+        const int index = ColumnIndex(head_, column);
+        return index < 0 ? String() : platform::ValueToText(read[static_cast<std::size_t>(index)]);
+    };
+    const RecordOwner owner{text("CREATOR"), text("USR_GROUP")};
+    if (!session_.HasFunctionRight(right, &owner)) {
         const char* what = right == FunctionRight::Add      ? "新增"
                            : right == FunctionRight::Delete ? "删除"
                                                             : "修改";

@@ -136,15 +136,24 @@ String KoviServerSession::SvrData() {
     return text;
 }
 
-bool KoviServerSession::HasFunctionRight(FunctionRight right) const {
+bool KoviServerSession::HasFunctionRight(FunctionRight right, const RecordOwner* owner) const {
     if (!loggedIn_)
         return false;
-    // POWER_DATA: items separated by ","; item 3 carries the function rights by position.
+    // POWER_DATA: items separated by ","; positions of items 3 to 5 carry the rights.
     const std::vector<String> items = SplitList(rights_.PowerData, ',');
-    if (items.size() < 4)
-        return false;
-    const auto position = static_cast<std::size_t>(right);
-    return items[3].size() >= position && items[3][position - 1] == 'Y';
+    const auto granted = [&items](std::size_t item, std::size_t position) {
+        return items.size() > item && items[item].size() >= position &&
+               items[item][position - 1] == 'Y';
+    };
+    const bool recordLevel = items.size() > 2 && SameText(items[2], "Y");
+    if (owner != nullptr && recordLevel && right != FunctionRight::Add &&
+        !owner->Creator.empty() && owner->Creator != login_.UserID) {
+        const bool ownGroup =
+            rights_.GroupList.find("'" + owner->Group + "'") != String::npos ||
+            rights_.GroupList.find("\"" + owner->Group + "\"") != String::npos;
+        return granted(ownGroup ? 4 : 5, right == FunctionRight::Edit ? 2 : 3);
+    }
+    return granted(3, static_cast<std::size_t>(right));
 }
 
 WhatisAnswer KoviServerSession::Whatis(const String& item) const {

@@ -81,6 +81,12 @@ struct SchemeKey {
 // Function rights by their position in item 3 of POWER_DATA.
 enum class FunctionRight : int { Edit = 2, Delete = 3, Add = 9 };
 
+// Who made a record: its CREATOR and USR_GROUP.
+struct RecordOwner {
+    String Creator;
+    String Group;
+};
+
 class KoviServerSession {
 public:
     explicit KoviServerSession(ServerOptions options);
@@ -128,8 +134,11 @@ public:
     SqlRows SavedSchemes();
 
     bool LoggedIn() const { return loggedIn_; }
-    // Whether the login's POWER_DATA grants the right; false without a login.
-    bool HasFunctionRight(FunctionRight right) const;
+    // Whether the login's POWER_DATA grants the right; false without a login. With record-level
+    // rights switched on (item 2 "Y"), editing and deleting another user's record take the
+    // rights on records of the user's groups (item 4) when GROUP_LIST names its group, else
+    // those on records of other groups (item 5).
+    bool HasFunctionRight(FunctionRight right, const RecordOwner* owner = nullptr) const;
     const String& UserGroup() const { return userGroup_; }
     bool IsSeq() const { return isSeq_; }
     Int64 TopRow() const { return topRow_; }

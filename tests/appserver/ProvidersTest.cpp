@@ -318,3 +318,37 @@ TEST_F(Providers, ANewDocumentWithItsLinesAndItsDeletion) {
     EXPECT_EQ(Stored("SELECT count(*) FROM ACTTF WHERE TF001 = 'NEW1'"), "0");
     EXPECT_EQ(Stored("SELECT count(*) FROM ACTTE WHERE TE001 = 'NEW1'"), "0");
 }
+
+TEST_F(Providers, RecordLevelRightsFollowTheCreatorAndTheGroup) {
+    // Record-level rights on: own records by item 3, the groups of GROUP_LIST by item 4 (edit
+    // only), other groups by item 5 (nothing).
+    db_.Execute("UPDATE ADMMG SET MG004 = ?1 WHERE MG003 = 'CLERK'",
+                {String("KOVI27,N,Y,NYYNNYRRYNNN,NYNNNNN,NNNNNNN")});
+    Client clerk(DatabaseFile(), "CLERK");
+    struct Case {
+        const char* Creator;
+        const char* Group;
+        bool Allowed;
+    };
+    const Case cases[] = {
+        {"ADMIN", "G01", false}, // another group
+        {"ADMIN", "G02", true},  // a group of GROUP_LIST
+        {"CLERK", "G01", true},  // the user's own record
+        {"", "G01", true},       // no creator counts as the user's own
+    };
+    for (const Case& c : cases) {
+        db_.Execute("UPDATE ACTTE SET CREATOR = ?1, USR_GROUP = ?2 WHERE TE001 = 'IS01'",
+                    {String(c.Creator), String(c.Group)});
+        auto heads = clerk.Open("TE001 = 'IS01'");
+        Change(*heads, 0, "TE004", String("改") + c.Creator + c.Group);
+        const platform::TApplyResult result = clerk.Apply(*heads);
+        EXPECT_EQ(result.Errors.empty(), c.Allowed) << c.Creator << " " << c.Group;
+    }
+    // Deleting a record of a listed group takes item 4's delete right, which is not given.
+    db_.Execute("UPDATE ACTTE SET CREATOR = 'ADMIN', USR_GROUP = 'G02' WHERE TE001 = 'IS01'");
+    auto heads = clerk.Open("TE001 = 'IS01'");
+    heads->Remove(*heads->Records().at(0), true);
+    const platform::TApplyResult refused = clerk.Apply(*heads);
+    ASSERT_EQ(refused.Errors.size(), 1u);
+    EXPECT_EQ(refused.Errors[0].Message, "没有删除的权限");
+}
