@@ -64,8 +64,7 @@ void CheckClientText(std::string_view text, const char* what) {
     int depth = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\'' || c == '"' || c == '[' || c == '`') {
-            const std::size_t end = text.find(c == '[' ? ']' : c, i + 1);
+        if (const std::size_t end = QuotedEnd(text, i); end != i) {
             if (end == std::string_view::npos)
                 throw EQueryRefused(String("refused: the ") + what + " has an unclosed quote");
             i = end;

@@ -33,12 +33,18 @@ std::vector<String> SplitList(std::string_view text, char separator) {
     }
 }
 
+std::size_t QuotedEnd(std::string_view text, std::size_t at) {
+    const char c = text[at];
+    if (c != '\'' && c != '"' && c != '[' && c != '`')
+        return at;
+    return text.find(c == '[' ? ']' : c, at + 1);
+}
+
 std::size_t FindTopLevelKeyword(std::string_view sql, std::string_view keyword) {
     int depth = 0;
     for (std::size_t i = 0; i < sql.size(); ++i) {
         const char c = sql[i];
-        if (c == '\'' || c == '"' || c == '[' || c == '`') {
-            const std::size_t end = sql.find(c == '[' ? ']' : c, i + 1);
+        if (const std::size_t end = QuotedEnd(sql, i); end != i) {
             if (end == std::string_view::npos)
                 return std::string_view::npos;
             i = end;

@@ -19,6 +19,9 @@ bool IsIdentifier(std::string_view name);
 String QuoteIdentifier(std::string_view name);
 // The entries of a list separated by `separator`, each trimmed.
 std::vector<String> SplitList(std::string_view text, char separator);
+// When text[at] opens a quoted text or name (', ", [ or `): the position of its closing
+// character, or npos when it is not closed. Otherwise `at` itself.
+std::size_t QuotedEnd(std::string_view text, std::size_t at);
 // Position of a keyword (ignoring case, as a whole word) at the top level of a select text,
 // outside quotes and parentheses; npos when absent.
 std::size_t FindTopLevelKeyword(std::string_view sql, std::string_view keyword);
