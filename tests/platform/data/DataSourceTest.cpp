@@ -168,7 +168,9 @@ TEST_F(DataSourceTest, LinksAndSourcesOutliveEachOtherSafely) {
 
 TEST(WwDataSets, ControlTypeListFindsTheEntryOfAField) {
     TwwClientDataSet ds;
-    ds.ControlType() = {"TF005;CheckBox;Y;N", "TF003;CustomEdit;cbUnit", "broken"};
+    for (const char* line : {"TF005;CheckBox;Y;N", "TF003;CustomEdit;cbUnit", "broken"}) {
+        ds.ControlType().Add(line);
+    }
     TwwControlType entry;
     ASSERT_TRUE(ds.FindControlType("tf003", entry));
     EXPECT_EQ(entry.Kind, "CustomEdit");
