@@ -711,16 +711,13 @@ void TDataSet::SetFieldValue(TField& field, FieldValue value) {
     const bool editing = State_ == TDataSetState::dsEdit || State_ == TDataSetState::dsInsert;
     FieldValue* slot = nullptr;
     if (field.Calculated()) {
-        const bool allowed = State_ == TDataSetState::dsCalcFields ||
-                             (field.FieldKind() == TFieldKind::fkInternalCalc && editing);
-        if (!allowed || field.CalcSlot_ < 0) {
+        // Calculated values (internal ones too) are kept for the active record only and are
+        // written by OnCalcFields.
+        if (State_ != TDataSetState::dsCalcFields || field.CalcSlot_ < 0) {
             Error("Field '" + field.FieldName() + "' cannot be modified");
         }
-        slot = &CalcValues_[static_cast<size_t>(field.CalcSlot_)];
-        if (State_ == TDataSetState::dsCalcFields) {
-            *slot = std::move(value);
-            return;
-        }
+        CalcValues_[static_cast<size_t>(field.CalcSlot_)] = std::move(value);
+        return;
     } else {
         if (!editing && State_ != TDataSetState::dsSetKey) {
             Error("Dataset not in edit or insert mode");

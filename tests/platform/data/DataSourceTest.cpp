@@ -69,6 +69,23 @@ TEST_F(DataSourceTest, AGridMovesTheActiveRecordWhileDrawingAndRecNoFollows) {
     EXPECT_EQ(grid.Drawn, (std::vector<String>{"Li2", "Wang", "Zhang"}));
 }
 
+TEST_F(DataSourceTest, TheWindowScrollsOnlyWhenTheCurrentRecordLeavesIt) {
+    struct ScrollLink : TDataLink {
+        std::vector<int> Scrolled;
+        void DataSetScrolled(int distance) override { Scrolled.push_back(distance); }
+    } link;
+    link.SetBufferCount(2);
+    link.SetDataSource(&source);
+    ds.Next();  // stays inside rows 1-2
+    ds.Next();  // row 3: the window moves by one
+    ds.MoveBy(-2);
+    EXPECT_EQ(link.Scrolled, (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(link.ActiveRecord(), 0);
+    EXPECT_EQ(link.RecordCount(), 2);
+    ds.Close();
+    EXPECT_EQ(link.RecordCount(), 0);
+}
+
 TEST_F(DataSourceTest, SourcesReportStateAndDataChanges) {
     std::vector<String> events;
     source.OnStateChange = [&](TDataSource* s) {
