@@ -571,6 +571,10 @@ void TDataSet::DoInsert(bool append) {
         DataEvent(TDataEventKind::deDataSetChange);
         throw;
     }
+    if (State_ != TDataSetState::dsInsert) {
+        // The handler cancelled (or posted) the new record itself.
+        return;
+    }
     Modified_ = false;
     Bof_ = Eof_ = false;
     ActiveRecordChanged();
