@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
-
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,13 +12,11 @@ namespace platform {
 
 namespace {
 
-[[noreturn]] void RaiseBadPosition(Int64 position)
-{
+[[noreturn]] void RaiseBadPosition(Int64 position) {
     throw EStreamError("Invalid stream position " + std::to_string(position));
 }
 
-Int64 Target(Int64 offset, TSeekOrigin origin, Int64 position, Int64 size)
-{
+Int64 Target(Int64 offset, TSeekOrigin origin, Int64 position, Int64 size) {
     switch (origin) {
     case soBeginning:
         return offset;
@@ -31,14 +28,15 @@ Int64 Target(Int64 offset, TSeekOrigin origin, Int64 position, Int64 size)
     return offset;
 }
 
-String SystemReason(int error) { return std::strerror(error); }
+String SystemReason(int error) {
+    return std::strerror(error);
+}
 
 } // namespace
 
 // ---- TStream ---------------------------------------------------------------------------------
 
-void TStream::ReadBuffer(void* buffer, Int64 count)
-{
+void TStream::ReadBuffer(void* buffer, Int64 count) {
     auto* bytes = static_cast<char*>(buffer);
     while (count > 0) {
         const Int64 read = Read(bytes, count);
@@ -49,8 +47,7 @@ void TStream::ReadBuffer(void* buffer, Int64 count)
     }
 }
 
-void TStream::WriteBuffer(const void* buffer, Int64 count)
-{
+void TStream::WriteBuffer(const void* buffer, Int64 count) {
     const auto* bytes = static_cast<const char*>(buffer);
     while (count > 0) {
         const Int64 written = Write(bytes, count);
@@ -61,8 +58,7 @@ void TStream::WriteBuffer(const void* buffer, Int64 count)
     }
 }
 
-Int64 TStream::CopyFrom(TStream& source, Int64 count)
-{
+Int64 TStream::CopyFrom(TStream& source, Int64 count) {
     if (count == 0) {
         source.SetPosition(0);
         count = source.Size();
@@ -79,8 +75,7 @@ Int64 TStream::CopyFrom(TStream& source, Int64 count)
     return copied;
 }
 
-String TStream::ReadRest()
-{
+String TStream::ReadRest() {
     String bytes;
     char buffer[64 * 1024];
     for (;;) {
@@ -93,8 +88,7 @@ String TStream::ReadRest()
 
 // ---- TMemoryStream ---------------------------------------------------------------------------
 
-Int64 TMemoryStream::Read(void* buffer, Int64 count)
-{
+Int64 TMemoryStream::Read(void* buffer, Int64 count) {
     const Int64 available = std::max<Int64>(0, Size() - position_);
     const Int64 n = std::clamp<Int64>(count, 0, available);
     if (n > 0)
@@ -103,8 +97,7 @@ Int64 TMemoryStream::Read(void* buffer, Int64 count)
     return n;
 }
 
-Int64 TMemoryStream::Write(const void* buffer, Int64 count)
-{
+Int64 TMemoryStream::Write(const void* buffer, Int64 count) {
     if (count <= 0)
         return 0;
     const Int64 end = position_ + count;
@@ -115,8 +108,7 @@ Int64 TMemoryStream::Write(const void* buffer, Int64 count)
     return count;
 }
 
-Int64 TMemoryStream::Seek(Int64 offset, TSeekOrigin origin)
-{
+Int64 TMemoryStream::Seek(Int64 offset, TSeekOrigin origin) {
     const Int64 target = Target(offset, origin, position_, Size());
     if (target < 0)
         RaiseBadPosition(target);
@@ -124,22 +116,19 @@ Int64 TMemoryStream::Seek(Int64 offset, TSeekOrigin origin)
     return position_;
 }
 
-void TMemoryStream::SetSize(Int64 size)
-{
+void TMemoryStream::SetSize(Int64 size) {
     if (size < 0)
         RaiseBadPosition(size);
     data_.resize(static_cast<std::size_t>(size));
     position_ = std::min(position_, size);
 }
 
-void TMemoryStream::Clear()
-{
+void TMemoryStream::Clear() {
     data_.clear();
     position_ = 0;
 }
 
-void TMemoryStream::LoadFromStream(TStream& stream)
-{
+void TMemoryStream::LoadFromStream(TStream& stream) {
     stream.SetPosition(0);
     const Int64 size = stream.Size();
     std::vector<Byte> data(static_cast<std::size_t>(size));
@@ -148,36 +137,33 @@ void TMemoryStream::LoadFromStream(TStream& stream)
     position_ = 0;
 }
 
-void TMemoryStream::LoadFromFile(const String& fileName)
-{
+void TMemoryStream::LoadFromFile(const String& fileName) {
     TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
     LoadFromStream(file);
 }
 
-void TMemoryStream::SaveToStream(TStream& stream) const { stream.WriteBuffer(data_.data(), Size()); }
+void TMemoryStream::SaveToStream(TStream& stream) const {
+    stream.WriteBuffer(data_.data(), Size());
+}
 
-void TMemoryStream::SaveToFile(const String& fileName) const
-{
+void TMemoryStream::SaveToFile(const String& fileName) const {
     TFileStream file(fileName, fmCreate);
     SaveToStream(file);
 }
 
 // ---- TStringStream ---------------------------------------------------------------------------
 
-TStringStream::TStringStream(std::string_view text)
-{
+TStringStream::TStringStream(std::string_view text) {
     WriteString(text);
     SetPosition(0);
 }
 
-String TStringStream::DataString() const
-{
+String TStringStream::DataString() const {
     const auto bytes = Memory();
     return String(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-String TStringStream::ReadString(Int64 count)
-{
+String TStringStream::ReadString(Int64 count) {
     const Int64 n = std::clamp<Int64>(count, 0, std::max<Int64>(0, Size() - Position()));
     String text(static_cast<std::size_t>(n), '\0');
     Read(text.data(), n);
@@ -186,8 +172,7 @@ String TStringStream::ReadString(Int64 count)
 
 // ---- TFileStream -----------------------------------------------------------------------------
 
-TFileStream::TFileStream(const String& fileName, Word mode) : fileName_(fileName)
-{
+TFileStream::TFileStream(const String& fileName, Word mode) : fileName_(fileName) {
     int flags = O_CLOEXEC;
     const bool create = (mode & fmCreate) == fmCreate;
     if (create) {
@@ -220,45 +205,42 @@ TFileStream::TFileStream(const String& fileName, Word mode) : fileName_(fileName
     }
 }
 
-TFileStream::~TFileStream()
-{
+TFileStream::~TFileStream() {
     if (handle_ >= 0)
         ::close(handle_);
 }
 
-void TFileStream::RaiseIOError(const char* action, int error) const
-{
-    throw EInOutError(String("Cannot ") + action + " file \"" + fileName_ + "\". " + SystemReason(error));
+void TFileStream::RaiseIOError(const char* action, int error) const {
+    throw EInOutError(String("Cannot ") + action + " file \"" + fileName_ + "\". " +
+                      SystemReason(error));
 }
 
-Int64 TFileStream::Read(void* buffer, Int64 count)
-{
-    if (count <= 0)
-        return 0;
+// One read or write call, repeated when a signal interrupts it.
+template <class Transfer>
+Int64 TFileStream::Retry(const Transfer& transfer, const char* action) const {
     for (;;) {
-        const ssize_t n = ::read(handle_, buffer, static_cast<std::size_t>(count));
+        const ssize_t n = transfer();
         if (n >= 0)
             return n;
         if (errno != EINTR)
-            RaiseIOError("read", errno);
+            RaiseIOError(action, errno);
     }
 }
 
-Int64 TFileStream::Write(const void* buffer, Int64 count)
-{
+Int64 TFileStream::Read(void* buffer, Int64 count) {
     if (count <= 0)
         return 0;
-    for (;;) {
-        const ssize_t n = ::write(handle_, buffer, static_cast<std::size_t>(count));
-        if (n >= 0)
-            return n;
-        if (errno != EINTR)
-            RaiseIOError("write", errno);
-    }
+    return Retry([&] { return ::read(handle_, buffer, static_cast<std::size_t>(count)); }, "read");
 }
 
-Int64 TFileStream::Seek(Int64 offset, TSeekOrigin origin)
-{
+Int64 TFileStream::Write(const void* buffer, Int64 count) {
+    if (count <= 0)
+        return 0;
+    return Retry([&] { return ::write(handle_, buffer, static_cast<std::size_t>(count)); },
+                 "write");
+}
+
+Int64 TFileStream::Seek(Int64 offset, TSeekOrigin origin) {
     const int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
     const off_t position = ::lseek(handle_, static_cast<off_t>(offset), whence);
     if (position < 0) {
@@ -269,16 +251,14 @@ Int64 TFileStream::Seek(Int64 offset, TSeekOrigin origin)
     return position;
 }
 
-Int64 TFileStream::Size() const
-{
+Int64 TFileStream::Size() const {
     struct stat status {};
     if (::fstat(handle_, &status) != 0)
         RaiseIOError("read the size of", errno);
     return status.st_size;
 }
 
-void TFileStream::SetSize(Int64 size)
-{
+void TFileStream::SetSize(Int64 size) {
     if (size < 0)
         RaiseBadPosition(size);
     if (::ftruncate(handle_, static_cast<off_t>(size)) != 0)
@@ -287,8 +267,7 @@ void TFileStream::SetSize(Int64 size)
         Seek(size, soBeginning);
 }
 
-Int64 TFileStream::Position() const
-{
+Int64 TFileStream::Position() const {
     const off_t position = ::lseek(handle_, 0, SEEK_CUR);
     if (position < 0)
         RaiseIOError("seek in", errno);
@@ -298,12 +277,10 @@ Int64 TFileStream::Position() const
 // ---- TStreamReader ---------------------------------------------------------------------------
 
 TStreamReader::TStreamReader(TStream& stream, std::size_t bufferSize)
-    : stream_(stream), buffer_(std::max<std::size_t>(bufferSize, 16))
-{
+    : stream_(stream), buffer_(std::max<std::size_t>(bufferSize, 16)) {
 }
 
-bool TStreamReader::Fill()
-{
+bool TStreamReader::Fill() {
     if (begin_ < end_)
         return true;
     const Int64 read = stream_.Read(buffer_.data(), static_cast<Int64>(buffer_.size()));
@@ -318,10 +295,11 @@ bool TStreamReader::Fill()
     return begin_ < end_;
 }
 
-bool TStreamReader::EndOfStream() { return !Fill(); }
+bool TStreamReader::EndOfStream() {
+    return !Fill();
+}
 
-bool TStreamReader::ReadLine(String& line)
-{
+bool TStreamReader::ReadLine(String& line) {
     line.clear();
     if (!Fill())
         return false;
@@ -343,8 +321,7 @@ bool TStreamReader::ReadLine(String& line)
     }
 }
 
-String TStreamReader::ReadToEnd()
-{
+String TStreamReader::ReadToEnd() {
     String rest;
     while (Fill()) {
         rest.append(buffer_.data() + begin_, buffer_.data() + end_);

@@ -35,7 +35,9 @@ public:
     // Exactly Count bytes, or EReadError "Stream read error" / EWriteError "Stream write error".
     void ReadBuffer(void* buffer, Int64 count);
     void WriteBuffer(const void* buffer, Int64 count);
-    void WriteBuffer(std::string_view bytes) { WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size())); }
+    void WriteBuffer(std::string_view bytes) {
+        WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+    }
     // Count bytes from Source's position; Count 0 copies all of Source from its start. The
     // number of bytes copied.
     Int64 CopyFrom(TStream& source, Int64 count);
@@ -119,6 +121,7 @@ public:
 
 private:
     [[noreturn]] void RaiseIOError(const char* action, int error) const;
+    template <class Transfer> Int64 Retry(const Transfer& transfer, const char* action) const;
 
     String fileName_;
     int handle_ = -1;

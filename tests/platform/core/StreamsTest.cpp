@@ -1,11 +1,11 @@
 #include "platform/core/Streams.h"
-#include "platform/core/Strings.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "platform/core/Strings.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +18,9 @@ namespace {
 
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kovi-streams-XXXXXX").string();
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kovi-streams-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
     }
@@ -31,8 +31,7 @@ protected:
 };
 
 // The same operations on every in-memory and file stream.
-std::vector<std::unique_ptr<TStream>> EveryStream(const String& fileName)
-{
+std::vector<std::unique_ptr<TStream>> EveryStream(const String& fileName) {
     std::vector<std::unique_ptr<TStream>> streams;
     streams.push_back(MakeObject<TMemoryStream>());
     streams.push_back(MakeObject<TStringStream>());
@@ -40,8 +39,7 @@ std::vector<std::unique_ptr<TStream>> EveryStream(const String& fileName)
     return streams;
 }
 
-TEST_F(TempFolder, StreamsReadWriteAndSeekAlike)
-{
+TEST_F(TempFolder, StreamsReadWriteAndSeekAlike) {
     for (auto& stream : EveryStream(Path("alike.bin"))) {
         SCOPED_TRACE(stream->ClassName());
         stream->WriteBuffer("hello world");
@@ -69,8 +67,7 @@ TEST_F(TempFolder, StreamsReadWriteAndSeekAlike)
     }
 }
 
-TEST_F(TempFolder, CopyFromTakesAllOrAPart)
-{
+TEST_F(TempFolder, CopyFromTakesAllOrAPart) {
     TStringStream source("abcdef");
     TMemoryStream target;
     source.SetPosition(4);
@@ -91,8 +88,7 @@ TEST_F(TempFolder, CopyFromTakesAllOrAPart)
     EXPECT_EQ(loaded.ReadString(100), "defbc");
 }
 
-TEST_F(TempFolder, FileErrorsNameThePathAndTheReason)
-{
+TEST_F(TempFolder, FileErrorsNameThePathAndTheReason) {
     struct Case {
         std::string path;
         Word mode;
@@ -128,8 +124,7 @@ TEST_F(TempFolder, FileErrorsNameThePathAndTheReason)
     }
 }
 
-TEST(StreamReader, LinesEndAtEveryKindOfBreakAcrossBufferEdges)
-{
+TEST(StreamReader, LinesEndAtEveryKindOfBreakAcrossBufferEdges) {
     struct Case {
         std::string bytes;
         std::vector<std::string> lines;
@@ -139,9 +134,12 @@ TEST(StreamReader, LinesEndAtEveryKindOfBreakAcrossBufferEdges)
         {"one", {"one"}},
         {"one\r\ntwo\r\n", {"one", "two"}},
         {"a\nb\rc\r\n\r\nd", {"a", "b", "c", "", "d"}},
-        {"\xEF\xBB\xBF" "bom\n", {"bom"}},
+        {"\xEF\xBB\xBF"
+         "bom\n",
+         {"bom"}},
         {"\n\n", {"", ""}},
-        {std::string(40, 'x') + "\r\n" + std::string(17, 'y'), {std::string(40, 'x'), std::string(17, 'y')}},
+        {std::string(40, 'x') + "\r\n" + std::string(17, 'y'),
+         {std::string(40, 'x'), std::string(17, 'y')}},
     };
     for (const Case& c : cases) {
         for (const std::size_t bufferSize : {16U, 4096U}) {
@@ -166,8 +164,7 @@ TEST(StreamReader, LinesEndAtEveryKindOfBreakAcrossBufferEdges)
     EXPECT_FALSE(reader.ReadLine(line));
 }
 
-TEST_F(TempFolder, StringListsGoThroughFiles)
-{
+TEST_F(TempFolder, StringListsGoThroughFiles) {
     TStringList lines;
     lines.SetText("第一行\r\nsecond\r\n");
     lines.SaveToFile(Path("lines.txt"));
