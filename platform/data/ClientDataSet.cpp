@@ -1,5 +1,6 @@
 #include "platform/data/ClientDataSet.h"
 
+#include "platform/core/EditMask.h"
 #include "platform/data/AppServerDispatch.h"
 
 #include <algorithm>
@@ -84,6 +85,25 @@ void TIndexDefs::Delete(int index) { Items_.erase(Items_.begin() + index); }
 
 // ---------------------------------------------------------------------------------------------
 // Life
+
+KOVI_REGISTER_CLASS(TClientDataSet);
+
+void TClientDataSet::DescribeClass(TClassBuilder<TClientDataSet>& c) {
+    c.Property("ProviderName", &TClientDataSet::ProviderName, &TClientDataSet::SetProviderName);
+    c.Property("PacketRecords", &TClientDataSet::PacketRecords, &TClientDataSet::SetPacketRecords)
+        .Default(-1);
+    c.Property("FetchOnDemand", &TClientDataSet::FetchOnDemand, &TClientDataSet::SetFetchOnDemand)
+        .Default(true);
+    c.Property("IndexName", &TClientDataSet::IndexName, &TClientDataSet::SetIndexName);
+    c.Property("IndexFieldNames", &TClientDataSet::IndexFieldNames,
+               &TClientDataSet::SetIndexFieldNames);
+    c.Property("LogChanges", &TClientDataSet::LogChanges, &TClientDataSet::SetLogChanges)
+        .Default(true);
+    c.Property("ValidateWithMask", &TClientDataSet::ValidateWithMask,
+               &TClientDataSet::SetValidateWithMask)
+        .Default(false);
+    c.Property("OnReconcileError", &TClientDataSet::OnReconcileError);
+}
 
 TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner), IndexDefs_(*this) {}
 
@@ -403,9 +423,25 @@ void TClientDataSet::CheckUniqueKey(const TRow& row, Int64 ownId) const {
     }
 }
 
+void TClientDataSet::CheckMasks() const {
+    for (int i = 0; i < Fields().Count(); ++i) {
+        const TField* field = Fields()[i];
+        if (field->EditMask().empty() || field->Calculated() || field->IsNull()) {
+            continue;
+        }
+        const TEditMask mask(field->EditMask());
+        if (mask.FirstInvalidPosition(mask.FormatText(field->AsString(), mask.Blank())) >= 0) {
+            Error("Field '" + field->DisplayLabel() + "': the value does not match its edit mask");
+        }
+    }
+}
+
 int TClientDataSet::CursorPost(int position, bool inserting, TRow row) {
     if (!Table_) {
         Error("The master has no record to add detail records to");
+    }
+    if (ValidateWithMask_) {
+        CheckMasks();
     }
     CursorSync();
     Int64 id = 0;

@@ -137,6 +137,7 @@ public:
     void SaveToFile(const String& fileName) const;
     void LoadFromFile(const String& fileName);
 
+    // Whether posting checks every field with an edit mask against it.
     bool ValidateWithMask() const { return ValidateWithMask_; }
     void SetValidateWithMask(bool validate) { ValidateWithMask_ = validate; }
     void DisableConstraints() { ++ConstraintsDisabled_; }
@@ -144,6 +145,8 @@ public:
     bool ConstraintsDisabled() const { return ConstraintsDisabled_ > 0; }
 
     bool CanModify() const override;
+
+    static void DescribeClass(TClassBuilder<TClientDataSet>& c);
 
 protected:
     void OpenCursor() override;
@@ -177,6 +180,8 @@ private:
     int FetchPacket(int options);
     TStoredRecord& RecordAt(int position) const;
     void CheckUniqueKey(const TRow& row, Int64 ownId) const;
+    // The fields of the record being posted against their edit masks.
+    void CheckMasks() const;
     void PostDetails();
     void Reconcile(const TApplyResult& result, const std::vector<TDeltaSource>& sources);
     IAppServer& Server() const;

@@ -52,6 +52,34 @@ int TFieldDefs::IndexOf(const String& name) const {
 // ---------------------------------------------------------------------------------------------
 // Life and fields
 
+void TDataSet::DescribeClass(TClassBuilder<TDataSet>& c) {
+    c.Property("Active", &TDataSet::Active, &TDataSet::SetActive).Default(false);
+    c.Property("Filter", &TDataSet::Filter, &TDataSet::SetFilter);
+    c.Property("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered).Default(false);
+    c.Property("BeforeOpen", &TDataSet::BeforeOpen);
+    c.Property("AfterOpen", &TDataSet::AfterOpen);
+    c.Property("BeforeClose", &TDataSet::BeforeClose);
+    c.Property("AfterClose", &TDataSet::AfterClose);
+    c.Property("BeforeInsert", &TDataSet::BeforeInsert);
+    c.Property("AfterInsert", &TDataSet::AfterInsert);
+    c.Property("BeforeEdit", &TDataSet::BeforeEdit);
+    c.Property("AfterEdit", &TDataSet::AfterEdit);
+    c.Property("BeforePost", &TDataSet::BeforePost);
+    c.Property("AfterPost", &TDataSet::AfterPost);
+    c.Property("BeforeCancel", &TDataSet::BeforeCancel);
+    c.Property("AfterCancel", &TDataSet::AfterCancel);
+    c.Property("BeforeDelete", &TDataSet::BeforeDelete);
+    c.Property("AfterDelete", &TDataSet::AfterDelete);
+    c.Property("BeforeScroll", &TDataSet::BeforeScroll);
+    c.Property("AfterScroll", &TDataSet::AfterScroll);
+    c.Property("OnNewRecord", &TDataSet::OnNewRecord);
+    c.Property("OnCalcFields", &TDataSet::OnCalcFields);
+    c.Property("OnPostError", &TDataSet::OnPostError);
+    c.Property("OnDeleteError", &TDataSet::OnDeleteError);
+    c.Property("OnEditError", &TDataSet::OnEditError);
+    c.Property("OnFilterRecord", &TDataSet::OnFilterRecord);
+}
+
 TDataSet::TDataSet(TComponent* owner) : TComponent(owner) { Fields_.Owner_ = this; }
 
 TDataSet::~TDataSet() {
@@ -320,28 +348,21 @@ bool TDataSet::FetchMore() {
     return true;
 }
 
-void TDataSet::First() {
-    CheckBrowseMode();
-    EnsureSynced();
-    if (BeforeScroll) {
-        BeforeScroll(this);
-    }
-    SetCurrent(CursorCount() > 0 ? 0 : -1);
-    AfterMove(true, CursorCount() == 0);
-    DataEvent(TDataEventKind::deDataSetChange);
-    if (AfterScroll) {
-        AfterScroll(this);
-    }
-}
+void TDataSet::First() { MoveToEdge(false, true); }
 
-void TDataSet::Last() {
-    CheckBrowseMode();
-    EnsureSynced();
-    if (BeforeScroll) {
-        BeforeScroll(this);
+void TDataSet::Last() { MoveToEdge(true, true); }
+
+void TDataSet::MoveToEdge(bool last, bool scrollEvents) {
+    if (scrollEvents) {
+        CheckBrowseMode();
+        EnsureSynced();
+        if (BeforeScroll) {
+            BeforeScroll(this);
+        }
     }
-    SetCurrent(CursorCount() - 1);
-    AfterMove(CursorCount() == 0, true);
+    const int count = CursorCount();
+    SetCurrent(last ? count - 1 : (count > 0 ? 0 : -1));
+    AfterMove(!last || count == 0, last || count == 0);
     DataEvent(TDataEventKind::deDataSetChange);
     if (AfterScroll) {
         AfterScroll(this);
@@ -414,14 +435,8 @@ void TDataSet::CursorChanged() {
 }
 
 void TDataSet::CursorReset() {
-    if (!Active()) {
-        return;
-    }
-    SetCurrent(CursorCount() > 0 ? 0 : -1);
-    AfterMove(true, CursorCount() == 0);
-    DataEvent(TDataEventKind::deDataSetChange);
-    if (AfterScroll) {
-        AfterScroll(this);
+    if (Active()) {
+        MoveToEdge(false, false);
     }
 }
 
@@ -555,6 +570,10 @@ void TDataSet::DoInsert(bool append) {
         CalculateFields();
         DataEvent(TDataEventKind::deDataSetChange);
         throw;
+    }
+    if (State_ != TDataSetState::dsInsert) {
+        // The handler cancelled (or posted) the new record itself.
+        return;
     }
     Modified_ = false;
     Bof_ = Eof_ = false;
@@ -696,16 +715,13 @@ void TDataSet::SetFieldValue(TField& field, FieldValue value) {
     const bool editing = State_ == TDataSetState::dsEdit || State_ == TDataSetState::dsInsert;
     FieldValue* slot = nullptr;
     if (field.Calculated()) {
-        const bool allowed = State_ == TDataSetState::dsCalcFields ||
-                             (field.FieldKind() == TFieldKind::fkInternalCalc && editing);
-        if (!allowed || field.CalcSlot_ < 0) {
+        // Calculated values (internal ones too) are kept for the active record only and are
+        // written by OnCalcFields.
+        if (State_ != TDataSetState::dsCalcFields || field.CalcSlot_ < 0) {
             Error("Field '" + field.FieldName() + "' cannot be modified");
         }
-        slot = &CalcValues_[static_cast<size_t>(field.CalcSlot_)];
-        if (State_ == TDataSetState::dsCalcFields) {
-            *slot = std::move(value);
-            return;
-        }
+        CalcValues_[static_cast<size_t>(field.CalcSlot_)] = std::move(value);
+        return;
     } else {
         if (!editing && State_ != TDataSetState::dsSetKey) {
             Error("Dataset not in edit or insert mode");

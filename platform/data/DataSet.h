@@ -159,6 +159,8 @@ public:
     TDataSetErrorEvent OnPostError, OnDeleteError, OnEditError;
     TFilterRecordEvent OnFilterRecord;
 
+    static void DescribeClass(TClassBuilder<TDataSet>& c);
+
 protected:
     // --- What a subclass supplies: the records of the current view, in order. ---
     // Prepares the records; FieldDefs must describe the columns when it returns.
@@ -215,6 +217,8 @@ private:
     void SetCurrent(int position) const;
     void EnsureSynced() const;
     bool FetchMore();
+    // Goes to the first or last record; a reset tells only AfterScroll.
+    void MoveToEdge(bool last, bool scrollEvents);
     // Makes position current with the scroll events around it.
     void ScrollTo(int position);
     void CalculateFields();

@@ -7,6 +7,16 @@ namespace platform {
 // ---------------------------------------------------------------------------------------------
 // TDataSource
 
+KOVI_REGISTER_CLASS(TDataSource);
+
+void TDataSource::DescribeClass(TClassBuilder<TDataSource>& c) {
+    c.Property("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled).Default(true);
+    c.Property("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit).Default(true);
+    c.Property("OnDataChange", &TDataSource::OnDataChange);
+    c.Property("OnStateChange", &TDataSource::OnStateChange);
+    c.Property("OnUpdateData", &TDataSource::OnUpdateData);
+}
+
 TDataSource::~TDataSource() {
     // Its own handlers are not called any more: they may belong to objects already gone.
     if (DataSet_) {

@@ -34,6 +34,8 @@ public:
     TDataSourceNotifyEvent OnStateChange;
     TDataSourceNotifyEvent OnUpdateData;
 
+    static void DescribeClass(TClassBuilder<TDataSource>& c);
+
 private:
     friend class TDataSet;
     friend class TDataLink;

@@ -2,7 +2,10 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/RecordTable.h"
-#include "platform/data/ValueFormat.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Format.h"
+#include "platform/core/StringUtils.h"
+#include "platform/core/UnicodeText.h"
 #include "platform/text/AnsiText.h"
 
 #include <algorithm>
@@ -22,6 +25,21 @@ String Trimmed(const String& text) {
     }
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
+
+bool ParseInteger(const String& text, Int64& value) { return TryStrToInt64(text, value); }
+
+// A number as typed, thousands separators allowed ("1,234.5").
+bool ParseFloat(const String& text, double& value) {
+    String plain;
+    for (char c : text) {
+        if (c != ',') {
+            plain += c;
+        }
+    }
+    return TryStrToFloat(plain, value);
+}
+
+bool ParseDateTime(const String& text, TDateTime& value) { return TryStrToDateTime(text, value); }
 
 } // namespace
 
@@ -322,7 +340,11 @@ FieldValue TStringField::Coerce(const FieldValue& value) const {
 
 FieldValue TWideStringField::Coerce(const FieldValue& value) const {
     String text = ValueToText(value);
-    return text.empty() ? FieldValue{} : FieldValue(CutToCharacters(text, Size()));
+    if (text.empty()) {
+        return {};
+    }
+    return Size() > 0 ? FieldValue(String(FirstCharacters(text, static_cast<size_t>(Size()))))
+                      : FieldValue(std::move(text));
 }
 
 FieldValue TIntegerField::TextToValue(const String& text) const {
@@ -343,7 +365,7 @@ String TIntegerField::ValueToString(const FieldValue& value, bool display) const
     }
     const String& format = display ? DisplayFormat() : EditFormat();
     if (!format.empty()) {
-        return FormatNumber(format, static_cast<double>(std::get<Int64>(value)));
+        return FormatFloat(format, static_cast<double>(std::get<Int64>(value)));
     }
     return ValueToText(value);
 }
@@ -447,9 +469,9 @@ String TFloatField::ValueToString(const FieldValue& value, bool display) const {
     const String& format = display ? DisplayFormat() : EditFormat();
     const double number = std::get<double>(value);
     if (!format.empty()) {
-        return FormatNumber(format, number);
+        return FormatFloat(format, number);
     }
-    return ValueToText(value);
+    return FloatToStr(number);
 }
 
 FieldValue TFloatField::Coerce(const FieldValue& value) const {
@@ -491,11 +513,11 @@ String TDateTimeField::ValueToString(const FieldValue& value, bool display) cons
     }
     switch (DataType()) {
     case TFieldType::ftDate:
-        return FormatDateTime("yyyy-mm-dd", *d);
+        return DateToStr(*d);
     case TFieldType::ftTime:
-        return FormatDateTime("hh:nn:ss", *d);
+        return TimeToStr(*d);
     default:
-        return FormatDateTime(std::fmod(*d, 1.0) == 0 ? "yyyy-mm-dd" : "yyyy-mm-dd hh:nn:ss", *d);
+        return DateTimeToStr(*d);
     }
 }
 

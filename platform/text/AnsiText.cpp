@@ -3,13 +3,12 @@
 #include "platform/core/Exceptions.h"
 #include "platform/text/IcuConverter.h"
 
-#include <unicode/ustring.h>
-#include <unicode/utf8.h>
-
 #include <array>
 #include <bitset>
 #include <climits>
 #include <cstring>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
 
 namespace platform {
 
@@ -40,8 +39,8 @@ void RequireConvertible(std::size_t length) {
 // The lead bytes of a resolved code page: the bytes after which its decoder waits for more.
 std::bitset<256> ComputeLeadBytes(CodePage codePage) {
     std::bitset<256> leads;
-    IcuConverter* converter = IcuConverter::ForThread(codePage);
-    if (converter == nullptr)
+    const IcuConverter::Lease converter(codePage);
+    if (!converter)
         return leads;
     for (int value = 0; value < 256; ++value) {
         UConverter* handle = converter->PrepareDecoding();
@@ -166,8 +165,8 @@ String AnsiCut(std::string_view text, std::size_t maxBytes, CodePage codePage) {
         UChar32 character = 0;
         U8_NEXT(text.data(), offset, length, character);
         const std::string_view piece = text.substr(std::size_t(start), std::size_t(offset - start));
-        const std::size_t bytes = character >= 0 && character < 0x80 ? 1
-                                                                     : AnsiLength(piece, codePage);
+        const std::size_t bytes =
+            character >= 0 && character < 0x80 ? 1 : AnsiLength(piece, codePage);
         if (used + bytes > maxBytes)
             return String(text.substr(0, std::size_t(start)));
         used += bytes;

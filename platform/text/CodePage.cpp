@@ -3,16 +3,15 @@
 #include "platform/core/Exceptions.h"
 #include "platform/text/IcuConverter.h"
 
-#include <unicode/ucnv.h>
-
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <string>
+#include <unicode/ucnv.h>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -135,30 +134,29 @@ ScopedSystemCodePage::~ScopedSystemCodePage() {
     SystemCodePageSetting().store(previous_, std::memory_order_relaxed);
 }
 
-int SystemMultiByteToWideChar(CodePage codePage, const char* bytes, int byteCount,
-                              char16_t* wide, int wideCount) {
+int SystemMultiByteToWideChar(CodePage codePage, const char* bytes, int byteCount, char16_t* wide,
+                              int wideCount) {
     if (!ValidArguments(bytes, byteCount, wide, wideCount))
         return 0;
-    IcuConverter* converter = IcuConverter::ForThread(ResolveCodePage(codePage));
-    if (converter == nullptr)
+    const IcuConverter::Lease converter(ResolveCodePage(codePage));
+    if (!converter)
         return 0;
     const std::size_t length = byteCount == -1 ? std::strlen(bytes) + 1 : std::size_t(byteCount);
     UConverter* handle = converter->PrepareDecoding();
     return RunConversion(bytes, length, wide, wideCount,
-                         [handle](char16_t** target, const char16_t* targetEnd,
-                                  const char** source, const char* sourceEnd, UErrorCode* error) {
+                         [handle](char16_t** target, const char16_t* targetEnd, const char** source,
+                                  const char* sourceEnd, UErrorCode* error) {
                              ucnv_toUnicode(handle, target, targetEnd, source, sourceEnd, nullptr,
                                             true, error);
                          });
 }
 
-int SystemWideCharToMultiByte(CodePage codePage, const char16_t* wide, int wideCount,
-                              char* bytes, int byteCount, const char* defaultChar,
-                              bool* usedDefaultChar) {
+int SystemWideCharToMultiByte(CodePage codePage, const char16_t* wide, int wideCount, char* bytes,
+                              int byteCount, const char* defaultChar, bool* usedDefaultChar) {
     if (!ValidArguments(wide, wideCount, bytes, byteCount))
         return 0;
-    IcuConverter* converter = IcuConverter::ForThread(ResolveCodePage(codePage));
-    if (converter == nullptr)
+    const IcuConverter::Lease converter(ResolveCodePage(codePage));
+    if (!converter)
         return 0;
     std::size_t length = 0;
     if (wideCount == -1) {
@@ -190,8 +188,8 @@ int MultiByteToWideChar(CodePage codePage, const char* bytes, int byteCount, cha
 int WideCharToMultiByte(CodePage codePage, const char16_t* wide, int wideCount, char* bytes,
                         int byteCount, const char* defaultChar, bool* usedDefaultChar) {
     if (const auto hooks = ActiveHooks(); hooks && hooks->WideCharToMultiByte)
-        return hooks->WideCharToMultiByte(codePage, wide, wideCount, bytes, byteCount,
-                                          defaultChar, usedDefaultChar);
+        return hooks->WideCharToMultiByte(codePage, wide, wideCount, bytes, byteCount, defaultChar,
+                                          usedDefaultChar);
     return SystemWideCharToMultiByte(codePage, wide, wideCount, bytes, byteCount, defaultChar,
                                      usedDefaultChar);
 }
@@ -206,7 +204,8 @@ ConversionHookRegistration InstallConversionHooks(ConversionHooks hooks) {
 }
 
 ConversionHookRegistration::ConversionHookRegistration(ConversionHookRegistration&& other) noexcept
-    : id_(std::exchange(other.id_, 0)) {}
+    : id_(std::exchange(other.id_, 0)) {
+}
 
 ConversionHookRegistration&
 ConversionHookRegistration::operator=(ConversionHookRegistration&& other) noexcept {
@@ -217,7 +216,9 @@ ConversionHookRegistration::operator=(ConversionHookRegistration&& other) noexce
     return *this;
 }
 
-ConversionHookRegistration::~ConversionHookRegistration() { Remove(); }
+ConversionHookRegistration::~ConversionHookRegistration() {
+    Remove();
+}
 
 void ConversionHookRegistration::Remove() noexcept {
     if (id_ != 0)

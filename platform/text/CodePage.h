@@ -61,10 +61,10 @@ int WideCharToMultiByte(CodePage codePage, const char16_t* wide, int wideCount, 
                         bool* usedDefaultChar = nullptr);
 
 // The conversions themselves, never hooked: what a hook calls to get the system's behaviour.
-int SystemMultiByteToWideChar(CodePage codePage, const char* bytes, int byteCount,
-                              char16_t* wide, int wideCount);
-int SystemWideCharToMultiByte(CodePage codePage, const char16_t* wide, int wideCount,
-                              char* bytes, int byteCount, const char* defaultChar = nullptr,
+int SystemMultiByteToWideChar(CodePage codePage, const char* bytes, int byteCount, char16_t* wide,
+                              int wideCount);
+int SystemWideCharToMultiByte(CodePage codePage, const char16_t* wide, int wideCount, char* bytes,
+                              int byteCount, const char* defaultChar = nullptr,
                               bool* usedDefaultChar = nullptr);
 
 // Replacements for the two classic calls, with their exact arguments. An empty member leaves that

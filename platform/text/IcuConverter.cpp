@@ -1,9 +1,8 @@
 #include "platform/text/IcuConverter.h"
 
-#include <unicode/ucnv_cb.h>
-
 #include <array>
 #include <memory>
+#include <unicode/ucnv_cb.h>
 
 namespace platform {
 
@@ -49,16 +48,24 @@ const char* IcuConverter::IcuName(CodePage codePage) noexcept {
     }
 }
 
-IcuConverter* IcuConverter::ForThread(CodePage codePage) {
-    thread_local std::array<std::unique_ptr<IcuConverter>, kCodePages.size()> converters;
+IcuConverter::Lease::Lease(CodePage codePage) {
+    struct Slot {
+        std::mutex mutex;
+        std::unique_ptr<IcuConverter> converter;
+    };
+    // Never destroyed: see the class comment.
+    static Slot* const slots = new Slot[kCodePages.size()];
     for (std::size_t i = 0; i < kCodePages.size(); ++i) {
         if (kCodePages[i] != codePage)
             continue;
-        if (!converters[i])
-            converters[i] = std::make_unique<IcuConverter>(codePage);
-        return converters[i]->IsOpen() ? converters[i].get() : nullptr;
+        Slot& slot = slots[i];
+        lock_ = std::unique_lock(slot.mutex);
+        if (!slot.converter)
+            slot.converter = std::make_unique<IcuConverter>(codePage);
+        if (slot.converter->IsOpen())
+            converter_ = slot.converter.get();
+        return;
     }
-    return nullptr;
 }
 
 IcuConverter::IcuConverter(CodePage codePage) {

@@ -3,20 +3,37 @@
 
 #include "platform/text/CodePage.h"
 
+#include <mutex>
 #include <unicode/ucnv.h>
 
 namespace platform {
 
-// One ICU converter for one code page, with the classic handling of what does not map. ICU
-// converters are not thread-safe, so each thread keeps its own set: ForThread hands out the
-// calling thread's converter, created on first use and closed when the thread ends.
+// One ICU converter for one code page, with the classic handling of what does not map.
+//
+// The process keeps one converter per code page, opened on first use and never closed, so that
+// conversions still work while the process shuts down (static destructors that write a log or an
+// ini file). ICU converters are not thread-safe: each is guarded by its own mutex, held by a Lease
+// for the length of one conversion. Conversions run on the UI thread, so the lock is uncontended.
 class IcuConverter {
 public:
     // The ICU name of a resolved code page (936, 950, 437), or nullptr when there is none.
     static const char* IcuName(CodePage codePage) noexcept;
-    // The calling thread's converter for a resolved code page; nullptr when unsupported or when
-    // ICU cannot open it.
-    static IcuConverter* ForThread(CodePage codePage);
+
+    // Exclusive use of the converter of a resolved code page while it lives; empty when the code
+    // page is unsupported or ICU cannot open its converter.
+    class Lease {
+    public:
+        explicit Lease(CodePage codePage);
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+
+        explicit operator bool() const noexcept { return converter_ != nullptr; }
+        IcuConverter* operator->() const noexcept { return converter_; }
+
+    private:
+        std::unique_lock<std::mutex> lock_;
+        IcuConverter* converter_ = nullptr;
+    };
 
     explicit IcuConverter(CodePage codePage);
     ~IcuConverter();

@@ -4,13 +4,12 @@
 #include "platform/text/AnsiText.h"
 #include "platform/text/TransliterationRules.h"
 
+#include <cstdint>
+#include <mutex>
 #include <unicode/translit.h>
 #include <unicode/uniset.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
-
-#include <cstdint>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -168,9 +167,11 @@ private:
     }
 
     static const TransliterationRule* FirstMatchingRule(const Entry& entry, std::string_view text,
-                                                        std::size_t at, std::string_view converted) {
+                                                        std::size_t at,
+                                                        std::string_view converted) {
         for (const TransliterationRule& rule : entry.rules) {
-            if (StartsWith(text, at, rule.key) && MatchesAfter(rule.after, text, at + rule.key.size()) &&
+            if (StartsWith(text, at, rule.key) &&
+                MatchesAfter(rule.after, text, at + rule.key.size()) &&
                 MatchesBefore(rule.before, converted))
                 return &rule;
         }
@@ -178,8 +179,8 @@ private:
     }
 
     String ConvertWithTransliterator(std::string_view text) const {
-        icu::UnicodeString converted = icu::UnicodeString::fromUTF8(
-            icu::StringPiece(text.data(), int32_t(text.size())));
+        icu::UnicodeString converted =
+            icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
         {
             const std::lock_guard lock(fallbackMutex_);
             fallback_->transliterate(converted);
@@ -209,11 +210,14 @@ const ScriptConverter& ScriptConverter::TraditionalToSimplified() {
 }
 
 ScriptConverter::ScriptConverter(const char* transliteratorId)
-    : tables_(std::make_unique<Tables>(transliteratorId)) {}
+    : tables_(std::make_unique<Tables>(transliteratorId)) {
+}
 
 ScriptConverter::~ScriptConverter() = default;
 
-String ScriptConverter::Convert(std::string_view text) const { return tables_->Convert(text); }
+String ScriptConverter::Convert(std::string_view text) const {
+    return tables_->Convert(text);
+}
 
 String ScriptConverter::CharacterReplacement(char32_t character) const {
     if (!tables_->UsesTables()) {
@@ -225,9 +229,15 @@ String ScriptConverter::CharacterReplacement(char32_t character) const {
     return entry != nullptr && entry->replaces ? entry->replacement : String();
 }
 
-bool ScriptConverter::UsesTables() const noexcept { return tables_->UsesTables(); }
-std::size_t ScriptConverter::CharacterCount() const noexcept { return tables_->CharacterCount(); }
-std::size_t ScriptConverter::PhraseRuleCount() const noexcept { return tables_->PhraseRuleCount(); }
+bool ScriptConverter::UsesTables() const noexcept {
+    return tables_->UsesTables();
+}
+std::size_t ScriptConverter::CharacterCount() const noexcept {
+    return tables_->CharacterCount();
+}
+std::size_t ScriptConverter::PhraseRuleCount() const noexcept {
+    return tables_->PhraseRuleCount();
+}
 
 String SimplifiedToTraditional(std::string_view text) {
     return ScriptConverter::SimplifiedToTraditional().Convert(text);

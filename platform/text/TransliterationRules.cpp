@@ -2,11 +2,10 @@
 
 #include "platform/text/AnsiText.h"
 
+#include <algorithm>
 #include <unicode/uniset.h>
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
-
-#include <algorithm>
 
 namespace platform {
 
@@ -20,7 +19,9 @@ struct Token {
     std::vector<std::pair<char32_t, char32_t>> ranges;
 };
 
-bool IsRuleSpace(char32_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+bool IsRuleSpace(char32_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
 
 // Characters with a meaning in rule syntax that this reader does not take on.
 bool IsUnsupportedSyntax(char32_t c) {
@@ -145,14 +146,14 @@ std::optional<TransliterationRule> ParseRule(std::u16string_view rule) {
 } // namespace
 
 bool RuleContext::ContainsCharacter(char32_t c) const {
-    const auto it = std::upper_bound(ranges.begin(), ranges.end(), c,
-                                     [](char32_t value, const auto& range) {
-                                         return value < range.first;
-                                     });
+    const auto it =
+        std::upper_bound(ranges.begin(), ranges.end(), c,
+                         [](char32_t value, const auto& range) { return value < range.first; });
     return it != ranges.begin() && c <= std::prev(it)->second;
 }
 
-std::optional<std::vector<TransliterationRule>> ParseTransliterationRules(std::u16string_view rules) {
+std::optional<std::vector<TransliterationRule>>
+ParseTransliterationRules(std::u16string_view rules) {
     std::vector<TransliterationRule> result;
     std::size_t start = 0;
     while (start < rules.size()) {

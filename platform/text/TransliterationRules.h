@@ -40,6 +40,7 @@ struct TransliterationRule {
 // The rules of a rule text in their order, or nothing when the text uses any syntax beyond
 // literals, sets and one pair of braces per rule (variables, cursors, quantifiers, segments,
 // anchors, quoting, reverse rules, filters and compound ids).
-std::optional<std::vector<TransliterationRule>> ParseTransliterationRules(std::u16string_view rules);
+std::optional<std::vector<TransliterationRule>>
+ParseTransliterationRules(std::u16string_view rules);
 
 } // namespace platform

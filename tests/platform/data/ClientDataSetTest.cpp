@@ -67,6 +67,33 @@ TEST_F(ProviderTest, PacketsAreFetchedOnDemandAndLastStaysOnTheFetchedRows) {
     EXPECT_EQ(ds.GetNextPacket(), 10);  // what a scroll handler does at the end
 }
 
+TEST_F(ProviderTest, OpeningAndClosingFireTheirEventsAndClosingDropsPendingEdits) {
+    Serve(2);
+    std::vector<String> events;
+    ds.BeforeOpen = [&](TDataSet* d) { events.push_back(d->Active() ? "BeforeOpen:on" : "BeforeOpen"); };
+    ds.AfterOpen = [&](TDataSet* d) {
+        events.push_back("AfterOpen:" + std::to_string(d->RecordCount()));
+    };
+    ds.AfterScroll = [&](TDataSet*) { events.push_back("AfterScroll"); };
+    ds.BeforeClose = [&](TDataSet*) { events.push_back("BeforeClose"); };
+    ds.AfterClose = [&](TDataSet* d) { events.push_back(d->Active() ? "AfterClose:on" : "AfterClose"); };
+    ds.Open();
+    ds.Edit();
+    ds.FieldByName("NAME")->SetAsString("lost");
+    ds.Close();
+    EXPECT_EQ(events, (std::vector<String>{"BeforeOpen", "AfterOpen:2", "AfterScroll",
+                                           "BeforeClose", "AfterClose"}));
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "P1");
+    EXPECT_EQ(source.Opens, 2);
+
+    // A failing open leaves the data set closed.
+    ds.Close();
+    ds.BeforeOpen = [](TDataSet*) { throw EDatabaseError("refused"); };
+    EXPECT_THROW(ds.Open(), EDatabaseError);
+    EXPECT_FALSE(ds.Active());
+}
+
 TEST_F(ProviderTest, DataRequestReachesTheProviderBeforeOpening) {
     Serve(3);
     ds.DataRequest(VarArrayOf({Variant::FromOleStr("TE001 = 'A'"), Variant("TE001")}));
@@ -353,6 +380,25 @@ TEST(ClientDataSet, SaveAndLoadKeepRecordsAndTheChangeLog) {
     EXPECT_TRUE(loaded.Active());
     std::filesystem::remove(file);
     EXPECT_THROW(loaded.LoadFromFile(file.string()), EInOutError);
+}
+
+TEST(ClientDataSet, ValidateWithMaskChecksMaskedFieldsOnPost) {
+    TClientDataSet ds;
+    CreatePeople(ds);
+    ds.FieldByName("CITY")->SetEditMask("LL00;1;_");
+    ds.Edit();
+    ds.FieldByName("CITY")->SetAsString("AB1");
+    ds.Post();  // not checked unless asked
+    ds.SetValidateWithMask(true);
+    ds.Edit();
+    ds.FieldByName("CITY")->SetAsString("AB1");
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+    ds.FieldByName("CITY")->SetAsString("AB12");
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName("CITY")->Clear();
+    ds.Post();  // an empty field is left to the required check
 }
 
 TEST(ClientDataSet, DisabledConstraintsSkipTheRequiredCheck) {

@@ -1,9 +1,11 @@
-#include "platform/core/Exceptions.h"
-#include "platform/text/AnsiText.h"
 #include "platform/text/CodePage.h"
 
-#include <gtest/gtest.h>
+#include "platform/core/Exceptions.h"
+#include "platform/text/AnsiText.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,15 @@ using namespace platform;
 using namespace std::string_literals;
 
 namespace {
+
+// Conversions must still work while the process shuts down, as when a static destructor writes a
+// log or an ini file; a failure here ends the test run with an error.
+struct ConvertsAtExit {
+    ~ConvertsAtExit() {
+        if (EncodeAnsi("会计", 936) != "\xBB\xE1\xBC\xC6")
+            std::abort();
+    }
+} convertsAtExit;
 
 struct RoundTrip {
     CodePage codePage;
@@ -52,11 +63,11 @@ TEST_P(EncodingUnmappable, GivesOneQuestionMarkPerCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, EncodingUnmappable,
-    ::testing::Values(Unmappable{950, "报们", "??"},     // simplified only
+    ::testing::Values(Unmappable{950, "报们", "??"}, // simplified only
                       Unmappable{437, "会计a", "??a"},
-                      Unmappable{936, "a😀b", "a?b"},      // outside the BMP: one character
+                      Unmappable{936, "a😀b", "a?b"}, // outside the BMP: one character
                       Unmappable{936, "한", "?"},
-                      Unmappable{936, "x\xFFy", "x?y"}));  // invalid UTF-8 input
+                      Unmappable{936, "x\xFFy", "x?y"})); // invalid UTF-8 input
 
 class DecodingInvalid : public ::testing::TestWithParam<Unmappable> {};
 
@@ -66,7 +77,7 @@ TEST_P(DecodingInvalid, GivesQuestionMarks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, DecodingInvalid,
-    ::testing::Values(Unmappable{950, "?!", "\x8F\x90!"},  // unassigned pair: one '?'
+    ::testing::Values(Unmappable{950, "?!", "\x8F\x90!"}, // unassigned pair: one '?'
                       Unmappable{950, "?!", "\xA3\xC5!"},
                       Unmappable{936, "a?", "a\xB0"},      // lone lead byte at the end
                       Unmappable{936, "?0x", "\xB0\x30x"}, // a byte that cannot trail
@@ -86,7 +97,8 @@ TEST(CodePageConversion, RejectsUnsupportedCodePages) {
 }
 
 TEST(ClassicCalls, QuerySizeConvertAndFailLikeTheSystemCalls) {
-    const char* bytes = "\xB1\xA8\xB1\xED" "ab";
+    const char* bytes = "\xB1\xA8\xB1\xED"
+                        "ab";
     EXPECT_EQ(MultiByteToWideChar(936, bytes, 6, nullptr, 0), 4);
     EXPECT_EQ(MultiByteToWideChar(936, bytes, -1, nullptr, 0), 5); // with the zero
     char16_t wide[8] = {};
@@ -113,7 +125,7 @@ TEST(ClassicCalls, QuerySizeConvertAndFailLikeTheSystemCalls) {
 }
 
 TEST(ClassicCalls, SizeQueryCountsLongInput) {
-    const std::string bytes(10000, '\xB0') ; // 5000 pairs B0 B0
+    const std::string bytes(10000, '\xB0'); // 5000 pairs B0 B0
     EXPECT_EQ(MultiByteToWideChar(936, bytes.data(), int(bytes.size()), nullptr, 0), 5000);
 }
 
@@ -134,6 +146,27 @@ TEST(SystemCodePage, DefaultsTo936AndCanBeOverriddenForAScope) {
     EXPECT_THROW(SetSystemCodePage(1252), EConvertError);
     EXPECT_THROW(SetSystemCodePage(CP_ACP), EConvertError);
     EXPECT_EQ(SystemCodePage(), 936u);
+}
+
+// Run as a child process by the test below, with the variables it sets.
+TEST(SystemCodePageEnvironment, ChildSeesTheVariable) {
+    const char* expected = std::getenv("KOVI_TEST_EXPECTED_ACP");
+    if (expected == nullptr)
+        GTEST_SKIP() << "only run as a child of KoviAcpGivesTheStartingValue";
+    EXPECT_EQ(SystemCodePage(), CodePage(std::stoul(expected)));
+}
+
+TEST(SystemCodePageEnvironment, KoviAcpGivesTheStartingValue) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (const auto& [value, expected] :
+         {std::pair{"950", "950"}, {"437", "437"}, {"936", "936"}, {"1252", "936"}, {"", "936"}}) {
+        const std::string command =
+            std::string("KOVI_ACP='") + value + "' KOVI_TEST_EXPECTED_ACP=" + expected + " '" +
+            self +
+            "' --gtest_filter=SystemCodePageEnvironment.ChildSeesTheVariable"
+            " > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << "KOVI_ACP=" << value;
+    }
 }
 
 // A replacement in the manner of a module that fixes characters of one code page: it calls the
@@ -166,7 +199,11 @@ TEST(ConversionHooks, ReplaceTheClassicCallsWhileInstalled) {
         const ConversionHookRegistration registration = InstallConversionHooks(hooks);
         EXPECT_TRUE(registration.Installed());
         EXPECT_EQ(DecodeAnsi("\x8F\x90", 950), "\xEB\x80\x8F"); // U+B00F
-        EXPECT_EQ(EncodeAnsi("\xEB\x80\x8F" "a", 950), "\x8F\x90" "a");
+        EXPECT_EQ(EncodeAnsi("\xEB\x80\x8F"
+                             "a",
+                             950),
+                  "\x8F\x90"
+                  "a");
         EXPECT_EQ(DecodeAnsi("\x8F\x90", 936), "彁"); // other code pages pass through
         {
             // A later registration takes over and gives the earlier one back when dropped.
@@ -215,13 +252,13 @@ TEST_P(AnsiCutTable, NeverSplitsACharacter) {
     EXPECT_EQ(cutBytes, EncodeAnsi(c.expected, c.codePage));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, AnsiCutTable,
-    ::testing::Values(Cut{936, "报表格式", 5, "报表"}, Cut{936, "报表格式", 4, "报表"},
-                      Cut{936, "a报表", 2, "a"}, Cut{936, "a报表", 3, "a报"},
-                      Cut{936, "ab", 0, ""}, Cut{936, "报表", 10, "报表"},
-                      Cut{437, "报表格式", 3, "报表格"}, // one '?' byte each
-                      Cut{950, "會計", 3, "會"}, Cut{936, "€报", 2, "€"}));
+INSTANTIATE_TEST_SUITE_P(Tables, AnsiCutTable,
+                         ::testing::Values(Cut{936, "报表格式", 5, "报表"},
+                                           Cut{936, "报表格式", 4, "报表"},
+                                           Cut{936, "a报表", 2, "a"}, Cut{936, "a报表", 3, "a报"},
+                                           Cut{936, "ab", 0, ""}, Cut{936, "报表", 10, "报表"},
+                                           Cut{437, "报表格式", 3, "报表格"}, // one '?' byte each
+                                           Cut{950, "會計", 3, "會"}, Cut{936, "€报", 2, "€"}));
 
 struct ByteTypeCase {
     std::string bytes;
@@ -243,7 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // B1 B1 B1: a pair, then a lead byte with nothing after it.
                       ByteTypeCase{"\xB1\xB1\xB1", 1, AnsiByteType::Trail},
                       ByteTypeCase{"\xB1\xB1\xB1", 2, AnsiByteType::Single},
-                      ByteTypeCase{"\x80" "a", 0, AnsiByteType::Single},
+                      ByteTypeCase{"\x80"
+                                   "a",
+                                   0, AnsiByteType::Single},
                       ByteTypeCase{"ab", 5, AnsiByteType::Single}));
 
 TEST(LeadBytes, FollowTheCodePage) {
@@ -258,7 +297,7 @@ TEST(LeadBytes, FollowTheCodePage) {
         EXPECT_FALSE(IsLeadByte(Byte(b), 437));
 }
 
-TEST(CodePageConversion, EachThreadConvertsWithItsOwnConverter) {
+TEST(CodePageConversion, ConvertsFromSeveralThreadsAtOnce) {
     std::vector<std::thread> threads;
     std::vector<int> failures(4, 0);
     for (int t = 0; t < 4; ++t)

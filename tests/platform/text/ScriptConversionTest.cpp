@@ -1,16 +1,16 @@
-#include "platform/core/Exceptions.h"
 #include "platform/text/ScriptConversion.h"
-#include "platform/text/TransliterationRules.h"
 
-#include <gtest/gtest.h>
-#include <unicode/translit.h>
-#include <unicode/uniset.h>
-#include <unicode/unistr.h>
+#include "platform/core/Exceptions.h"
+#include "platform/text/TransliterationRules.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <unicode/translit.h>
+#include <unicode/uniset.h>
+#include <unicode/unistr.h>
 
 using namespace platform;
 
@@ -84,11 +84,12 @@ TEST_P(ScriptPhrases, ConvertBothWays) {
     EXPECT_EQ(TraditionalToSimplified(GetParam().traditional), GetParam().simplified);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ModulePhrases, ScriptPhrases,
-    ::testing::Values(Phrase{"报表格式录入作业", "報表格式錄入作業"}, Phrase{"会计科目", "會計科目"},
-                      Phrase{"确定", "確定"}, Phrase{"单头笔数", "單頭筆數"},
-                      Phrase{"余额 report 1.5", "餘額 report 1.5"}, Phrase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(ModulePhrases, ScriptPhrases,
+                         ::testing::Values(Phrase{"报表格式录入作业", "報表格式錄入作業"},
+                                           Phrase{"会计科目", "會計科目"}, Phrase{"确定", "確定"},
+                                           Phrase{"单头笔数", "單頭筆數"},
+                                           Phrase{"余额 report 1.5", "餘額 report 1.5"},
+                                           Phrase{"", ""}));
 
 TEST(ScriptConversion, BuildsTablesFromTheTransliterator) {
     for (const ScriptConverter* converter : {&ScriptConverter::SimplifiedToTraditional(),
