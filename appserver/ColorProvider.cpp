@@ -3,10 +3,7 @@
 #include "appserver/ConditionRunner.h"
 #include "appserver/SqlText.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
-#include <memory>
+#include "platform/xml/XmlDocument.h"
 
 namespace kovi::appserver {
 
@@ -17,62 +14,28 @@ using platform::TTableSchema;
 
 namespace {
 
-struct XmlDocumentFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
-bool IsElement(const xmlNode* node, const char* name) {
-    return node->type == XML_ELEMENT_NODE &&
-           xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+String Attribute(const platform::XmlNode& node, std::string_view name) {
+    const platform::XmlNode attribute = node.Attribute(name);
+    return attribute ? attribute.Text() : String();
 }
 
-String Attribute(const xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    if (value == nullptr)
-        return {};
-    String text(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return text;
-}
-
-std::vector<ColorComponent> ReadSection(const xmlNode* section) {
+// The enabled components of one section, as the clients select them.
+std::vector<ColorComponent> ReadSection(const platform::XmlDocument& doc, const char* section) {
     std::vector<ColorComponent> components;
-    for (const xmlNode* node = section->children; node; node = node->next) {
-        if (!IsElement(node, "component") || Attribute(node, "enable") != "Y")
-            continue;
+    for (const platform::XmlNode& node :
+         doc.SelectNodes(String("//colormanager/") + section + "/component[@enable='Y']")) {
         ColorComponent component{Attribute(node, "name"), {}};
         if (!IsIdentifier(component.Name))
             continue;
-        for (const xmlNode* item = node->children; item; item = item->next) {
-            if (!IsElement(item, "condition"))
-                continue;
+        for (const platform::XmlNode& item : node.SelectNodes("condition")) {
             ColorCondition condition{DropTablePrefix(Attribute(item, "value"), "$$"),
-                                     Attribute(item, "colorx"),
-                                     Attribute(item, "bkcolor")};
+                                     Attribute(item, "colorx"), Attribute(item, "bkcolor")};
             if (!platform::Trim(condition.Value).empty())
                 component.Conditions.push_back(std::move(condition));
         }
         components.push_back(std::move(component));
     }
     return components;
-}
-
-// Every "colormanager" element below node, in document order.
-void CollectManagers(const xmlNode* node, ColorRules& rules) {
-    for (; node; node = node->next) {
-        if (IsElement(node, "colormanager")) {
-            for (const xmlNode* section = node->children; section; section = section->next) {
-                if (IsElement(section, "head"))
-                    for (ColorComponent& c : ReadSection(section))
-                        rules.Head.push_back(std::move(c));
-                if (IsElement(section, "body"))
-                    for (ColorComponent& c : ReadSection(section))
-                        rules.Body.push_back(std::move(c));
-            }
-        }
-        if (node->type == XML_ELEMENT_NODE)
-            CollectManagers(node->children, rules);
-    }
 }
 
 String ColorRow(const ColorCondition& condition) {
@@ -83,16 +46,10 @@ String ColorRow(const ColorCondition& condition) {
 } // namespace
 
 ColorRules ParseColorRules(std::string_view xml) {
-    ColorRules rules;
-    if (xml.empty())
-        return rules;
-    // The texts of the database are UTF-8 whatever the document declares; nothing is fetched.
-    const std::unique_ptr<xmlDoc, XmlDocumentFree> doc(
-        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (doc)
-        CollectManagers(xmlDocGetRootElement(doc.get()), rules);
-    return rules;
+    platform::XmlDocument doc;
+    if (xml.empty() || !doc.LoadXML(xml))
+        return {};
+    return {ReadSection(doc, "head"), ReadSection(doc, "body")};
 }
 
 TColorSource::Level TColorSource::Describe(const String& prefix,
