@@ -113,7 +113,9 @@ LoginResult KoviServerSession::Connect(const LoginRequest& request) {
     if (!rights.Rows.empty()) {
         const SqlRow& row = rights.Rows[0];
         rights_ = {ValueText(row[0]), ValueText(row[1]), ValueText(row[2]),
-                   IsNull(row[3]) ? String("N") : ValueText(row[3])};
+                   IsNull(row[3]) ? String("N") : ValueText(row[3]), {}};
+        // POWER_DATA: items separated by ","; positions of items 3 to 5 carry the rights.
+        rights_.PowerItems = SplitList(rights_.PowerData, ',');
     }
     loggedIn_ = true;
     return LoginResult::Accepted;
@@ -139,8 +141,7 @@ String KoviServerSession::SvrData() {
 bool KoviServerSession::HasFunctionRight(FunctionRight right, const RecordOwner* owner) const {
     if (!loggedIn_)
         return false;
-    // POWER_DATA: items separated by ","; positions of items 3 to 5 carry the rights.
-    const std::vector<String> items = SplitList(rights_.PowerData, ',');
+    const std::vector<String>& items = rights_.PowerItems;
     const auto granted = [&items](std::size_t item, std::size_t position) {
         return items.size() > item && items[item].size() >= position &&
                items[item][position - 1] == 'Y';

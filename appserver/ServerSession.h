@@ -162,6 +162,7 @@ private:
         String ExPower;
         String GroupList;
         String BaseLimited = "N";
+        std::vector<String> PowerItems;
     } rights_;
     std::vector<std::pair<String, String>> definitions_;
     Int64 lastHeadCount_ = 0;
