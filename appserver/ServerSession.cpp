@@ -167,7 +167,9 @@ WhatisAnswer KoviServerSession::Whatis(const String& item) const {
 }
 
 String KoviServerSession::GetFormat(const String& companyID, const String& programID) {
-    RequireLogin("GetFormat");
+    // The form asks for its settings even in the no-rights state; it then works with none.
+    if (!loggedIn_)
+        return {};
     if (companyID != login_.CompanyID)
         throw ESessionError("GetFormat: the company \"" + companyID +
                             "\" is not the company of the login");
@@ -241,6 +243,8 @@ void KoviServerSession::SetTopRow(Int64 rowLimit) { topRow_ = std::max<Int64>(ro
 // --- saved query schemes ---
 
 String KoviServerSession::SchemeError(const SchemeKey& key) const {
+    if (!loggedIn_)
+        return "未登录，不能维护查询方案";
     if (key.UserID != login_.UserID)
         return "只能维护本人的查询方案";
     if (key.ProgramID != login_.ProgramID)
@@ -259,21 +263,24 @@ bool KoviServerSession::SchemeExists(const SchemeKey& key) {
 }
 
 void KoviServerSession::LoadTable(const String& userID, const String& programID) {
-    RequireLogin("LoadTable");
+    // A form without a login still builds its scheme menu: it finds no schemes.
+    schemeOwner_ = {};
+    if (!loggedIn_)
+        return;
     if (userID != login_.UserID || programID != login_.ProgramID)
         throw ESessionError("LoadTable: only the schemes of the login's user and program");
     schemeOwner_ = {String(), userID, programID};
 }
 
 SqlRows KoviServerSession::SavedSchemes() {
-    RequireLogin("SavedSchemes");
+    if (!loggedIn_)
+        return {};
     return db_->Query("SELECT NCONDITION, CREATOR, PROGRAMME, VCONDITION, ActivePage, CREATE_DATE "
                       "FROM DOCUS WHERE CREATOR = ?1 AND PROGRAMME = ?2 ORDER BY NCONDITION",
                       {schemeOwner_.UserID, schemeOwner_.ProgramID});
 }
 
 String KoviServerSession::InsertConTable(const SchemeToSave& scheme) {
-    RequireLogin("InsertConTable");
     const SchemeKey key{scheme.Name, scheme.UserID, scheme.ProgramID};
     if (String error = SchemeError(key); !error.empty())
         return error;
@@ -300,7 +307,6 @@ String KoviServerSession::InsertConTable(const SchemeToSave& scheme) {
 }
 
 String KoviServerSession::DeleteConTable(const SchemeKey& key) {
-    RequireLogin("DeleteConTable");
     if (String error = SchemeError(key); !error.empty())
         return error;
     if (db_->Execute("DELETE FROM DOCUS WHERE NCONDITION = ?1 AND CREATOR = ?2 AND PROGRAMME = ?3",
@@ -310,7 +316,6 @@ String KoviServerSession::DeleteConTable(const SchemeKey& key) {
 }
 
 String KoviServerSession::ChangeConName(const SchemeKey& oldKey, const SchemeKey& newKey) {
-    RequireLogin("ChangeConName");
     if (String error = SchemeError(oldKey); !error.empty())
         return error;
     if (String error = SchemeError(newKey); !error.empty())

@@ -101,7 +101,8 @@ public:
     String SvrData();
     // "TODAY": the server's date "YYYYMMDD"; "SQLTYPE": the SQL dialect. Names ignore case.
     WhatisAnswer Whatis(const String& item) const;
-    // The form settings document of the program for the session's company; empty when none.
+    // The form settings document of the program for the session's company; empty when none
+    // or without an accepted login.
     String GetFormat(const String& companyID, const String& programID);
     // Rows of the last head query.
     Int64 GetRecCount() const { return lastHeadCount_; }
@@ -110,8 +111,9 @@ public:
     BaseLimitedAnswer GetBaseLimitedRecs(const String& prefix, const String& parentCondition,
                                          Int64 rowCount);
 
-    // Saved query schemes. LoadTable chooses whose schemes the scheme provider delivers; the
-    // others answer an empty text on success, else the error text.
+    // Saved query schemes. LoadTable chooses whose schemes the scheme provider delivers (none
+    // without an accepted login); the others answer an empty text on success, else the error
+    // text.
     void LoadTable(const String& userID, const String& programID);
     String InsertConTable(const SchemeToSave& scheme);
     String DeleteConTable(const SchemeKey& key);

@@ -36,7 +36,7 @@ Variant Texts(std::vector<String> texts) {
 void RunEveryMethod(const OleObject& server) {
     EXPECT_EQ(server.Call("Connect", {Login("NOBODY")}).AsInteger(), 1);
     EXPECT_EQ(server.Call("SvrData").AsString(), "");
-    EXPECT_THROW(server.Call("GetFormat", {"DEMO", "KOVI27"}), platform::EOleError);
+    EXPECT_EQ(server.Call("GetFormat", {"DEMO", "KOVI27"}).AsString(), "");
 
     const Variant accepted = server.Call("Connect", {Login("ADMIN")});
     EXPECT_EQ(platform::VarType(accepted), platform::varInteger);

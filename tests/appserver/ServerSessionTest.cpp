@@ -67,11 +67,14 @@ TEST_F(ServerSession, ARefusedLoginGetsNoDataAndNoWrites) {
     EXPECT_EQ(session_.Connect(Login("NOBODY")), LoginResult::UnknownUser);
     EXPECT_EQ(session_.SvrData(), "");
     EXPECT_EQ(session_.GetRecCount(), 0);
-    EXPECT_THROW(session_.GetFormat("DEMO", "KOVI27"), ESessionError);
+    // What a form in the no-rights state still asks for answers empty; changes are refused.
+    EXPECT_EQ(session_.GetFormat("DEMO", "KOVI27"), "");
+    session_.LoadTable("NOBODY", "KOVI27");
+    EXPECT_TRUE(session_.SavedSchemes().Rows.empty());
+    EXPECT_EQ(session_.InsertConTable({"a", "NOBODY", "20240305", "KOVI27", "x", 0, false}),
+              "未登录，不能维护查询方案");
+    EXPECT_EQ(session_.DeleteConTable({"a", "NOBODY", "KOVI27"}), "未登录，不能维护查询方案");
     EXPECT_THROW(session_.QueryHead("", ""), ESessionError);
-    EXPECT_THROW(session_.LoadTable("NOBODY", "KOVI27"), ESessionError);
-    EXPECT_THROW(session_.InsertConTable({"a", "NOBODY", "20240305", "KOVI27", "x", 0, false}),
-                 ESessionError);
     EXPECT_THROW(session_.GetBaseLimitedRecs("D11_", "", 0), ESessionError);
     // The date and the dialect need no login.
     EXPECT_EQ(std::get<String>(session_.Whatis("TODAY")), "20240305");
@@ -203,7 +206,6 @@ TEST_F(ServerSession, SavedSchemesBelongToTheirUserAndProgram) {
     EXPECT_EQ(ValueText(saved[*rows.ColumnIndex("VCONDITION")]), "new");
     EXPECT_EQ(ValueInt(saved[*rows.ColumnIndex("ActivePage")]), 1);
     EXPECT_EQ(ValueText(saved[*rows.ColumnIndex("CREATE_DATE")]), "20240301");
-    EXPECT_THROW(session_.LoadTable("CLERK", "KOVI27"), ESessionError);
 
     const SchemeKey key{"资产类", "ADMIN", "KOVI27"};
     const SchemeKey renamed{"资产", "ADMIN", "KOVI27"};
@@ -218,6 +220,9 @@ TEST_F(ServerSession, SavedSchemesBelongToTheirUserAndProgram) {
     EXPECT_EQ(session_.DeleteConTable({"资产", "CLERK", "KOVI27"}), "只能维护本人的查询方案");
     EXPECT_EQ(session_.DeleteConTable(renamed), "");
     EXPECT_EQ(session_.SavedSchemes().Rows.size(), 1u);
+    // Asking for another user's schemes is refused and leaves none chosen.
+    EXPECT_THROW(session_.LoadTable("CLERK", "KOVI27"), ESessionError);
+    EXPECT_TRUE(session_.SavedSchemes().Rows.empty());
 
     // Another user sees none of them.
     LogIn("CLERK");
