@@ -352,3 +352,21 @@ TEST_F(Providers, RecordLevelRightsFollowTheCreatorAndTheGroup) {
     ASSERT_EQ(refused.Errors.size(), 1u);
     EXPECT_EQ(refused.Errors[0].Message, "没有删除的权限");
 }
+
+TEST_F(Providers, DataRequestsOfOtherShapes) {
+    platform::IAppServer& server = admin_.Providers.AppServer();
+    const auto open = [&](const platform::Variant& request) {
+        server.AS_DataRequest("pvdMain", request);
+        int count = 0;
+        return platform::DecodeDataPacket(
+                   server.AS_GetRecords("pvdMain", -1, count, platform::grMetaData | platform::grReset))
+            ->Records()
+            .size();
+    };
+    EXPECT_EQ(open(platform::Variant("TE001 = 'BS01'")), 1u);                // a condition alone
+    EXPECT_EQ(open(platform::VarArrayOf({"TE003 = '2'"})), 2u);               // no order
+    EXPECT_EQ(open(platform::Variant()), 3u);                                 // nothing
+    EXPECT_EQ(open(platform::VarArrayOf({platform::Variant::Null(), "TE001"})), 3u);
+    EXPECT_THROW(open(platform::VarArrayOf({platform::VarArrayOf({"x"}), ""})),
+                 platform::EDatabaseError);
+}
