@@ -18,8 +18,9 @@ namespace platform {
 using RootObjectFactory =
     std::function<std::shared_ptr<IDispatch>(const String& serverName, const String& serverGuid)>;
 
-// A root factory that serves exactly the listed automation classes of the factory registry
-// (matched ignoring case), so a client can never create any other registered class.
+// A root factory that serves exactly the listed automation classes of the factory registry,
+// chosen by the client's ServerName (ignoring case; a GUID alone is refused), so a client can
+// never create any other registered class.
 RootObjectFactory ServeRegisteredClasses(std::vector<String> progIds);
 
 // The session of one connection; exposed so tests can drive it frame by frame.

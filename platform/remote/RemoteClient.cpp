@@ -52,6 +52,11 @@ std::shared_ptr<IDispatch> RemoteClient::ObjectFor(std::uint32_t handle) {
 Bytes RemoteClient::Exchange(const Bytes& request) {
     if (!Connected())
         throw ESocketError("Not connected to the application server");
+    if (request.size() > channel_.Settings().MaxFrameBytes)
+        // Refused before anything is sent: the connection stays as it is.
+        throw EFrameError("The call is too large to send: " + std::to_string(request.size()) +
+                          " bytes, the limit is " +
+                          std::to_string(channel_.Settings().MaxFrameBytes));
     try {
         channel_.Send(request);
         return channel_.Receive();

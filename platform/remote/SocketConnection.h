@@ -51,10 +51,11 @@ public:
     const TransportSettings& Transport() const { return transport_; }
     void SetTransport(const TransportSettings& transport) { transport_ = transport; }
 
-    // Open (Connected := true) connects unless connected; it raises ESocketError when the
+    // Open (or SetConnected(true)) connects unless connected; it raises ESocketError when the
     // server cannot be reached and EOleError when it refuses the server name, and a failed
-    // Open leaves the connection closed. Close lets go of the application server (and of the
-    // socket); objects still held elsewhere then fail their calls with ESocketError.
+    // Open leaves the connection closed. Close lets go of the application server and the
+    // socket; proxies of the server's objects still held elsewhere then fail their calls with
+    // ESocketError (an installed in-process object lives on with whoever holds it).
 
     // The application server object, connecting first when not connected.
     Variant AppServer() override;

@@ -26,6 +26,13 @@ public:
             return Variant(std::shared_ptr<platform::IDispatch>(
                 std::make_shared<Node>(name_ + "/" + args[0].AsString())));
         });
+        // Two children in one array.
+        AddMethod("Twins", [this](Arguments&) {
+            std::vector<Variant> a{Variant("a")};
+            std::vector<Variant> b{Variant("b")};
+            return platform::VarArrayOf({Invoke("Child", platform::InvokeKind::Method, a),
+                               Invoke("Child", platform::InvokeKind::Method, b)});
+        });
         // Takes an object made by this server and answers its name.
         AddMethod("NameOf", [](Arguments& args) {
             RequireArgumentCount(args, 1);

@@ -4,6 +4,7 @@
 #include "platform/remote/AutomationServer.h"
 #include "platform/remote/SocketConnection.h"
 #include "tests/platform/data/TestSupport.h"
+#include "tests/platform/remote/QuickTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,7 @@ protected:
             StartServer(0);
             connection.SetPort(server->Port());
             connection.SetServerName("Test.AppServer");
-            TransportSettings transport;
-            transport.ConnectTimeout = transport.SendTimeout = transport.ReceiveTimeout = 2s;
-            connection.SetTransport(transport);
+            connection.SetTransport(QuickTransport());
         }
         ds.SetRemoteServer(&connection);
         ds.SetProviderName("pvdMain");

@@ -1,4 +1,5 @@
 #include "platform/remote/FrameServer.h"
+#include "tests/platform/remote/QuickTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <thread>
 
 using namespace platform;
+using platform::testing::QuickTransport;
 using namespace std::chrono_literals;
 
 namespace {
@@ -20,24 +22,16 @@ public:
     }
 };
 
-TransportSettings QuickSettings() {
-    TransportSettings settings;
-    settings.ConnectTimeout = 2s;
-    settings.SendTimeout = 2s;
-    settings.ReceiveTimeout = 2s;
-    settings.MaxFrameBytes = 1 << 20;
-    return settings;
-}
 
 class FrameTransport : public ::testing::Test {
 protected:
     void SetUp() override {
         FrameServerSettings settings;
-        settings.Transport = QuickSettings();
+        settings.Transport = QuickTransport();
         server.Start(settings);
     }
     FrameChannel Connect() {
-        return FrameChannel(TcpStream::Connect("127.0.0.1", server.Port(), 2s), QuickSettings());
+        return FrameChannel(TcpStream::Connect("127.0.0.1", server.Port(), 2s), QuickTransport());
     }
     // The server still answers a fresh client correctly.
     void ExpectServerAlive() {
@@ -111,7 +105,7 @@ TEST_F(FrameTransport, AClientThatDisconnectsMidFrameLeavesTheServerServing) {
 
 TEST_F(FrameTransport, SendingAFrameOverTheLimitFailsBeforeAnythingIsSent) {
     FrameChannel channel = Connect();
-    EXPECT_THROW(channel.Send(Bytes((1 << 20) + 1)), EFrameError);
+    EXPECT_THROW(channel.Send(Bytes(QuickTransport().MaxFrameBytes + 1)), EFrameError);
     ExpectServerAlive();
 }
 
@@ -127,7 +121,7 @@ TEST(FrameTransportErrors, ConnectingNowhereOrToAServerThatWentAwayRaisesSocketE
 
     auto server = std::make_unique<FrameServer>([] { return std::make_unique<ReversingSession>(); });
     server->Start({});
-    FrameChannel channel(TcpStream::Connect("127.0.0.1", server->Port(), 1s), QuickSettings());
+    FrameChannel channel(TcpStream::Connect("127.0.0.1", server->Port(), 1s), QuickTransport());
     server.reset();
     const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(
@@ -141,7 +135,7 @@ TEST(FrameTransportErrors, ConnectingNowhereOrToAServerThatWentAwayRaisesSocketE
 
 TEST(FrameTransportErrors, ASilentPeerTimesOutTheWaitForAReply) {
     TcpListener listener = TcpListener::Listen("127.0.0.1", 0);
-    TransportSettings settings = QuickSettings();
+    TransportSettings settings = QuickTransport();
     settings.ReceiveTimeout = 100ms;
     FrameChannel channel(TcpStream::Connect("127.0.0.1", listener.Port(), 1s), settings);
     channel.Send(Bytes{1});
@@ -157,13 +151,13 @@ TEST(FrameTransportLimits, ClientsBeyondTheConnectionLimitAreTurnedAway) {
     FrameServer server([] { return std::make_unique<ReversingSession>(); });
     FrameServerSettings settings;
     settings.MaxConnections = 1;
-    settings.Transport = QuickSettings();
+    settings.Transport = QuickTransport();
     server.Start(settings);
-    FrameChannel first(TcpStream::Connect("127.0.0.1", server.Port(), 1s), QuickSettings());
+    FrameChannel first(TcpStream::Connect("127.0.0.1", server.Port(), 1s), QuickTransport());
     first.Send(Bytes{1, 2});
     EXPECT_EQ(first.Receive(), (Bytes{2, 1}));
 
-    FrameChannel second(TcpStream::Connect("127.0.0.1", server.Port(), 1s), QuickSettings());
+    FrameChannel second(TcpStream::Connect("127.0.0.1", server.Port(), 1s), QuickTransport());
     EXPECT_THROW(
         {
             second.Send(Bytes{3});

@@ -4,23 +4,18 @@
 #include "platform/remote/AutomationServer.h"
 #include "platform/remote/SocketConnection.h"
 #include "tests/platform/com/SampleServer.h"
+#include "tests/platform/remote/QuickTransport.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
+using platform::testing::QuickTransport;
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr const char* SampleProgId = "Sample.Server1";
 
-TransportSettings QuickTransport() {
-    TransportSettings settings;
-    settings.ConnectTimeout = 2s;
-    settings.SendTimeout = 2s;
-    settings.ReceiveTimeout = 2s;
-    return settings;
-}
 
 enum class Path { InProcess, Socket };
 
@@ -95,6 +90,9 @@ TEST_P(RemoteCall, IndexedDefaultPropertiesAndReturnedObjects) {
     // An object of the server passed back to it arrives as the same object.
     EXPECT_EQ(app.Call("NameOf", {child.AsVariant()}).AsString(), "renamed");
     EXPECT_EQ(child.Object("Child", {Variant("y")}).Get("name").AsString(), "renamed/y");
+    const Variant twins = app.Call("Twins"); // objects inside an array
+    EXPECT_EQ(OleObject(twins.Element({0})).Get("Name").AsString(), "root/a");
+    EXPECT_EQ(OleObject(twins.Element({1})).Get("Name").AsString(), "root/b");
 }
 
 TEST_P(RemoteCall, FailuresRaiseTheSameOleErrors) {

@@ -5,12 +5,14 @@
 #include "platform/remote/RemoteProtocol.h"
 #include "platform/remote/SocketConnection.h"
 #include "tests/platform/com/SampleServer.h"
+#include "tests/platform/remote/QuickTransport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
 using namespace platform;
+using platform::testing::QuickTransport;
 using namespace std::chrono_literals;
 
 namespace {
@@ -36,13 +38,6 @@ public:
     }
 };
 
-TransportSettings QuickTransport(Milliseconds receive = 2s) {
-    TransportSettings settings;
-    settings.ConnectTimeout = 2s;
-    settings.SendTimeout = 2s;
-    settings.ReceiveTimeout = receive;
-    return settings;
-}
 
 class RemoteSession : public ::testing::Test {
 protected:
@@ -106,6 +101,16 @@ TEST_F(RemoteSession, ObjectsOfThisProcessCannotBePassedToTheServer) {
     EXPECT_THROW(app.Call("NameOf", {local}), EOleError);
     EXPECT_TRUE(connection.Connected());
     EXPECT_EQ(app.Call("Echo", {Variant("still here")}).AsString(), "still here");
+}
+
+TEST_F(RemoteSession, ACallOverTheFrameLimitIsRefusedBeforeSendingAndTheConnectionStays) {
+    TSocketConnection connection(nullptr);
+    Connect(connection);
+    const OleObject app(connection.AppServer());
+    const Variant packet = Variant::FromBytes(Bytes(QuickTransport().MaxFrameBytes + 1));
+    EXPECT_THROW(app.Call("ByteCount", {packet}), EFrameError);
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(app.Call("ByteCount", {Variant::FromBytes(Bytes(1000))}).AsInteger(), 1000);
 }
 
 TEST_F(RemoteSession, AServerThatWentAwayFailsThePendingCallAndLeavesTheArgumentsAlone) {
