@@ -321,7 +321,7 @@ int TDataSet::RecNo() const {
         return 0;
     }
     if (DrawPosition_ >= 0) {
-        return DrawPosition_ + 1;
+        return DrawnShownRow() + 1;
     }
     if (State_ == TDataSetState::dsInsert) {
         return InsertPosition_ + 1;
@@ -449,8 +449,28 @@ void TDataSet::ActiveRecordChanged() {
     }
 }
 
-void TDataSet::SetDrawPosition(int position) {
-    const int draw = position == Current_ ? -1 : position;
+int TDataSet::ShownRowCount() const {
+    return RecordCount() + (State_ == TDataSetState::dsInsert ? 1 : 0);
+}
+
+int TDataSet::ActiveShownRow() const {
+    return State_ == TDataSetState::dsInsert ? InsertPosition_ : std::max(0, CurrentPosition());
+}
+
+int TDataSet::DrawnShownRow() const {
+    if (DrawPosition_ < 0) {
+        return ActiveShownRow();
+    }
+    const bool inserting = State_ == TDataSetState::dsInsert;
+    return DrawPosition_ + (inserting && DrawPosition_ >= InsertPosition_ ? 1 : 0);
+}
+
+void TDataSet::DrawShownRow(int row) {
+    int draw = -1;
+    if (row != ActiveShownRow()) {
+        const bool inserting = State_ == TDataSetState::dsInsert;
+        draw = inserting && row > InsertPosition_ ? row - 1 : row;
+    }
     if (draw == DrawPosition_) {
         return;
     }

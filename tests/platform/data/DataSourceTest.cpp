@@ -67,6 +67,24 @@ TEST_F(DataSourceTest, AGridMovesTheActiveRecordWhileDrawingAndRecNoFollows) {
     ds.FieldByName("NAME")->SetAsString("Li2");
     grid.Draw();
     EXPECT_EQ(grid.Drawn, (std::vector<String>{"Li2", "Wang", "Zhang"}));
+    ds.Cancel();
+
+    // A record being inserted takes its place among the rows.
+    ds.Next();
+    ds.Insert();
+    ds.FieldByName("NAME")->SetAsString("New");
+    EXPECT_EQ(grid.ActiveRecord(), 1);
+    grid.Draw();
+    EXPECT_EQ(grid.Drawn, (std::vector<String>{"Li", "New", "Wang"}));
+    EXPECT_EQ(grid.DrawnRecNo, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "New");
+    ds.Cancel();
+    ds.Last();
+    ds.Append();
+    EXPECT_EQ(grid.ActiveRecord(), 2);
+    grid.Draw();
+    EXPECT_EQ(grid.Drawn, (std::vector<String>{"Zhang", "liu", ""}));
+    ds.Cancel();
 }
 
 TEST_F(DataSourceTest, TheWindowScrollsOnlyWhenTheCurrentRecordLeavesIt) {
