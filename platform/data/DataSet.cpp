@@ -274,7 +274,7 @@ void TDataSet::EnsureSynced() const {
     }
     int position = CurrentId_ ? CursorFind(CurrentId_) : -1;
     if (position < 0) {
-        position = std::min(Current_, CursorCount() - 1);
+        position = std::min(std::max(Current_, 0), CursorCount() - 1);
     }
     SetCurrent(position);
 }
@@ -669,7 +669,7 @@ void TDataSet::Cancel() {
     Modified_ = false;
     SetState(TDataSetState::dsBrowse);
     EnsureSynced();
-    SetCurrent(std::min(Current_, CursorCount() - 1));
+    SetCurrent(std::min(std::max(Current_, 0), CursorCount() - 1));
     AfterMove(CursorCount() == 0, CursorCount() == 0);
     DataEvent(TDataEventKind::deDataSetChange);
     if (AfterCancel) {
@@ -701,7 +701,7 @@ void TDataSet::Delete() {
     HasEditRow_ = false;
     EditRow_.clear();
     Modified_ = false;
-    SetCurrent(std::min(Current_, CursorCount() - 1));
+    SetCurrent(std::min(std::max(Current_, 0), CursorCount() - 1));
     SetState(TDataSetState::dsBrowse);
     AfterMove(CursorCount() == 0, CursorCount() == 0);
     DataEvent(TDataEventKind::deDataSetChange);
