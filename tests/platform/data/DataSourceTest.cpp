@@ -246,6 +246,19 @@ TEST(DataSetRtti, EventsAndPropertiesAreReachedByName) {
     EXPECT_EQ(GetPropValue(ds, "PacketRecords").AsInteger(), -1);
     EXPECT_FALSE(IsPublishedProp(&ds, "NoSuchProperty"));
 
+    // Settings documents set field properties by name.
+    TField* name = ds.FieldByName("NAME");
+    SetPropText(*name, "DisplayLabel", "姓名");
+    SetPropText(*name, "DisplayWidth", "12");
+    SetPropText(*name, "Index", "0");
+    SetPropValue(*name, "Visible", Variant(false));
+    EXPECT_EQ(name->DisplayLabel(), "姓名");
+    EXPECT_EQ(name->DisplayWidth(), 12);
+    EXPECT_EQ(name->Index(), 0);
+    EXPECT_FALSE(name->Visible());
+    EXPECT_EQ(name->ClassType()->Name(), "TStringField");
+    EXPECT_TRUE(IsPublishedProp(name, "OnGetText"));
+
     const TClass* cls = FindClass("TwwClientDataSet");
     ASSERT_NE(cls, nullptr);
     std::unique_ptr<TObject> made(cls->Create(nullptr));
