@@ -358,6 +358,25 @@ TEST(ClientDataSet, ClonesShareRecordsButNotThePosition) {
     EXPECT_THROW(clone.CloneCursor(&ds, false), EDatabaseError);
 }
 
+TEST(ClientDataSet, ACloneOfAnEmptySetFindsTheRecordsAddedLater) {
+    TClientDataSet ds;
+    ds.FieldDefs().Add("A", TFieldType::ftInteger);
+    ds.CreateDataSet();
+    TClientDataSet clone;
+    clone.CloneCursor(&ds, true);
+    EXPECT_TRUE(clone.IsEmpty());
+    AppendRow(ds, {Int64{1}});
+    AppendRow(ds, {Int64{2}});
+    EXPECT_EQ(clone.RecordCount(), 2);
+    EXPECT_EQ(clone.RecNo(), 1);
+    EXPECT_EQ(clone.FieldByName("A")->AsInteger(), 1);
+    clone.Edit();
+    clone.FieldByName("A")->SetAsInteger(5);
+    clone.Post();
+    ds.First();
+    EXPECT_EQ(ds.FieldByName("A")->AsInteger(), 5);
+}
+
 TEST(ClientDataSet, SaveAndLoadKeepRecordsAndTheChangeLog) {
     TClientDataSet ds;
     CreatePeople(ds);
