@@ -2,7 +2,6 @@
 
 #include "appserver/ConditionRunner.h"
 #include "appserver/SqlText.h"
-
 #include "platform/xml/XmlDocument.h"
 
 namespace kovi::appserver {
@@ -39,7 +38,9 @@ std::vector<ColorComponent> ReadSection(const platform::XmlDocument& doc, const 
 }
 
 String ColorRow(const ColorCondition& condition) {
-    const auto value = [](const String& colour) { return colour.empty() ? String("'") : colour; };
+    const auto value = [](const String& colour) {
+        return colour.empty() ? String("'") : colour;
+    };
     return "bkcolor=" + value(condition.BkColor) + ";colorx=" + value(condition.ColorX);
 }
 

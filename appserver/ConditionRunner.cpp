@@ -2,12 +2,11 @@
 
 #include "appserver/SqlText.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <sqlite3.h>
 #include <string_view>
 
 namespace kovi::appserver {
@@ -18,15 +17,13 @@ namespace {
 // that reads files, loads code or makes large values.
 bool IsConditionFunction(std::string_view name) {
     static constexpr std::array<std::string_view, 36> allowed = {
-        "abs",      "avg",      "char",      "coalesce", "count",     "date",
-        "datetime", "format",   "glob",      "group_concat", "hex",   "ifnull",
-        "iif",      "instr",    "julianday", "length",   "like",      "likely",
-        "lower",    "ltrim",    "max",       "min",      "nullif",    "printf",
-        "quote",    "replace",  "round",     "rtrim",    "strftime",  "substr",
-        "substring", "sum",     "time",      "total",    "trim",      "upper"};
-    return std::any_of(allowed.begin(), allowed.end(), [&](std::string_view entry) {
-        return SameText(entry, name);
-    });
+        "abs",   "avg",          "char",  "coalesce", "count",    "date",   "datetime",  "format",
+        "glob",  "group_concat", "hex",   "ifnull",   "iif",      "instr",  "julianday", "length",
+        "like",  "likely",       "lower", "ltrim",    "max",      "min",    "nullif",    "printf",
+        "quote", "replace",      "round", "rtrim",    "strftime", "substr", "substring", "sum",
+        "time",  "total",        "trim",  "upper"};
+    return std::any_of(allowed.begin(), allowed.end(),
+                       [&](std::string_view entry) { return SameText(entry, name); });
 }
 
 const char* ActionName(int action) {
@@ -74,7 +71,8 @@ void CheckClientText(std::string_view text, const char* what) {
         } else if (c == '(') {
             ++depth;
         } else if (c == ')' && --depth < 0) {
-            throw EQueryRefused(String("refused: the ") + what + " closes a parenthesis it did not open");
+            throw EQueryRefused(String("refused: the ") + what +
+                                " closes a parenthesis it did not open");
         }
     }
     if (depth != 0)
@@ -89,11 +87,14 @@ bool CaseInsensitiveLess::operator()(const String& a, const String& b) const {
 
 // --- ReadOnlyGuard ---
 
-ReadOnlyGuard::ReadOnlyGuard(Database& db, ReadPolicy policy) : db_(db), policy_(std::move(policy)) {
+ReadOnlyGuard::ReadOnlyGuard(Database& db, ReadPolicy policy)
+    : db_(db), policy_(std::move(policy)) {
     sqlite3_set_authorizer(db_.Handle(), &ReadOnlyGuard::Authorize, this);
 }
 
-ReadOnlyGuard::~ReadOnlyGuard() { sqlite3_set_authorizer(db_.Handle(), nullptr, nullptr); }
+ReadOnlyGuard::~ReadOnlyGuard() {
+    sqlite3_set_authorizer(db_.Handle(), nullptr, nullptr);
+}
 
 int ReadOnlyGuard::Authorize(void* self, int action, const char* first, const char* second,
                              const char* database, const char* /*trigger*/) {
@@ -214,8 +215,7 @@ Statement PrepareClientQuery(Database& db, const ClientQuery& query) {
 
     ReadPolicy policy{query.ReadableTables ? *query.ReadableTables
                                            : TablesReadBy(db, query.BaseSelect)};
-    Statement statement =
-        PrepareReadOnly(db, sql, policy, static_cast<int>(values.size()));
+    Statement statement = PrepareReadOnly(db, sql, policy, static_cast<int>(values.size()));
     statement.BindAll(values);
     return statement;
 }

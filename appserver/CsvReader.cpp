@@ -49,8 +49,9 @@ void CheckUtf8(std::string_view text, const String& fileName) {
     }
 }
 
-bool IsBlank(const std::vector<String>& record) { return record.size() == 1 && record[0].empty(); }
-
+bool IsBlank(const std::vector<String>& record) {
+    return record.size() == 1 && record[0].empty();
+}
 
 } // namespace
 

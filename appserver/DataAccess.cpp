@@ -17,8 +17,7 @@ bool CompanyDatabase::ServesCompany(const String& companyID, const String& datab
 }
 
 SqlRows CompanyDatabase::Query(std::string_view sql, const std::vector<SqlValue>& values) {
-    Statement statement =
-        PrepareReadOnly(*db_, sql, ReadPolicy{}, static_cast<int>(values.size()));
+    Statement statement = PrepareReadOnly(*db_, sql, ReadPolicy{}, static_cast<int>(values.size()));
     statement.BindAll(values);
     return statement.ReadAll();
 }
@@ -32,6 +31,8 @@ Int64 CompanyDatabase::RunInTransaction(const std::vector<BoundStatement>& state
     return changed;
 }
 
-String ResolveTablePrefixes(std::string_view sql) { return DropTablePrefix(sql, "$$"); }
+String ResolveTablePrefixes(std::string_view sql) {
+    return DropTablePrefix(sql, "$$");
+}
 
 } // namespace kovi::appserver

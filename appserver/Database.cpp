@@ -1,19 +1,17 @@
 #include "appserver/Database.h"
 
-#include <sqlite3.h>
-
 #include "platform/core/StringUtils.h"
 
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace kovi::appserver {
 
 using platform::EDatabaseError;
 
 namespace {
-
 
 String FormatDouble(double value) {
     char buffer[32];
@@ -23,7 +21,9 @@ String FormatDouble(double value) {
 
 } // namespace
 
-bool IsNull(const SqlValue& value) { return std::holds_alternative<std::monostate>(value); }
+bool IsNull(const SqlValue& value) {
+    return std::holds_alternative<std::monostate>(value);
+}
 
 String ValueText(const SqlValue& value) {
     if (const auto* text = std::get_if<String>(&value))
@@ -76,7 +76,9 @@ Statement::Statement(Database& db, std::string_view sql, std::string_view* rest)
         *rest = sql.substr(static_cast<std::size_t>(tail - sql.data()));
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
 Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
     other.stmt_ = nullptr;
@@ -101,8 +103,8 @@ Statement& Statement::Bind(int index, const SqlValue& value) {
 Statement& Statement::BindAll(const std::vector<SqlValue>& values) {
     if (static_cast<int>(values.size()) != sqlite3_bind_parameter_count(stmt_))
         throw EDatabaseError("bind: the statement takes " +
-                             std::to_string(sqlite3_bind_parameter_count(stmt_)) +
-                             " parameters, " + std::to_string(values.size()) + " were given");
+                             std::to_string(sqlite3_bind_parameter_count(stmt_)) + " parameters, " +
+                             std::to_string(values.size()) + " were given");
     for (std::size_t i = 0; i < values.size(); ++i)
         Bind(static_cast<int>(i) + 1, values[i]);
     return *this;
@@ -127,7 +129,9 @@ void Statement::Reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
-int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::ColumnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 
 String Statement::ColumnName(int column) const {
     const char* name = sqlite3_column_name(stmt_, column);
@@ -144,7 +148,8 @@ SqlValue Statement::Column(int column) const {
         return std::monostate{};
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return String(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+        return String(text ? text : "",
+                      static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
     }
     }
 }
@@ -166,7 +171,9 @@ SqlRows Statement::ReadAll() {
     return result;
 }
 
-bool Statement::IsReadOnly() const { return sqlite3_stmt_readonly(stmt_) != 0; }
+bool Statement::IsReadOnly() const {
+    return sqlite3_stmt_readonly(stmt_) != 0;
+}
 
 String Statement::DeclaredType(int column) const {
     const char* type = sqlite3_column_decltype(stmt_, column);
@@ -264,7 +271,9 @@ Int64 Database::ExecuteCached(const String& sql, const std::vector<SqlValue>& pa
     return sqlite3_changes64(db_);
 }
 
-bool Database::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool Database::InTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
 
 bool Database::TableExists(std::string_view table) {
     return !IsNull(QueryValue("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "

@@ -23,8 +23,7 @@ std::vector<Variant> ArrayItems(const Variant& value, std::size_t count, const c
     return items;
 }
 
-template <std::size_t N>
-std::array<String, N> TextItems(const Variant& value, const char* what) {
+template <std::size_t N> std::array<String, N> TextItems(const Variant& value, const char* what) {
     const std::vector<Variant> items = ArrayItems(value, N, what);
     std::array<String, N> texts;
     for (std::size_t i = 0; i < N; ++i)
@@ -33,9 +32,13 @@ std::array<String, N> TextItems(const Variant& value, const char* what) {
 }
 
 // Texts travel as OLE (wide) texts, as automation strings do.
-Variant Text(String text) { return Variant::FromOleStr(std::move(text)); }
+Variant Text(String text) {
+    return Variant::FromOleStr(std::move(text));
+}
 
-Variant Integer(Int64 value) { return Variant(static_cast<int>(value)); }
+Variant Integer(Int64 value) {
+    return Variant(static_cast<int>(value));
+}
 
 } // namespace
 
@@ -108,12 +111,14 @@ void TKoviServerObject::AddMethods() {
     });
     AddMethod("DeleteConTable", [this](Arguments& args) {
         RequireArgumentCount(args, 1);
-        return Text(session_.DeleteConTable(SchemeKey::FromArray(TextItems<3>(args[0], "the scheme"))));
+        return Text(
+            session_.DeleteConTable(SchemeKey::FromArray(TextItems<3>(args[0], "the scheme"))));
     });
     AddMethod("ChangeConName", [this](Arguments& args) {
         RequireArgumentCount(args, 2);
-        return Text(session_.ChangeConName(SchemeKey::FromArray(TextItems<3>(args[0], "the old scheme")),
-                                           SchemeKey::FromArray(TextItems<3>(args[1], "the new scheme"))));
+        return Text(
+            session_.ChangeConName(SchemeKey::FromArray(TextItems<3>(args[0], "the old scheme")),
+                                   SchemeKey::FromArray(TextItems<3>(args[1], "the new scheme"))));
     });
     AddMethod("SetTopRow", [this](Arguments& args) {
         RequireArgumentCount(args, 1);

@@ -7,8 +7,8 @@
 // AS_ApplyUpdates, AS_DataRequest, AS_GetProviderNames; layouts in platform/data/AppServer.h).
 #pragma once
 
-#include "appserver/SessionProviders.h"
 #include "appserver/ServerSession.h"
+#include "appserver/SessionProviders.h"
 #include "platform/com/AutomationObject.h"
 #include "platform/com/OleFactory.h"
 #include "platform/data/AppServerDispatch.h"

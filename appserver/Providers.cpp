@@ -72,7 +72,8 @@ String KeyText(const ProviderLevel& level, const TRow& row) {
     String text;
     for (const String& key : level.Keys) {
         const int index = ColumnIndex(level, key);
-        text += (text.empty() ? "" : "||") + platform::ValueToText(row[static_cast<std::size_t>(index)]);
+        text += (text.empty() ? "" : "||") +
+                platform::ValueToText(row[static_cast<std::size_t>(index)]);
     }
     return text;
 }
@@ -160,7 +161,8 @@ RequestTexts ReadDataRequest(const platform::TDataRequest& request) {
 
 // --- TDocumentSource ---
 
-TDocumentSource::TDocumentSource(KoviServerSession& session) : session_(session) {}
+TDocumentSource::TDocumentSource(KoviServerSession& session) : session_(session) {
+}
 
 TDocumentSource::~TDocumentSource() = default;
 
@@ -181,7 +183,8 @@ void TDocumentSource::Prepare() {
         if (body_->Keys.size() < head_.Keys.size())
             throw platform::EDatabaseError("D11_KEY must begin with the head's key fields");
         for (std::size_t i = 0; i < head_.Keys.size(); ++i)
-            links_.emplace_back(ColumnIndex(head_, head_.Keys[i]), ColumnIndex(*body_, body_->Keys[i]));
+            links_.emplace_back(ColumnIndex(head_, head_.Keys[i]),
+                                ColumnIndex(*body_, body_->Keys[i]));
         TColumnDef nested;
         nested.Name = BodyFieldName;
         nested.DataType = TFieldType::ftDataSet;
@@ -226,7 +229,8 @@ void TDocumentSource::ReadBody(TRow& row) {
     Statement& body = *bodyRows_;
     body.Reset();
     for (std::size_t i = 0; i < links_.size(); ++i)
-        body.Bind(static_cast<int>(i) + 1, ToSqlValue(row[static_cast<std::size_t>(links_[i].first)]));
+        body.Bind(static_cast<int>(i) + 1,
+                  ToSqlValue(row[static_cast<std::size_t>(links_[i].first)]));
     auto lines = std::make_shared<platform::TRecordTable>(body_->Schema);
     while (body.Step())
         lines->AddFetched(ToRow(body.CurrentRow(), *body_->Schema));
@@ -252,14 +256,17 @@ void TDocumentSource::Commit() {
     transaction_.reset();
 }
 
-void TDocumentSource::Rollback() { transaction_.reset(); }
+void TDocumentSource::Rollback() {
+    transaction_.reset();
+}
 
 void TDocumentSource::CheckRight(const platform::TApplyChange& change) const {
     using platform::TUpdateKind;
     using platform::TUpdateStatus;
     FunctionRight right = FunctionRight::Edit;
     // The head decides whose document it is: its values as they were read.
-    const platform::TDeltaRow& head = change.Masters.empty() ? *change.Row : *change.Masters.front();
+    const platform::TDeltaRow& head =
+        change.Masters.empty() ? *change.Row : *change.Masters.front();
     if (change.Masters.empty()) {
         right = change.Kind == TUpdateKind::ukInsert   ? FunctionRight::Add
                 : change.Kind == TUpdateKind::ukDelete ? FunctionRight::Delete
@@ -297,8 +304,8 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
     std::vector<std::pair<int, FieldValue>> linked;
     if (isBody) {
         for (const auto& [headColumn, bodyColumn] : links_)
-            linked.emplace_back(bodyColumn,
-                                change.Masters.front()->Values[static_cast<std::size_t>(headColumn)]);
+            linked.emplace_back(
+                bodyColumn, change.Masters.front()->Values[static_cast<std::size_t>(headColumn)]);
     }
     const auto originalOf = [&](std::size_t i) -> const FieldValue& {
         for (const auto& [column, value] : linked) {
@@ -320,8 +327,9 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
         for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
             if (level.WritableColumn[i].empty())
                 continue;
-            condition += (condition.empty() ? "" : " AND ") + QuoteIdentifier(level.WritableColumn[i]) +
-                         " IS " + parameter(originalOf(i));
+            condition += (condition.empty() ? "" : " AND ") +
+                         QuoteIdentifier(level.WritableColumn[i]) + " IS " +
+                         parameter(originalOf(i));
         }
         return condition;
     };
@@ -340,7 +348,8 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
                 columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(level.WritableColumn[i]);
                 markers += (markers.empty() ? "" : ", ") + parameter(row.Values[i]);
             }
-            sql = "INSERT INTO " + QuoteIdentifier(level.Table) + " (" + columns + ") VALUES (" + markers + ")";
+            sql = "INSERT INTO " + QuoteIdentifier(level.Table) + " (" + columns + ") VALUES (" +
+                  markers + ")";
             session_.Connection().ExecuteCached(sql, values);
             return;
         }
@@ -349,8 +358,9 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
             for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
                 if (level.WritableColumn[i].empty() || SameValue(row.Values[i], row.Original[i]))
                     continue;
-                assignments += (assignments.empty() ? "" : ", ") + QuoteIdentifier(level.WritableColumn[i]) +
-                               " = " + parameter(row.Values[i]);
+                assignments += (assignments.empty() ? "" : ", ") +
+                               QuoteIdentifier(level.WritableColumn[i]) + " = " +
+                               parameter(row.Values[i]);
             }
             if (assignments.empty())
                 return;

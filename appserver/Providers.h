@@ -22,11 +22,11 @@ inline constexpr const char* BodyFieldName = "qryBody";
 
 // The rows of one program level (head or body) as the provider serves them.
 struct ProviderLevel {
-    String Table;                         // the table changes are written to
-    std::vector<String> Keys;             // its key columns
-    String Select;                        // the select text the rows are read with
+    String Table;             // the table changes are written to
+    std::vector<String> Keys; // its key columns
+    String Select;            // the select text the rows are read with
     std::shared_ptr<platform::TTableSchema> Schema;
-    std::vector<String> WritableColumn;   // per schema column: the table's column, or ""
+    std::vector<String> WritableColumn; // per schema column: the table's column, or ""
 };
 
 // The level's columns as its select text delivers them, and which of them are the table's.

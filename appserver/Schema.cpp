@@ -272,7 +272,8 @@ CREATE TABLE ACTTF (
 )sql";
 
 void ReplaceAll(String& text, std::string_view what, const String& with) {
-    for (std::size_t at = text.find(what); at != String::npos; at = text.find(what, at + with.size()))
+    for (std::size_t at = text.find(what); at != String::npos;
+         at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
 }
 
@@ -296,9 +297,9 @@ void CreateSchema(Database& db) {
 void CheckSchema(Database& db) {
     const Int64 version = ValueInt(db.QueryValue("PRAGMA user_version"));
     if (version != SchemaVersion)
-        throw platform::EDatabaseError("the database \"" + db.FileName() + "\" has schema version " +
-                                       std::to_string(version) + ", this server needs " +
-                                       std::to_string(SchemaVersion));
+        throw platform::EDatabaseError("the database \"" + db.FileName() +
+                                       "\" has schema version " + std::to_string(version) +
+                                       ", this server needs " + std::to_string(SchemaVersion));
 }
 
 } // namespace kovi::appserver

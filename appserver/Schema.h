@@ -9,8 +9,8 @@ namespace kovi::appserver {
 inline constexpr int SchemaVersion = 1;
 
 // The seven audit fields that every table of the suite carries, in their stored order.
-inline constexpr const char* AuditFieldNames[] = {"COMPANY",  "CREATOR",   "USR_GROUP", "CREATE_DATE",
-                                                  "MODIFIER", "MODI_DATE", "FLAG"};
+inline constexpr const char* AuditFieldNames[] = {
+    "COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE", "MODIFIER", "MODI_DATE", "FLAG"};
 
 // Creates every table in an empty database and sets the schema version, in one transaction.
 // A database that already has tables is refused.

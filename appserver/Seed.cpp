@@ -93,9 +93,10 @@ void LoadFile(Database& db, const String& directory, const SeedFile& seed,
 
     // Audit fields the file does not give are stamped.
     std::vector<std::pair<String, String>> stamped;
-    const std::pair<const char*, const String*> auditValues[] = {
-        {"COMPANY", &stamp.Company},     {"CREATOR", &stamp.Creator},
-        {"USR_GROUP", &stamp.Group},     {"CREATE_DATE", &stamp.Today}};
+    const std::pair<const char*, const String*> auditValues[] = {{"COMPANY", &stamp.Company},
+                                                                 {"CREATOR", &stamp.Creator},
+                                                                 {"USR_GROUP", &stamp.Group},
+                                                                 {"CREATE_DATE", &stamp.Today}};
     for (const auto& [name, value] : auditValues) {
         const bool given = std::find(columns.begin(), columns.end(), name) != columns.end();
         if (hasColumn(name) && !given)
@@ -133,7 +134,9 @@ void LoadFile(Database& db, const String& directory, const SeedFile& seed,
 
 } // namespace
 
-String DefaultSeedDirectory() { return KOVI_APPSERVER_SEED_DIR; }
+String DefaultSeedDirectory() {
+    return KOVI_APPSERVER_SEED_DIR;
+}
 
 void SeedDatabase(Database& db, const SeedOptions& options) {
     const String directory = options.Directory.empty() ? DefaultSeedDirectory() : options.Directory;
@@ -144,9 +147,11 @@ void SeedDatabase(Database& db, const SeedOptions& options) {
         // Once companies and users are in, later rows carry the company and the creator's
         // group.
         if (String(seed.Table) == "QMCMB")
-            stamp.Company = ValueText(db.QueryValue("SELECT MB001 FROM QMCMB ORDER BY rowid LIMIT 1"));
+            stamp.Company =
+                ValueText(db.QueryValue("SELECT MB001 FROM QMCMB ORDER BY rowid LIMIT 1"));
         if (String(seed.Table) == "QMCMA") {
-            const SqlRows user = db.Query("SELECT MA003 FROM QMCMA WHERE MA001 = ?1", {options.Creator});
+            const SqlRows user =
+                db.Query("SELECT MA003 FROM QMCMA WHERE MA001 = ?1", {options.Creator});
             if (user.Rows.empty())
                 throw ECsvError(directory + "/users.csv: the seed's creator \"" + options.Creator +
                                 "\" is not a user");

@@ -16,21 +16,22 @@ namespace {
 
 // Server data lines hold one value each.
 String OneLine(String value) {
-    std::replace_if(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return value;
 }
 
 bool IsDateText(const String& text) {
-    return text.size() == 8 && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-               return std::isdigit(c) != 0;
-           });
+    return text.size() == 8 && std::all_of(text.begin(), text.end(),
+                                           [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 // Sizes of texts are bytes in the database's code page.
 constexpr std::size_t MaxSchemeNameBytes = 20;
 
 std::size_t DatabaseLength(std::string_view text) {
-    return platform::AnsiLength(text, static_cast<platform::CodePage>(platform::DatabaseCodePage()));
+    return platform::AnsiLength(text,
+                                static_cast<platform::CodePage>(platform::DatabaseCodePage()));
 }
 
 } // namespace
@@ -105,15 +106,18 @@ LoginResult KoviServerSession::Connect(const LoginRequest& request) {
 
     userGroup_ = ValueText(user.Rows[0][0]);
     // The user's own rights row wins over the row of the user's group.
-    const SqlRows rights = db_->Query(
-        "SELECT MG004, MG005, MG006, MG007 FROM ADMMG WHERE MG001 = ?1 AND "
-        "((MG002 = 'U' AND MG003 = ?2) OR (MG002 = 'G' AND MG003 = ?3)) "
-        "ORDER BY MG002 DESC LIMIT 1",
-        {request.ProgramID, request.UserID, userGroup_});
+    const SqlRows rights =
+        db_->Query("SELECT MG004, MG005, MG006, MG007 FROM ADMMG WHERE MG001 = ?1 AND "
+                   "((MG002 = 'U' AND MG003 = ?2) OR (MG002 = 'G' AND MG003 = ?3)) "
+                   "ORDER BY MG002 DESC LIMIT 1",
+                   {request.ProgramID, request.UserID, userGroup_});
     if (!rights.Rows.empty()) {
         const SqlRow& row = rights.Rows[0];
-        rights_ = {ValueText(row[0]), ValueText(row[1]), ValueText(row[2]),
-                   IsNull(row[3]) ? String("N") : ValueText(row[3]), {}};
+        rights_ = {ValueText(row[0]),
+                   ValueText(row[1]),
+                   ValueText(row[2]),
+                   IsNull(row[3]) ? String("N") : ValueText(row[3]),
+                   {}};
         // POWER_DATA: items separated by ","; positions of items 3 to 5 carry the rights.
         rights_.PowerItems = SplitList(rights_.PowerData, ',');
     }
@@ -147,11 +151,10 @@ bool KoviServerSession::HasFunctionRight(FunctionRight right, const RecordOwner*
                items[item][position - 1] == 'Y';
     };
     const bool recordLevel = items.size() > 2 && SameText(items[2], "Y");
-    if (owner != nullptr && recordLevel && right != FunctionRight::Add &&
-        !owner->Creator.empty() && owner->Creator != login_.UserID) {
-        const bool ownGroup =
-            rights_.GroupList.find("'" + owner->Group + "'") != String::npos ||
-            rights_.GroupList.find("\"" + owner->Group + "\"") != String::npos;
+    if (owner != nullptr && recordLevel && right != FunctionRight::Add && !owner->Creator.empty() &&
+        owner->Creator != login_.UserID) {
+        const bool ownGroup = rights_.GroupList.find("'" + owner->Group + "'") != String::npos ||
+                              rights_.GroupList.find("\"" + owner->Group + "\"") != String::npos;
         return granted(ownGroup ? 4 : 5, right == FunctionRight::Edit ? 2 : 3);
     }
     return granted(3, static_cast<std::size_t>(right));
@@ -211,12 +214,16 @@ BaseLimitedAnswer KoviServerSession::GetBaseLimitedRecs(const String& prefix,
 
     String columns;
     for (const String& column : KeyColumns(keys, level + "KEY"))
-        columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(table) + "." + QuoteIdentifier(column);
+        columns +=
+            (columns.empty() ? "" : ", ") + QuoteIdentifier(table) + "." + QuoteIdentifier(column);
 
     // Every row under the parent is permitted: this server keeps no base-data limits.
     ClientQuery query{"SELECT " + columns + " FROM " + QuoteIdentifier(table),
                       PlainCondition(parentCondition),
-                      columns, {}, {}, 0};
+                      columns,
+                      {},
+                      {},
+                      0};
     Statement statement = PrepareClientQuery(*db_, query);
     std::vector<std::size_t> sizes;
     for (int i = 0; i < statement.ColumnCount(); ++i)
@@ -238,7 +245,9 @@ BaseLimitedAnswer KoviServerSession::GetBaseLimitedRecs(const String& prefix,
     return answer;
 }
 
-void KoviServerSession::SetTopRow(Int64 rowLimit) { topRow_ = std::max<Int64>(rowLimit, 0); }
+void KoviServerSession::SetTopRow(Int64 rowLimit) {
+    topRow_ = std::max<Int64>(rowLimit, 0);
+}
 
 // --- saved query schemes ---
 
@@ -295,14 +304,15 @@ String KoviServerSession::InsertConTable(const SchemeToSave& scheme) {
         db_->Execute("UPDATE DOCUS SET VCONDITION = ?4, ActivePage = ?5, CREATE_DATE = ?6, "
                      "MODIFIER = ?2, MODI_DATE = ?7, FLAG = (CAST(FLAG AS INTEGER) + 1) % 1000 "
                      "WHERE NCONDITION = ?1 AND CREATOR = ?2 AND PROGRAMME = ?3",
-                     {key.Name, key.UserID, key.ProgramID, scheme.Content, scheme.Page,
-                      scheme.Date, Today()});
+                     {key.Name, key.UserID, key.ProgramID, scheme.Content, scheme.Page, scheme.Date,
+                      Today()});
         return {};
     }
-    db_->Execute("INSERT INTO DOCUS (NCONDITION, CREATOR, PROGRAMME, VCONDITION, ActivePage, "
-                 "CREATE_DATE, COMPANY, USR_GROUP, FLAG) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 1)",
-                 {key.Name, key.UserID, key.ProgramID, scheme.Content, scheme.Page, scheme.Date,
-                  login_.CompanyID, userGroup_});
+    db_->Execute(
+        "INSERT INTO DOCUS (NCONDITION, CREATOR, PROGRAMME, VCONDITION, ActivePage, "
+        "CREATE_DATE, COMPANY, USR_GROUP, FLAG) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 1)",
+        {key.Name, key.UserID, key.ProgramID, scheme.Content, scheme.Page, scheme.Date,
+         login_.CompanyID, userGroup_});
     return {};
 }
 

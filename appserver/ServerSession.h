@@ -22,7 +22,9 @@ using Clock = std::function<std::chrono::system_clock::time_point()>;
 struct ServerOptions {
     String DatabaseFile;
     // The server's clock; the local date of its answer is "today".
-    Clock Now = [] { return std::chrono::system_clock::now(); };
+    Clock Now = [] {
+        return std::chrono::system_clock::now();
+    };
     // The SQL dialect the clients are told ("SQLTYPE"): 0 builds conditions with SUBSTRING and
     // lets the server limit the rows of a query (SetTopRow).
     int SqlDialect = 0;

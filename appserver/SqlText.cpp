@@ -9,7 +9,9 @@ namespace kovi::appserver {
 
 namespace {
 
-bool IsWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool IsWordCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
 
 } // namespace
 
@@ -18,15 +20,17 @@ bool IsIdentifier(std::string_view name) {
            std::all_of(name.begin(), name.end(), IsWordCharacter);
 }
 
-String QuoteIdentifier(std::string_view name) { return "\"" + String(name) + "\""; }
+String QuoteIdentifier(std::string_view name) {
+    return "\"" + String(name) + "\"";
+}
 
 std::vector<String> SplitList(std::string_view text, char separator) {
     std::vector<String> items;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find(separator, start);
-        items.push_back(platform::Trim(
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
+        items.push_back(platform::Trim(text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start)));
         if (end == std::string_view::npos)
             return items;
         start = end + 1;
@@ -54,7 +58,8 @@ std::size_t FindTopLevelKeyword(std::string_view sql, std::string_view keyword) 
             --depth;
         } else if (depth == 0 && SameText(sql.substr(i, keyword.size()), keyword) &&
                    (i == 0 || !IsWordCharacter(sql[i - 1])) &&
-                   (i + keyword.size() == sql.size() || !IsWordCharacter(sql[i + keyword.size()]))) {
+                   (i + keyword.size() == sql.size() ||
+                    !IsWordCharacter(sql[i + keyword.size()]))) {
             return i;
         }
     }

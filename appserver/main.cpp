@@ -40,7 +40,8 @@ void PrintUsage(std::ostream& out) {
            "  --port N         port to listen on (default "
         << DefaultPort
         << ")\n"
-           "  --address A      numeric address to listen on (default 127.0.0.1: this machine only)\n"
+           "  --address A      numeric address to listen on (default 127.0.0.1: this machine "
+           "only)\n"
            "  --lookup-server NAME  also serve the lookup-data server's class NAME, which the\n"
            "                   clients connect to beside the application server\n"
            "  --seed           create and seed the database first when it does not exist\n"
@@ -112,7 +113,7 @@ int Serve(const CommandLine& line) {
     if (!std::filesystem::exists(line.DatabaseFile)) {
         if (!line.SeedWhenMissing)
             throw platform::EDatabaseError("the database \"" + line.DatabaseFile +
-                                                  "\" does not exist (--seed creates it)");
+                                           "\" does not exist (--seed creates it)");
         CreateDatabase(line.DatabaseFile, line.Seed);
     }
     {
@@ -168,7 +169,8 @@ int main(int argc, char** argv) {
     try {
         if (!line.InitFile.empty()) {
             if (std::filesystem::exists(line.InitFile)) {
-                std::cerr << "appserver: \"" << line.InitFile << "\" exists already; it is left as it is\n";
+                std::cerr << "appserver: \"" << line.InitFile
+                          << "\" exists already; it is left as it is\n";
                 return 1;
             }
             CreateDatabase(line.InitFile, line.Seed);

@@ -8,7 +8,6 @@
 #include "platform/remote/RemoteClient.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <unistd.h>
 
@@ -45,7 +44,8 @@ const String& DatabaseFile() {
                              "'3', '03', '0302', 'DEMO', 1)");
         for (int i = 1; i <= LineCount; ++i) {
             insert.Reset();
-            insert.BindAll({String(std::to_string(100000 + i).substr(1)), "行" + std::to_string(i)});
+            insert.BindAll(
+                {String(std::to_string(100000 + i).substr(1)), "行" + std::to_string(i)});
             insert.Run();
         }
         transaction.Commit();
@@ -66,7 +66,7 @@ std::shared_ptr<platform::TRecordTable> Decode(const Variant& packet) {
 
 std::shared_ptr<platform::TRecordTable> Open(const platform::OleObject& server) {
     server.Call("AS_DataRequest", {"pvdMain", platform::VarArrayOf({"TE001 = 'BIG1'", ""})});
-    std::vector<Variant> args{"pvdMain", -1, 0, platform::grMetaData | platform::grReset, "",
+    std::vector<Variant> args{"pvdMain", -1,       0, platform::grMetaData | platform::grReset, "",
                               Variant(), Variant()};
     return Decode(server.Call("AS_GetRecords", args));
 }

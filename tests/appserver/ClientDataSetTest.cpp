@@ -1,12 +1,12 @@
 // The server as a client data set sees it: through the connection component, in process and
 // over the socket, with the module's login first.
-#include "appserver/KoviServerObject.h"
-#include "platform/com/OleObject.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/remote/AutomationServer.h"
-#include "platform/remote/SocketConnection.h"
 
 #include "SeededDatabase.h"
+#include "appserver/KoviServerObject.h"
+#include "platform/com/OleObject.h"
+#include "platform/remote/AutomationServer.h"
+#include "platform/remote/SocketConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ protected:
     void LogIn(const char* user) {
         const platform::OleObject appServer(connection_.AppServer());
         ASSERT_EQ(appServer
-                      .Call("Connect", {platform::VarArrayOf({"KOVI27", user, "DEMO", "DEMO",
-                                                               "True", "False"})})
+                      .Call("Connect", {platform::VarArrayOf(
+                                           {"KOVI27", user, "DEMO", "DEMO", "True", "False"})})
                       .AsInteger(),
                   0);
     }

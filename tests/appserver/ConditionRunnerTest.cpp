@@ -1,7 +1,7 @@
 #include "appserver/ConditionRunner.h"
-#include "appserver/DataAccess.h"
 
 #include "SeededDatabase.h"
+#include "appserver/DataAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -34,15 +34,19 @@ protected:
 };
 
 TEST_F(ConditionRunner, RunsAClientConditionAndOrder) {
-    EXPECT_EQ(FirstColumn(PrepareClientQuery(
-                  db_, {HeadSelect, "ACTTE.TE003 = '2' AND upper(TE002) LIKE '%表'", "TE001 DESC"})),
-              (std::vector<String>{"IS01", "DP01"}));
+    EXPECT_EQ(
+        FirstColumn(PrepareClientQuery(
+            db_, {HeadSelect, "ACTTE.TE003 = '2' AND upper(TE002) LIKE '%表'", "TE001 DESC"})),
+        (std::vector<String>{"IS01", "DP01"}));
     EXPECT_EQ(FirstColumn(PrepareClientQuery(db_, {HeadSelect, "", "TE001", "", {}, 2})),
               (std::vector<String>{"BS01", "DP01"}));
     // The body select joins the accounts, so its conditions may use them; the base select's own
     // WHERE keeps its meaning next to the client's condition and the server's bound one.
-    ClientQuery body{BodySelect, "ACTMA.MA007 = 'Y' OR TF002 = '0010'", "TF001, TF002",
-                     "ACTTF.TF001 = ?1", {String("DP01")}};
+    ClientQuery body{BodySelect,
+                     "ACTMA.MA007 = 'Y' OR TF002 = '0010'",
+                     "TF001, TF002",
+                     "ACTTF.TF001 = ?1",
+                     {String("DP01")}};
     EXPECT_EQ(FirstColumn(PrepareClientQuery(db_, body)).size(), 5u);
     // Quotes may hold anything.
     EXPECT_EQ(FirstColumn(PrepareClientQuery(
@@ -101,8 +105,9 @@ TEST_F(ConditionRunner, RefusesConditionsThatWriteAttachOrReadOtherTables) {
 
 TEST_F(ConditionRunner, HostQueriesReadAnyTableButNeverWrite) {
     CompanyDatabase company(DatabaseFile());
-    EXPECT_EQ(company.Query("SELECT MA002 FROM QMCMA WHERE MA001 = ?1", {String("CLERK")}).Rows.size(),
-              1u);
+    EXPECT_EQ(
+        company.Query("SELECT MA002 FROM QMCMA WHERE MA001 = ?1", {String("CLERK")}).Rows.size(),
+        1u);
     const char* refused[] = {
         "DELETE FROM ACTTE",
         "INSERT INTO CMSME (ME001) VALUES ('99')",
@@ -126,6 +131,7 @@ TEST_F(ConditionRunner, HostQueriesReadAnyTableButNeverWrite) {
 TEST_F(ConditionRunner, ProgramSelectsWithClausesThatCannotTakeAConditionAreRejected) {
     EXPECT_THROW(PrepareClientQuery(db_, {"SELECT * FROM ACTTE ORDER BY TE001", "", ""}),
                  platform::EDatabaseError);
-    EXPECT_THROW(PrepareClientQuery(db_, {"SELECT TE003, count(*) FROM ACTTE GROUP BY TE003", "", ""}),
-                 platform::EDatabaseError);
+    EXPECT_THROW(
+        PrepareClientQuery(db_, {"SELECT TE003, count(*) FROM ACTTE GROUP BY TE003", "", ""}),
+        platform::EDatabaseError);
 }

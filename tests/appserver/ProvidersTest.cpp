@@ -1,10 +1,9 @@
 // The providers: heads with their nested body, applying changes in one transaction, conflicts
 // between two users, rights, and the saved query schemes.
+#include "SeededDatabase.h"
 #include "appserver/ConditionRunner.h"
 #include "appserver/SessionProviders.h"
 #include "platform/data/Packet.h"
-
-#include "SeededDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +21,8 @@ struct Client {
     SessionProviders Providers{Session};
 
     Client(const String& file, const String& user) : Session(ServerOptions{file}) {
-        EXPECT_EQ(Session.Connect(LoginRequest::FromArray(
-                      {"KOVI27", user, "DEMO", "DEMO", "True", "False"})),
+        EXPECT_EQ(Session.Connect(
+                      LoginRequest::FromArray({"KOVI27", user, "DEMO", "DEMO", "True", "False"})),
                   LoginResult::Accepted);
     }
 
@@ -162,7 +161,8 @@ TEST_F(Providers, AnApplyThatFailsHalfwayLeavesTheDatabaseAsItWas) {
     EXPECT_FALSE(result.Committed);
     EXPECT_NE(result.Errors[0].Message.find("UNIQUE"), String::npos) << result.Errors[0].Message;
     EXPECT_EQ(Stored("SELECT TE002 FROM ACTTE WHERE TE001 = 'DP01'"), "部门费用明细表");
-    EXPECT_EQ(Stored("SELECT TF009 FROM ACTTF WHERE TF001 = 'DP01' AND TF002 = '0010'"), "销售部门费用");
+    EXPECT_EQ(Stored("SELECT TF009 FROM ACTTF WHERE TF001 = 'DP01' AND TF002 = '0010'"),
+              "销售部门费用");
     EXPECT_EQ(Stored("SELECT count(*) FROM ACTTF WHERE TF001 = 'DP01'"), "7");
 }
 
@@ -187,8 +187,8 @@ TEST_F(Providers, ChangesNeedTheUsersRightsAndALogin) {
     EXPECT_EQ(mismatch.Errors[0].Message, "单身的键值与单头不符");
 
     // A refused login gets the columns and no rows.
-    ASSERT_EQ(clerk.Session.Connect(LoginRequest::FromArray(
-                  {"KOVI27", "NOBODY", "DEMO", "DEMO", "True", "False"})),
+    ASSERT_EQ(clerk.Session.Connect(
+                  LoginRequest::FromArray({"KOVI27", "NOBODY", "DEMO", "DEMO", "True", "False"})),
               LoginResult::UnknownUser);
     const auto none = clerk.Open("");
     EXPECT_TRUE(none->Records().empty());
@@ -197,8 +197,9 @@ TEST_F(Providers, ChangesNeedTheUsersRightsAndALogin) {
 }
 
 TEST_F(Providers, SavedSchemesAreServedReadOnly) {
-    ASSERT_EQ(admin_.Session.InsertConTable({"方案一", "ADMIN", "20240301", "KOVI27", "c", 1, false}),
-              "");
+    ASSERT_EQ(
+        admin_.Session.InsertConTable({"方案一", "ADMIN", "20240301", "KOVI27", "c", 1, false}),
+        "");
     admin_.Session.LoadTable("ADMIN", "KOVI27");
     platform::IAppServer& server = admin_.Providers.AppServer();
     int count = 0;
@@ -213,7 +214,8 @@ TEST_F(Providers, SavedSchemesAreServedReadOnly) {
         "pvdConSave", platform::EncodeDeltaPacket(*schemes, nullptr), 0, errors));
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(result.Committed);
-    EXPECT_EQ(server.AS_GetProviderNames(), (std::vector<String>{"pvdMain", "pvdColor", "pvdConSave"}));
+    EXPECT_EQ(server.AS_GetProviderNames(),
+              (std::vector<String>{"pvdMain", "pvdColor", "pvdConSave"}));
 }
 
 TEST_F(Providers, ColourRowsFollowTheProgramsRules) {
@@ -255,18 +257,20 @@ TEST_F(Providers, ColourRowsFollowTheProgramsRules) {
     EXPECT_EQ(Text(*colours, 1, "gdHead"), "bkcolor=0;colorx=255");
     EXPECT_EQ(Text(*colours, 1, "edTE002"), "bkcolor=';colorx=16711680");
 
-    const TRecordTable& lines = *std::get<platform::TNestedTable>(
-        colours->Records().at(0)->Values[static_cast<std::size_t>(Column(*colours, "qryBodyColor"))]);
+    const TRecordTable& lines =
+        *std::get<platform::TNestedTable>(colours->Records().at(0)->Values[static_cast<std::size_t>(
+            Column(*colours, "qryBodyColor"))]);
     ASSERT_EQ(lines.Records().size(), 44u);
     EXPECT_EQ(Text(lines, 4, "TF002"), "0050");
     EXPECT_EQ(Text(lines, 4, "gdBody1"), "bkcolor=65535;colorx='");
     EXPECT_EQ(Text(lines, 3, "gdBody1"), "");
 
     // A rule may not read what the program does not read.
-    db_.Execute("UPDATE ADMNH SET NH003 = ?1",
-                {String("<colormanager><head><component name=\"gdHead\" enable=\"Y\">"
-                        "<condition value=\"EXISTS (SELECT 1 FROM QMCMA)\" colorx=\"1\" bkcolor=\"1\"/>"
-                        "</component></head></colormanager>")});
+    db_.Execute(
+        "UPDATE ADMNH SET NH003 = ?1",
+        {String("<colormanager><head><component name=\"gdHead\" enable=\"Y\">"
+                "<condition value=\"EXISTS (SELECT 1 FROM QMCMA)\" colorx=\"1\" bkcolor=\"1\"/>"
+                "</component></head></colormanager>")});
     server.AS_DataRequest("pvdColor", platform::VarArrayOf({"", ""}));
     EXPECT_THROW(server.AS_GetRecords("pvdColor", -1, count, platform::grReset), EQueryRefused);
 
@@ -359,13 +363,14 @@ TEST_F(Providers, DataRequestsOfOtherShapes) {
         server.AS_DataRequest("pvdMain", request);
         int count = 0;
         return platform::DecodeDataPacket(
-                   server.AS_GetRecords("pvdMain", -1, count, platform::grMetaData | platform::grReset))
+                   server.AS_GetRecords("pvdMain", -1, count,
+                                        platform::grMetaData | platform::grReset))
             ->Records()
             .size();
     };
-    EXPECT_EQ(open(platform::Variant("TE001 = 'BS01'")), 1u);                // a condition alone
-    EXPECT_EQ(open(platform::VarArrayOf({"TE003 = '2'"})), 2u);               // no order
-    EXPECT_EQ(open(platform::Variant()), 3u);                                 // nothing
+    EXPECT_EQ(open(platform::Variant("TE001 = 'BS01'")), 1u);   // a condition alone
+    EXPECT_EQ(open(platform::VarArrayOf({"TE003 = '2'"})), 2u); // no order
+    EXPECT_EQ(open(platform::Variant()), 3u);                   // nothing
     EXPECT_EQ(open(platform::VarArrayOf({platform::Variant::Null(), "TE001"})), 3u);
     EXPECT_THROW(open(platform::VarArrayOf({platform::VarArrayOf({"x"}), ""})),
                  platform::EDatabaseError);

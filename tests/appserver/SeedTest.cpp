@@ -1,13 +1,12 @@
-#include "appserver/CsvReader.h"
-#include "appserver/Database.h"
-#include "appserver/Schema.h"
 #include "appserver/Seed.h"
 
 #include "SeededDatabase.h"
-
-#include <gtest/gtest.h>
+#include "appserver/CsvReader.h"
+#include "appserver/Database.h"
+#include "appserver/Schema.h"
 
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace kovi::appserver;
 using namespace kovi::appserver::testing;
@@ -38,8 +37,9 @@ TEST_F(Seed, EveryRowOfTheCsvFilesIsLoaded) {
 }
 
 TEST_F(Seed, RowsKeepTheirValuesAndGetAuditStamps) {
-    EXPECT_EQ(Text("SELECT MA002 || '/' || MA003 || '/' || MA007 FROM ACTMA WHERE MA001 = '660101'"),
-              "广告费/广告费/Y");
+    EXPECT_EQ(
+        Text("SELECT MA002 || '/' || MA003 || '/' || MA007 FROM ACTMA WHERE MA001 = '660101'"),
+        "广告费/广告费/Y");
     EXPECT_EQ(Text("SELECT MA005 FROM ACTMA WHERE MA001 = '100201'"), "1002");
     EXPECT_EQ(Text("SELECT ME002 FROM CMSME WHERE ME001 = '0301'"), "华东销售组");
     EXPECT_EQ(Text("SELECT TE004 FROM ACTTE WHERE TE001 = 'BS01'"),

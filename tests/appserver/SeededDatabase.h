@@ -3,9 +3,8 @@
 
 #include "appserver/Seed.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace kovi::appserver::testing {

@@ -1,5 +1,6 @@
 // The late-bound methods of "MXLT52S.Class1" with their argument and result layouts, the same
 // through the in-process object and through the socket.
+#include "SeededDatabase.h"
 #include "appserver/KoviServerObject.h"
 #include "platform/com/OleObject.h"
 #include "platform/data/AppServerDispatch.h"
@@ -7,15 +8,13 @@
 #include "platform/remote/AutomationServer.h"
 #include "platform/remote/RemoteClient.h"
 
-#include "SeededDatabase.h"
-
 #include <gtest/gtest.h>
 
 using namespace kovi::appserver;
 using namespace kovi::appserver::testing;
 using platform::OleObject;
-using platform::Variant;
 using platform::VarArrayOf;
+using platform::Variant;
 
 namespace {
 
@@ -71,15 +70,15 @@ void RunEveryMethod(const OleObject& server) {
     EXPECT_EQ(limited[1][0].AsString(), "DP01  -0010");
 
     EXPECT_TRUE(server.Call("LoadTable", {Texts({"ADMIN", "KOVI27"})}).IsEmpty());
-    const Variant scheme = VarArrayOf({Variant::FromOleStr("资产类"), Variant::FromOleStr("ADMIN"),
-                                       Variant::FromOleStr("20240301"),
-                                       Variant::FromOleStr("KOVI27"), Variant::FromOleStr("100\x07"),
-                                       Variant(0), Variant(false)});
+    const Variant scheme =
+        VarArrayOf({Variant::FromOleStr("资产类"), Variant::FromOleStr("ADMIN"),
+                    Variant::FromOleStr("20240301"), Variant::FromOleStr("KOVI27"),
+                    Variant::FromOleStr("100\x07"), Variant(0), Variant(false)});
     EXPECT_EQ(server.Call("InsertConTable", {scheme}).AsString(), "");
     EXPECT_EQ(server.Call("InsertConTable", {scheme}).AsString(), "查询方案已存在");
     EXPECT_EQ(server
-                  .Call("ChangeConName", {Texts({"资产类", "ADMIN", "KOVI27"}),
-                                          Texts({"资产", "ADMIN", "KOVI27"})})
+                  .Call("ChangeConName",
+                        {Texts({"资产类", "ADMIN", "KOVI27"}), Texts({"资产", "ADMIN", "KOVI27"})})
                   .AsString(),
               "");
     EXPECT_EQ(server.Call("DeleteConTable", {Texts({"资产", "ADMIN", "KOVI27"})}).AsString(), "");
@@ -131,8 +130,8 @@ void RunDocumentScenario(const OleObject& server) {
     change(BodyOf(*heads), "TF009", "营业收入");
     platform::TDispatchAppServer calls(server.Dispatch());
     int errors = -1;
-    const platform::TApplyResult result = platform::DecodeApplyResult(calls.AS_ApplyUpdates(
-        "pvdMain", platform::EncodeDeltaPacket(*heads, nullptr), 0, errors));
+    const platform::TApplyResult result = platform::DecodeApplyResult(
+        calls.AS_ApplyUpdates("pvdMain", platform::EncodeDeltaPacket(*heads, nullptr), 0, errors));
     EXPECT_EQ(errors, 0);
     EXPECT_TRUE(result.Committed);
     EXPECT_EQ(calls.AS_GetProviderNames(),
@@ -140,12 +139,13 @@ void RunDocumentScenario(const OleObject& server) {
 
     const auto again = OpenDocument(server, "ACTTE.TE001='IS01'");
     const int remark = again->Schema()->IndexOf("TE004");
-    EXPECT_EQ(platform::ValueToText(again->Records().at(0)->Values[static_cast<std::size_t>(remark)]),
-              "本期利润表（修订）");
+    EXPECT_EQ(
+        platform::ValueToText(again->Records().at(0)->Values[static_cast<std::size_t>(remark)]),
+        "本期利润表（修订）");
     const platform::TRecordTable& lines = BodyOf(*again);
     EXPECT_EQ(lines.Records().size(), 21u);
-    EXPECT_EQ(platform::ValueToText(
-                  lines.Records().at(0)->Values[static_cast<std::size_t>(lines.Schema()->IndexOf("TF009"))]),
+    EXPECT_EQ(platform::ValueToText(lines.Records().at(0)->Values[static_cast<std::size_t>(
+                  lines.Schema()->IndexOf("TF009"))]),
               "营业收入");
     EXPECT_THROW(OpenDocument(server, "TE001 IN (SELECT MA001 FROM QMCMA)"), platform::EOleError);
 }
@@ -183,17 +183,17 @@ TEST_F(ServerObject, OverTheSocketOnLoopback) {
         platform::ServeRegisteredClasses({AppServerProgID, "LookupData.Class1"}));
     server.Start();
     {
-        const auto client =
-            platform::RemoteClient::Connect("127.0.0.1", server.Port(), platform::TransportSettings{});
+        const auto client = platform::RemoteClient::Connect("127.0.0.1", server.Port(),
+                                                            platform::TransportSettings{});
         EXPECT_THROW(client->Open("Other.Class1", ""), platform::EOleError);
         // The lookup-data connection opens; it answers no calls.
-        const auto lookupClient =
-            platform::RemoteClient::Connect("127.0.0.1", server.Port(), platform::TransportSettings{});
+        const auto lookupClient = platform::RemoteClient::Connect("127.0.0.1", server.Port(),
+                                                                  platform::TransportSettings{});
         const OleObject lookupServer(lookupClient->Open("LookupData.Class1", ""));
         EXPECT_THROW(lookupServer.Call("SvrData"), platform::EOleError);
         RunEveryMethod(OleObject(client->Open("MxlT52S.Class1", "")));
-        const auto second =
-            platform::RemoteClient::Connect("127.0.0.1", server.Port(), platform::TransportSettings{});
+        const auto second = platform::RemoteClient::Connect("127.0.0.1", server.Port(),
+                                                            platform::TransportSettings{});
         RunDocumentScenario(OleObject(second->Open("MxlT52S.Class1", "")));
     }
     server.Stop();

@@ -1,7 +1,7 @@
-#include "appserver/ConditionRunner.h"
 #include "appserver/ServerSession.h"
 
 #include "SeededDatabase.h"
+#include "appserver/ConditionRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +101,9 @@ TEST_F(ServerSession, SvrDataGivesTheProgramDefinitionsAndTheUsersRights) {
               }));
     LogIn("CLERK");
     const std::vector<String> clerk = Lines(session_.SvrData());
-    EXPECT_NE(std::find(clerk.begin(), clerk.end(), "POWER_DATA=KOVI27,N,N,NNNNNYRRNNNN,NNNNNNN,NNNNNNN"),
-              clerk.end());
+    EXPECT_NE(
+        std::find(clerk.begin(), clerk.end(), "POWER_DATA=KOVI27,N,N,NNNNNYRRNNNN,NNNNNNN,NNNNNNN"),
+        clerk.end());
     EXPECT_NE(std::find(clerk.begin(), clerk.end(), "USER_GROUP=G02"), clerk.end());
 }
 
@@ -131,7 +132,8 @@ TEST_F(ServerSession, WhatisAnswersTodayAndTheDialect) {
 
 TEST_F(ServerSession, GetFormatDeliversTheCompanysDocument) {
     LogIn();
-    EXPECT_NE(session_.GetFormat("DEMO", "KOVI27").find("<Component ID=\"edTE002\">"), String::npos);
+    EXPECT_NE(session_.GetFormat("DEMO", "KOVI27").find("<Component ID=\"edTE002\">"),
+              String::npos);
     EXPECT_EQ(session_.GetFormat("DEMO", "KOVI99"), "");
     EXPECT_THROW(session_.GetFormat("OTHER", "KOVI27"), ESessionError);
 }
@@ -169,7 +171,14 @@ TEST_F(ServerSession, GetBaseLimitedRecsCountsTheRowsUnderTheParentWithPaddedKey
 
 TEST_F(ServerSession, SavedSchemesBelongToTheirUserAndProgram) {
     LogIn();
-    const SchemeToSave scheme{"资产类", "ADMIN", "20240301", "KOVI27", "100\x07" "row\x08", 0, false};
+    const SchemeToSave scheme{"资产类",
+                              "ADMIN",
+                              "20240301",
+                              "KOVI27",
+                              "100\x07"
+                              "row\x08",
+                              0,
+                              false};
     EXPECT_EQ(session_.InsertConTable(scheme), "");
     EXPECT_EQ(session_.InsertConTable(scheme), "查询方案已存在");
     SchemeToSave replaced = scheme;
@@ -194,8 +203,8 @@ TEST_F(ServerSession, SavedSchemesBelongToTheirUserAndProgram) {
     };
     for (const Refusal& r : refusals)
         EXPECT_EQ(session_.InsertConTable(r.Scheme), r.Expected) << r.Scheme.Name;
-    EXPECT_EQ(session_.InsertConTable({"一二三四五六七八九十", "ADMIN", "20240302", "KOVI27", "", 2,
-                                       false}),
+    EXPECT_EQ(session_.InsertConTable(
+                  {"一二三四五六七八九十", "ADMIN", "20240302", "KOVI27", "", 2, false}),
               "");
 
     session_.LoadTable("ADMIN", "KOVI27");

@@ -1,8 +1,7 @@
+#include "SeededDatabase.h"
 #include "appserver/DataAccess.h"
 #include "appserver/Database.h"
 #include "appserver/Schema.h"
-
-#include "SeededDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +21,7 @@ TEST(Storage, ValuesAreBoundNotSpliced) {
     Database db(folder.File("plain.db"), OpenMode::ReadWriteCreate);
     db.ExecuteScript("CREATE TABLE T (A TEXT, B INTEGER, C REAL, D TEXT)");
     const String hostile = "x'); DROP TABLE T; --";
-    db.Execute("INSERT INTO T VALUES (?1, ?2, ?3, ?4)",
-               {hostile, Int64{7}, 2.5, std::monostate{}});
+    db.Execute("INSERT INTO T VALUES (?1, ?2, ?3, ?4)", {hostile, Int64{7}, 2.5, std::monostate{}});
     const SqlRows rows = db.Query("SELECT A, B, C, D FROM T WHERE A = ?1", {hostile});
     ASSERT_EQ(rows.Rows.size(), 1u);
     EXPECT_EQ(ValueText(rows.Rows[0][0]), hostile);
@@ -38,7 +36,8 @@ TEST(Storage, ValuesAreBoundNotSpliced) {
 
 TEST(Storage, OpeningAMissingFileWithoutCreateFails) {
     TemporaryFolder folder;
-    EXPECT_THROW(Database(folder.File("missing.db"), OpenMode::ReadWrite), platform::EDatabaseError);
+    EXPECT_THROW(Database(folder.File("missing.db"), OpenMode::ReadWrite),
+                 platform::EDatabaseError);
     EXPECT_THROW(CompanyDatabase(folder.File("missing.db")), platform::EDatabaseError);
 }
 
@@ -49,10 +48,10 @@ TEST(Storage, SchemaIsCreatedOnceAndCheckedOnOpen) {
     CreateSchema(db);
     CheckSchema(db);
     EXPECT_THROW(CreateSchema(db), platform::EDatabaseError);
-    for (const char* table : {"ACTTE", "ACTTF", "ACTMA", "CMSME", "QMCMA", "QMCMB", "QMCMC",
-                              "ADMMB", "ADMMC", "ADMMD", "ADMMF", "ADMMG", "ADMMS", "ADMMU",
-                              "ADMNH", "DOCUS", "ATTACH", "ADMMQ", "ADMMR", "XQSMC", "XQJOBQUE",
-                              "XQSME"})
+    for (const char* table :
+         {"ACTTE",  "ACTTF", "ACTMA", "CMSME", "QMCMA",    "QMCMB", "QMCMC", "ADMMB",
+          "ADMMC",  "ADMMD", "ADMMF", "ADMMG", "ADMMS",    "ADMMU", "ADMNH", "DOCUS",
+          "ATTACH", "ADMMQ", "ADMMR", "XQSMC", "XQJOBQUE", "XQSME"})
         EXPECT_TRUE(db.TableExists(table)) << table;
     // Head and lines carry the audit fields and the user-defined fields.
     const SqlRows columns = db.Query("SELECT name FROM pragma_table_info('ACTTF')");
@@ -84,18 +83,20 @@ TEST_F(StorageTransactions, ATransactionThatFailsHalfwayLeavesTheDatabaseUnchang
 
     // The same through the host's data-access unit.
     CompanyDatabase company(DatabaseFile());
-    EXPECT_THROW(company.RunInTransaction(
-                     {{"UPDATE ACTTE SET TE002 = ?1 WHERE TE001 = ?2", {String("改名"), String("BS01")}},
-                      {"INSERT INTO CMSME (ME001, ME002) VALUES (?1, ?2)",
-                       {String("01"), String("again")}}}),
+    EXPECT_THROW(company.RunInTransaction({{"UPDATE ACTTE SET TE002 = ?1 WHERE TE001 = ?2",
+                                            {String("改名"), String("BS01")}},
+                                           {"INSERT INTO CMSME (ME001, ME002) VALUES (?1, ?2)",
+                                            {String("01"), String("again")}}}),
                  platform::EDatabaseError);
-    EXPECT_EQ(ValueText(company.Query("SELECT TE002 FROM ACTTE WHERE TE001 = ?1", {String("BS01")})
-                            .Rows[0][0]),
-              "资产负债表");
-    EXPECT_EQ(company.RunInTransaction(
-                  {{"UPDATE ACTTE SET TE004 = ?1 WHERE TE001 = ?2", {String("x"), String("BS01")}},
-                   {"UPDATE ACTTE SET TE004 = ?1 WHERE TE001 = ?2", {String("y"), String("IS01")}}}),
-              2);
+    EXPECT_EQ(
+        ValueText(
+            company.Query("SELECT TE002 FROM ACTTE WHERE TE001 = ?1", {String("BS01")}).Rows[0][0]),
+        "资产负债表");
+    EXPECT_EQ(
+        company.RunInTransaction(
+            {{"UPDATE ACTTE SET TE004 = ?1 WHERE TE001 = ?2", {String("x"), String("BS01")}},
+             {"UPDATE ACTTE SET TE004 = ?1 WHERE TE001 = ?2", {String("y"), String("IS01")}}}),
+        2);
 }
 
 TEST_F(StorageTransactions, AnUncommittedScopeRollsBack) {
@@ -122,8 +123,9 @@ TEST_F(StorageTransactions, HostServicesSeeTheCompanyAndResolveTablePrefixes) {
     EXPECT_FALSE(company.ServesCompany("NONE", "DEMO"));
     EXPECT_EQ(ResolveTablePrefixes("SELECT MQ002 FROM $$ADMMQ AS ADMMQ WHERE MQ001 = '$$X'"),
               "SELECT MQ002 FROM ADMMQ AS ADMMQ WHERE MQ001 = '$$X'");
-    const SqlRows rows = company.Query(
-        ResolveTablePrefixes("SELECT MA002, MA007 FROM $$ACTMA WHERE MA001 = ?1"), {String("6601")});
+    const SqlRows rows =
+        company.Query(ResolveTablePrefixes("SELECT MA002, MA007 FROM $$ACTMA WHERE MA001 = ?1"),
+                      {String("6601")});
     ASSERT_EQ(rows.Rows.size(), 1u);
     EXPECT_EQ(ValueText(rows.Rows[0][0]), "销售费用");
     EXPECT_EQ(ValueText(rows.Rows[0][1]), "Y");
