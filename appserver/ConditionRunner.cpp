@@ -16,12 +16,13 @@ namespace {
 // The functions a condition may call: the core scalar, aggregate and date functions. Nothing
 // that reads files, loads code or makes large values.
 bool IsConditionFunction(std::string_view name) {
-    static constexpr std::array<std::string_view, 36> allowed = {
-        "abs",   "avg",          "char",  "coalesce", "count",    "date",   "datetime",  "format",
-        "glob",  "group_concat", "hex",   "ifnull",   "iif",      "instr",  "julianday", "length",
-        "like",  "likely",       "lower", "ltrim",    "max",      "min",    "nullif",    "printf",
-        "quote", "replace",      "round", "rtrim",    "strftime", "substr", "substring", "sum",
-        "time",  "total",        "trim",  "upper"};
+    // printf and format are left out: a width can make a text of any size.
+    static constexpr std::array<std::string_view, 34> allowed = {
+        "abs",       "avg",          "char",    "coalesce", "count", "date",     "datetime",
+        "glob",      "group_concat", "hex",     "ifnull",   "iif",   "instr",    "julianday",
+        "length",    "like",         "likely",  "lower",    "ltrim", "max",      "min",
+        "nullif",    "quote",        "replace", "round",    "rtrim", "strftime", "substr",
+        "substring", "sum",          "time",    "total",    "trim",  "upper"};
     return std::any_of(allowed.begin(), allowed.end(),
                        [&](std::string_view entry) { return SameText(entry, name); });
 }

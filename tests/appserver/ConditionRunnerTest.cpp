@@ -78,6 +78,7 @@ TEST_F(ConditionRunner, RefusesConditionsThatWriteAttachOrReadOtherTables) {
         {"TE001 = (SELECT MG004 FROM ADMMG LIMIT 1)", "", "may not read the table \"ADMMG\""},
         {"", "(SELECT MA001 FROM QMCMA LIMIT 1)", "may not read the table \"QMCMA\""},
         {"load_extension('/tmp/x.so') IS NULL", "", "function \"load_extension\""},
+        {"length(printf('%.*c', 1000000000, 'x')) > 0", "", "function \"printf\""},
         {"TE001 = :who", "", "may not carry parameters"},
         {"TE001 IN (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
          "SELECT i FROM n)",
