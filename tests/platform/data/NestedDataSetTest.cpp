@@ -282,6 +282,29 @@ TEST_F(NestedTest, TheBackLinkCanBeReassignedOnAClosedDetail) {
     EXPECT_THROW(other.Open(), EDatabaseError);
 }
 
+TEST_F(NestedTest, ADetailOfADefaultFieldIsBoundAgainWhenItsMasterReopens) {
+    TClientDataSet master;
+    master.SetAppServer(&server);
+    master.SetProviderName("pvdMain");
+    master.Open();
+    auto detail = std::make_unique<TClientDataSet>();
+    detail->SetDataSetField(dynamic_cast<TDataSetField*>(master.FieldByName("qryBody")));
+    detail->Open();
+    master.Close();
+    EXPECT_EQ(detail->DataSetField(), nullptr);
+    master.Open();
+    ASSERT_NE(detail->DataSetField(), nullptr);
+    EXPECT_EQ(detail->DataSetField(), master.FieldByName("qryBody"));
+    detail->Open();
+    EXPECT_EQ(detail->RecordCount(), 3);
+    // A detail freed while its master is closed is forgotten.
+    master.Close();
+    detail.reset();
+    master.Open();
+    EXPECT_EQ(dynamic_cast<TDataSetField*>(master.FieldByName("qryBody"))->NestedDataSet(),
+              nullptr);
+}
+
 TEST_F(NestedTest, SavedDataKeepsNestedRows) {
     body.Edit();
     body.FieldByName("TF003")->SetAsString("saved");
