@@ -53,6 +53,13 @@ TEST_F(NestedTest, TheDetailFollowsTheMastersRecord) {
     head.Next();
     EXPECT_TRUE(body.IsEmpty());
     EXPECT_EQ(head.DataSetFields(), (std::vector<TDataSetField*>{qryBody}));
+    // A bookmark of another head's body rows finds nothing here.
+    head.First();
+    const TBookmark line = body.GetBookmark();
+    head.Next();
+    EXPECT_FALSE(body.BookmarkValid(line));
+    EXPECT_THROW(body.GotoBookmark(line), EDatabaseError);
+    head.Next();
     // Copying field values: the nested field reads as empty.
     EXPECT_TRUE(qryBody->IsNull());
     EXPECT_TRUE(qryBody->Value().IsEmpty());
