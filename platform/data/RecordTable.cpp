@@ -43,9 +43,8 @@ TRow TRecordTable::NewRow() const {
 }
 
 TStoredRecord* TRecordTable::FindById(Int64 id) const {
-    const auto found = std::find_if(Records_.begin(), Records_.end(),
-                                    [id](const auto& record) { return record->Id == id; });
-    return found == Records_.end() ? nullptr : found->get();
+    const auto found = ById_.find(id);
+    return found == ById_.end() ? nullptr : found->second;
 }
 
 TStoredRecord& TRecordTable::AddFetched(TRow values) {
@@ -62,6 +61,7 @@ TStoredRecord& TRecordTable::Restore(TRow values, std::optional<TRow> original,
     if (status != TUpdateStatus::usUnmodified) {
         record->ChangeOrder = NextChangeOrder();
     }
+    ById_.emplace(record->Id, record.get());
     Records_.push_back(std::move(record));
     Changed(true);
     return *Records_.back();
@@ -108,6 +108,7 @@ void TRecordTable::Remove(TStoredRecord& record, bool logChanges) {
 }
 
 void TRecordTable::Erase(const TStoredRecord& record) {
+    ById_.erase(record.Id);
     std::erase_if(Records_, [&record](const auto& r) { return r.get() == &record; });
     Changed(true);
 }
@@ -184,7 +185,13 @@ void TRecordTable::MergeRecord(TStoredRecord& record) {
 }
 
 void TRecordTable::MergeChangeLog() {
-    std::erase_if(Records_, [](const auto& r) { return r->Status == TUpdateStatus::usDeleted; });
+    std::erase_if(Records_, [this](const auto& r) {
+        if (r->Status != TUpdateStatus::usDeleted) {
+            return false;
+        }
+        ById_.erase(r->Id);
+        return true;
+    });
     for (const auto& record : Records_) {
         MergeRecord(*record);
         for (TRecordTable* nested : NestedTablesOf(*Schema_, record->Values)) {

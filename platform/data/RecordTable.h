@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -92,6 +93,7 @@ private:
 
     std::shared_ptr<const TTableSchema> Schema_;
     std::vector<std::unique_ptr<TStoredRecord>> Records_;
+    std::unordered_map<Int64, TStoredRecord*> ById_;
     Int64 NextChange_ = 1;
     Int64 Version_ = 0;
     Int64 LayoutVersion_ = 0;
