@@ -14,11 +14,11 @@
 //       }
 //   };
 //
-// KOVI_CLASS gives the class its TClass (StaticClass(), ClassType()); the optional public static
+// KOVI_CLASS gives the class its TClass (StaticClass(), ClassType()); the optional static
 // DescribeClass lists the published properties and methods. Property types come from the C++
-// types: integers, bool (the enumeration False/True), double, String, enumerations declared with
-// KOVI_ENUM, sets declared with KOVI_SET, pointers to objects, TEvent fields, and types with an
-// identifier table (TColor, TCursor, TFontCharset).
+// types: integers, bool (the enumeration False/True), double, String, Variant, enumerations
+// declared with KOVI_ENUM, sets declared with KOVI_SET, pointers to objects, TEvent fields, and
+// types with an identifier table (TColor, TCursor, TFontCharset).
 #pragma once
 
 #include "platform/core/Object.h"
@@ -154,6 +154,7 @@ const TTypeInfo* CharTypeInfo();
 const TTypeInfo* WideCharTypeInfo();
 const TTypeInfo* FloatTypeInfo(bool single);
 const TTypeInfo* StringTypeInfo();
+const TTypeInfo* VariantTypeInfo();
 
 } // namespace detail
 
@@ -189,6 +190,8 @@ const TTypeInfo* TypeInfoOf()
         return FloatTypeInfo(std::is_same_v<T, float>);
     } else if constexpr (std::is_same_v<T, String>) {
         return StringTypeInfo();
+    } else if constexpr (std::is_same_v<T, Variant>) {
+        return VariantTypeInfo();
     } else if constexpr (ObjectPointer<T>) {
         using Class = std::remove_cv_t<std::remove_pointer_t<T>>;
         static const TTypeInfo info = TTypeInfo::Class(Class::KoviClassName, &Class::StaticClass);
@@ -257,6 +260,10 @@ TPropAccessors MakeAccessors(Getter<T> get, Setter<T> set)
                     throw EInvalidCast("Invalid class typecast");
                 set(o, typed);
             };
+    } else if constexpr (std::is_same_v<T, Variant>) {
+        a.GetVariant = get;
+        if (set)
+            a.SetVariant = [set](TObject& o, const Variant& v) { set(o, v); };
     } else if constexpr (IsEvent<T>::value) {
         a.GetMethod = [get](const TObject& o) { return get(o).ToMethod(); };
         if (set)

@@ -1,6 +1,7 @@
 #include "platform/core/Component.h"
 
-#include "platform/core/IdentText.h"
+#include "platform/core/RttiText.h"
+#include "platform/core/StringUtils.h"
 
 #include <algorithm>
 
@@ -94,7 +95,7 @@ void TComponent::ValidateRename(const TComponent* component, std::string_view ne
     if (newName.empty())
         return;
     for (const TComponent* sibling : components_)
-        if (sibling != component && detail::SameIdent(sibling->name_, newName))
+        if (sibling != component && SameText(sibling->name_, newName))
             throw EComponentError("A component named " + String(newName) + " already exists");
 }
 
@@ -130,7 +131,7 @@ TComponent* TComponent::FindComponent(std::string_view name) const
     if (name.empty())
         return nullptr;
     for (TComponent* component : components_)
-        if (detail::SameIdent(component->name_, name))
+        if (SameText(component->name_, name))
             return component;
     return nullptr;
 }

@@ -1,9 +1,8 @@
 #include "platform/core/Identifiers.h"
 
-#include "platform/core/IdentText.h"
+#include "platform/core/StringUtils.h"
 #include "platform/core/RttiText.h"
 
-#include <cstdio>
 
 namespace platform {
 
@@ -114,7 +113,7 @@ std::optional<String> ColorToIdent(TColor color) { return ColorIdents().ToIdent(
 
 std::optional<TColor> IdentToColor(std::string_view ident)
 {
-    if (const auto value = ColorIdents().ToInt(detail::TrimBlanks(ident)))
+    if (const auto value = ColorIdents().ToInt(Trim(ident)))
         return static_cast<TColor>(*value);
     return std::nullopt;
 }
@@ -123,9 +122,7 @@ String ColorToString(TColor color)
 {
     if (auto ident = ColorToIdent(color))
         return *ident;
-    char text[16];
-    std::snprintf(text, sizeof text, "$%.8X", static_cast<unsigned>(color));
-    return text;
+    return "$" + IntToHex(static_cast<std::uint32_t>(color), 8);
 }
 
 TColor StringToColor(std::string_view text)
@@ -139,7 +136,7 @@ std::optional<String> CursorToIdent(TCursor cursor) { return CursorIdents().ToId
 
 std::optional<TCursor> IdentToCursor(std::string_view ident)
 {
-    if (const auto value = CursorIdents().ToInt(detail::TrimBlanks(ident)))
+    if (const auto value = CursorIdents().ToInt(Trim(ident)))
         return static_cast<TCursor>(*value);
     return std::nullopt;
 }
@@ -162,7 +159,7 @@ std::optional<String> CharsetToIdent(TFontCharset charset) { return CharsetIdent
 
 std::optional<TFontCharset> IdentToCharset(std::string_view ident)
 {
-    if (const auto value = CharsetIdents().ToInt(detail::TrimBlanks(ident)))
+    if (const auto value = CharsetIdents().ToInt(Trim(ident)))
         return static_cast<TFontCharset>(*value);
     return std::nullopt;
 }

@@ -1,7 +1,7 @@
 #include "platform/core/Object.h"
 
 #include "platform/core/Component.h"
-#include "platform/core/IdentText.h"
+#include "platform/core/StringUtils.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,7 +21,7 @@ const String& TObject::ClassName() const { return ClassType()->Name(); }
 
 bool TObject::ClassNameIs(std::string_view name) const
 {
-    return detail::SameIdent(ClassName(), name);
+    return SameText(ClassName(), name);
 }
 
 bool TObject::InheritsFrom(const TClass* cls) const { return ClassType()->InheritsFrom(cls); }
@@ -79,7 +79,7 @@ std::vector<const TPropInfo*> TClass::Properties() const
     for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
         for (const auto& property : (*c)->properties_) {
             auto same = std::find_if(result.begin(), result.end(), [&](const TPropInfo* p) {
-                return detail::SameIdent(p->Name(), property->Name());
+                return SameText(p->Name(), property->Name());
             });
             if (same != result.end())
                 *same = property.get();
@@ -94,7 +94,7 @@ const TPropInfo* TClass::FindProperty(std::string_view name) const
 {
     for (const TClass* c = this; c; c = c->parent_)
         for (const auto& property : c->properties_)
-            if (detail::SameIdent(property->Name(), name))
+            if (SameText(property->Name(), name))
                 return property.get();
     return nullptr;
 }
@@ -103,7 +103,7 @@ const TMethodInfo* TClass::FindMethod(std::string_view name) const
 {
     for (const TClass* c = this; c; c = c->parent_)
         for (const auto& method : c->methods_)
-            if (detail::SameIdent(method->Name(), name))
+            if (SameText(method->Name(), name))
                 return method.get();
     return nullptr;
 }
@@ -127,7 +127,7 @@ struct ClassRegistry {
     std::vector<const TClass*>::iterator Find(std::string_view name)
     {
         return std::find_if(classes.begin(), classes.end(),
-                            [&](const TClass* c) { return detail::SameIdent(c->Name(), name); });
+                            [&](const TClass* c) { return SameText(c->Name(), name); });
     }
 };
 

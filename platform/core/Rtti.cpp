@@ -1,6 +1,7 @@
 #include "platform/core/Rtti.h"
 
-#include "platform/core/IdentText.h"
+#include "platform/core/Format.h"
+#include "platform/core/StringUtils.h"
 #include "platform/core/RttiText.h"
 #include "platform/core/Strings.h"
 
@@ -45,10 +46,10 @@ Int64 SetFromText(const TTypeInfo& set, std::string_view text)
 
 int EnumFromText(const TPropInfo& property, std::string_view text)
 {
-    const std::string_view member = detail::TrimBlanks(text);
+    const String member = Trim(text);
     if (const auto value = property.PropType().EnumValue(member))
         return *value;
-    throw EConvertError("'" + String(member) + "' is not a member of " + property.TypeName());
+    throw EConvertError("'" + member + "' is not a member of " + property.TypeName());
 }
 
 } // namespace
@@ -77,7 +78,7 @@ TTypeKind PropType(const TObject* object, std::string_view name)
 bool PropIsOfType(const TObject* object, std::string_view name, std::string_view typeName)
 {
     const TPropInfo* property = GetPropInfo(object, name);
-    return property && detail::SameIdent(property->TypeName(), typeName);
+    return property && SameText(property->TypeName(), typeName);
 }
 
 Int64 GetOrdProp(const TObject& object, std::string_view name)
@@ -168,7 +169,7 @@ String GetPropText(const TObject& object, const TPropInfo& property)
     case tkSet:
         return SetText(type, property.GetOrd(object), true);
     case tkFloat:
-        return detail::FloatToText(property.GetFloat(object));
+        return FloatToStr(property.GetFloat(object));
     case tkLString:
         return property.GetStr(object);
     case tkClass:
@@ -188,7 +189,7 @@ void SetPropText(TObject& object, const TPropInfo& property, std::string_view te
     case tkInteger:
     case tkInt64:
         if (type.Identifiers())
-            if (const auto value = type.Identifiers()->ToInt(detail::TrimBlanks(text))) {
+            if (const auto value = type.Identifiers()->ToInt(Trim(text))) {
                 property.SetOrd(object, *value);
                 return;
             }
@@ -206,7 +207,7 @@ void SetPropText(TObject& object, const TPropInfo& property, std::string_view te
         property.SetOrd(object, SetFromText(type, text));
         return;
     case tkFloat:
-        property.SetFloat(object, detail::TextToFloat(text));
+        property.SetFloat(object, StrToFloat(text));
         return;
     case tkLString:
         property.SetStr(object, String(text));
@@ -233,6 +234,74 @@ void SetPropText(TObject& object, std::string_view name, std::string_view text)
     SetPropText(object, RequireProp(object, name), text);
 }
 
+Variant GetPropValue(const TObject& object, const TPropInfo& property)
+{
+    switch (property.Kind()) {
+    case tkInteger:
+        return Variant(static_cast<int>(property.GetOrd(object)));
+    case tkInt64:
+        return Variant(property.GetOrd(object));
+    case tkEnumeration:
+        if (&property.PropType() == TypeInfoOf<bool>())
+            return Variant(property.GetOrd(object) != 0);
+        break;
+    case tkFloat:
+        if (SameText(property.TypeName(), "TDateTime"))
+            return Variant::FromDateTime(property.GetFloat(object));
+        return Variant(property.GetFloat(object));
+    case tkVariant:
+        return property.GetVariant(object);
+    default:
+        break;
+    }
+    return Variant(GetPropText(object, property));
+}
+
+void SetPropValue(TObject& object, const TPropInfo& property, const Variant& value)
+{
+    const TTypeKind kind = property.Kind();
+    if (kind == tkVariant) {
+        property.SetVariant(object, value);
+        return;
+    }
+    if (kind == tkLString) {
+        property.SetStr(object, VarToStr(value));
+        return;
+    }
+    if (value.IsText()) {
+        SetPropText(object, property, value.AsString());
+        return;
+    }
+    switch (kind) {
+    case tkInteger:
+    case tkInt64:
+    case tkChar:
+    case tkWChar:
+    case tkSet:
+        property.SetOrd(object, value.AsInt64());
+        return;
+    case tkEnumeration:
+        property.SetOrd(object, VarType(value) == varBoolean ? (value.AsBoolean() ? 1 : 0) : value.AsInt64());
+        return;
+    case tkFloat:
+        property.SetFloat(object, SameText(property.TypeName(), "TDateTime") ? value.AsDateTime() : value.AsDouble());
+        return;
+    default:
+        break;
+    }
+    throw EPropertyError("Property " + property.Name() + " cannot be set from a " + VarTypeAsText(VarType(value)));
+}
+
+Variant GetPropValue(const TObject& object, std::string_view name)
+{
+    return GetPropValue(object, RequireProp(object, name));
+}
+
+void SetPropValue(TObject& object, std::string_view name, const Variant& value)
+{
+    SetPropValue(object, RequireProp(object, name), value);
+}
+
 TPropTarget FindPropByPath(TObject& root, std::string_view path)
 {
     TObject* object = &root;
@@ -254,17 +323,17 @@ TPropTarget FindPropByPath(TObject& root, std::string_view path)
     }
 }
 
-void SetPropTextByPath(TObject& root, std::string_view path, std::string_view text)
+void SetPropByPath(TObject& root, std::string_view path, const Variant& value)
 {
     const TPropTarget target = FindPropByPath(root, path);
     if (target.Property)
-        SetPropText(*target.Object, *target.Property, text);
+        SetPropValue(*target.Object, *target.Property, value);
 }
 
-bool TrySetPropTextByPath(TObject& root, std::string_view path, std::string_view text)
+bool TrySetPropByPath(TObject& root, std::string_view path, const Variant& value)
 {
     try {
-        SetPropTextByPath(root, path, text);
+        SetPropByPath(root, path, value);
         return true;
     } catch (const Exception&) {
         return false;

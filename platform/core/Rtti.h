@@ -49,6 +49,16 @@ void SetPropText(TObject& object, const TPropInfo& property, std::string_view te
 String GetPropText(const TObject& object, std::string_view name);
 void SetPropText(TObject& object, std::string_view name, std::string_view text);
 
+// The value as a Variant: integers, floats and texts as themselves, Booleans as Booleans, other
+// enumerations and sets as their text, a date-typed float (TDateTime) as a date, a string list
+// as its text. Setting takes a text value by the text rules (identifiers first for integers,
+// trimmed names for enumerations and sets), anything else by the Variant's conversions;
+// a Boolean sets an enumeration to 1 or 0, and a string property takes null as "".
+Variant GetPropValue(const TObject& object, const TPropInfo& property);
+void SetPropValue(TObject& object, const TPropInfo& property, const Variant& value);
+Variant GetPropValue(const TObject& object, std::string_view name);
+void SetPropValue(TObject& object, std::string_view name, const Variant& value);
+
 // A property reached by a dotted path ("Font.Color"): the object that holds the last part and
 // that part's property, which is null when the object publishes no such property. Every part but
 // the last must be an object property holding an object; EPropertyError otherwise.
@@ -57,10 +67,11 @@ struct TPropTarget {
     const TPropInfo* Property = nullptr;
 };
 TPropTarget FindPropByPath(TObject& root, std::string_view path);
-// Sets the property at Path from text; a last part that names no property does nothing.
-void SetPropTextByPath(TObject& root, std::string_view path, std::string_view text);
+// Sets the property at Path as SetPropValue does; a last part that names no property does
+// nothing.
+void SetPropByPath(TObject& root, std::string_view path, const Variant& value);
 // The same, false instead of raising.
-bool TrySetPropTextByPath(TObject& root, std::string_view path, std::string_view text);
+bool TrySetPropByPath(TObject& root, std::string_view path, const Variant& value);
 
 // Typed access to event properties.
 template <class Sig>

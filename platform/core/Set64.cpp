@@ -1,8 +1,7 @@
 #include "platform/core/Set64.h"
 
-#include "platform/core/IdentText.h"
+#include "platform/core/StringUtils.h"
 
-#include <charconv>
 
 namespace platform {
 
@@ -25,7 +24,8 @@ String TSet64::ToString(const NameOf& nameOf, bool brackets) const
 
 TSet64 TSet64::FromString(std::string_view text, const ValueOf& valueOf)
 {
-    std::string_view rest = detail::TrimBlanks(text);
+    const String trimmed = Trim(text);
+    std::string_view rest = trimmed;
     if (!rest.empty() && rest.front() == '[') {
         if (rest.back() != ']')
             throw EConvertError("Invalid set text: " + String(text));
@@ -34,7 +34,7 @@ TSet64 TSet64::FromString(std::string_view text, const ValueOf& valueOf)
     TSet64 set;
     while (!rest.empty()) {
         const std::size_t comma = rest.find(',');
-        const std::string_view entry = detail::TrimBlanks(rest.substr(0, comma));
+        const String entry = Trim(rest.substr(0, comma));
         rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
         if (entry.empty())
             continue;
@@ -43,8 +43,7 @@ TSet64 TSet64::FromString(std::string_view text, const ValueOf& valueOf)
             member = valueOf(entry);
         } else {
             int number = 0;
-            const auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), number);
-            if (error == std::errc{} && end == entry.data() + entry.size())
+            if (TryStrToInt(entry, number))
                 member = number;
         }
         if (!member || *member < 0 || *member >= Capacity)

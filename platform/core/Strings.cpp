@@ -1,24 +1,12 @@
 #include "platform/core/Strings.h"
 
-#include "platform/core/IdentText.h"
+#include "platform/core/StringUtils.h"
 
 #include <algorithm>
 
 namespace platform {
 
 namespace {
-
-int CompareBytes(std::string_view a, std::string_view b, bool caseSensitive)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto ca = static_cast<unsigned char>(caseSensitive ? a[i] : detail::AsciiLower(a[i]));
-        const auto cb = static_cast<unsigned char>(caseSensitive ? b[i] : detail::AsciiLower(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 // BeginUpdate/EndUpdate that also end when a change fails half-way.
 class UpdateScope {
@@ -118,7 +106,7 @@ void TStrings::Exchange(int index1, int index2)
 
 int TStrings::CompareStrings(std::string_view a, std::string_view b) const
 {
-    return CompareBytes(a, b, false);
+    return CompareText(a, b);
 }
 
 int TStrings::IndexOf(std::string_view text) const
@@ -507,7 +495,7 @@ void TStringList::Exchange(int index1, int index2)
 
 int TStringList::CompareStrings(std::string_view a, std::string_view b) const
 {
-    return CompareBytes(a, b, caseSensitive_);
+    return caseSensitive_ ? CompareStr(a, b) : CompareText(a, b);
 }
 
 bool TStringList::Find(std::string_view text, int& index) const

@@ -1,7 +1,8 @@
 #include "platform/core/TypeInfo.h"
 
 #include "platform/core/ClassBuilder.h"
-#include "platform/core/IdentText.h"
+#include "platform/core/RttiText.h"
+#include "platform/core/StringUtils.h"
 #include "platform/core/Object.h"
 
 #include <charconv>
@@ -13,7 +14,7 @@ namespace platform {
 std::optional<Int64> TIdentTable::ToInt(std::string_view ident) const
 {
     for (const TIdentMapEntry& entry : entries_)
-        if (detail::SameIdent(entry.Name, ident))
+        if (SameText(entry.Name, ident))
             return entry.Value;
     return std::nullopt;
 }
@@ -43,7 +44,7 @@ TTypeInfo TTypeInfo::Enumeration(String name, std::string_view memberList)
     std::vector<String> members;
     while (!memberList.empty()) {
         const std::size_t comma = memberList.find(',');
-        const std::string_view member = detail::TrimBlanks(memberList.substr(0, comma));
+        const String member = Trim(memberList.substr(0, comma));
         memberList = comma == std::string_view::npos ? std::string_view{} : memberList.substr(comma + 1);
         if (!detail::IsValidIdent(member))
             throw EInvalidOperation("Enumeration " + name + " has a member that is not a plain name");
@@ -114,7 +115,7 @@ String TTypeInfo::EnumName(Int64 value) const
 std::optional<int> TTypeInfo::EnumValue(std::string_view name) const
 {
     for (std::size_t i = 0; i < enumNames_.size(); ++i)
-        if (detail::SameIdent(enumNames_[i], name))
+        if (SameText(enumNames_[i], name))
             return static_cast<int>(i);
     int number = 0;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
@@ -151,6 +152,12 @@ const TTypeInfo* FloatTypeInfo(bool single)
     return single ? &singleInfo : &doubleInfo;
 }
 
+const TTypeInfo* VariantTypeInfo()
+{
+    static const TTypeInfo info = TTypeInfo::Simple(tkVariant, "Variant");
+    return &info;
+}
+
 const TTypeInfo* StringTypeInfo()
 {
     static const TTypeInfo info = TTypeInfo::Simple(tkLString, "String");
@@ -170,7 +177,7 @@ TPropInfo::TPropInfo(String name, const TClass* owner, const TTypeInfo* type,
 bool TPropInfo::IsWritable() const
 {
     return accessors_.SetOrdinal || accessors_.SetFloat || accessors_.SetText ||
-           accessors_.SetObject || accessors_.SetMethod;
+           accessors_.SetObject || accessors_.SetMethod || accessors_.SetVariant;
 }
 
 void TPropInfo::CheckInstance(const TObject& object) const
@@ -267,6 +274,22 @@ void TPropInfo::SetMethod(TObject& object, const TMethod& value) const
     if (!accessors_.SetMethod)
         Unsupported(accessors_.GetMethod ? "written (read-only)" : "written as a method");
     accessors_.SetMethod(object, value);
+}
+
+Variant TPropInfo::GetVariant(const TObject& object) const
+{
+    CheckInstance(object);
+    if (!accessors_.GetVariant)
+        Unsupported("read as a variant");
+    return accessors_.GetVariant(object);
+}
+
+void TPropInfo::SetVariant(TObject& object, const Variant& value) const
+{
+    CheckInstance(object);
+    if (!accessors_.SetVariant)
+        Unsupported(accessors_.GetVariant ? "written (read-only)" : "written as a variant");
+    accessors_.SetVariant(object, value);
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/Types.h"
+#include "platform/core/Variant.h"
 
 #include <functional>
 #include <initializer_list>
@@ -113,7 +114,7 @@ private:
 
 // The ways a property's value is reached. The builder fills the ones that fit its kind:
 // ordinal for integers, characters, enumerations and sets (the set's bits), Float, Text for
-// strings, Object, Method.
+// strings, Object, Method, Variant.
 struct TPropAccessors {
     std::function<Int64(const TObject&)> GetOrdinal;
     std::function<void(TObject&, Int64)> SetOrdinal;
@@ -125,6 +126,8 @@ struct TPropAccessors {
     std::function<void(TObject&, TObject*)> SetObject;
     std::function<TMethod(const TObject&)> GetMethod;
     std::function<void(TObject&, const TMethod&)> SetMethod;
+    std::function<Variant(const TObject&)> GetVariant;
+    std::function<void(TObject&, const Variant&)> SetVariant;
 };
 
 // One published property. The typed getters and setters check the kind and raise
@@ -153,6 +156,9 @@ public:
     void SetObject(TObject& object, TObject* value) const;
     TMethod GetMethod(const TObject& object) const;
     void SetMethod(TObject& object, const TMethod& value) const;
+    // Variant properties only; GetPropValue/SetPropValue convert the others.
+    Variant GetVariant(const TObject& object) const;
+    void SetVariant(TObject& object, const Variant& value) const;
 
     // Builder adjustments.
     void SetDefault(std::optional<Int64> value) { default_ = value; }

@@ -68,6 +68,10 @@ public:
     TBox* Buddy() const { return buddy_; }
     void SetBuddy(TBox* buddy) { buddy_ = buddy; }
     int Count() const { return 3; }
+    const Variant& Value() const { return value_; }
+    void SetValue(const Variant& value) { value_ = value; }
+    TDateTime Stamp() const { return stamp_; }
+    void SetStamp(TDateTime stamp) { stamp_ = stamp; }
 
     TNotifyEvent OnClick;
     TEvent<void(TObject*, int&)> OnKeyDown;
@@ -93,6 +97,8 @@ public:
         c.Property("Style", &TBox::Style, &TBox::SetStyle).Default(csDropDown);
         c.Property("Buddy", &TBox::Buddy, &TBox::SetBuddy);
         c.Property("Count", &TBox::Count);
+        c.Property("Value", &TBox::Value, &TBox::SetValue);
+        c.Property("Stamp", &TBox::Stamp, &TBox::SetStamp).TypeName("TDateTime");
         c.Property("OnClick", &TBox::OnClick);
         c.Property("OnKeyDown", &TBox::OnKeyDown).TypeName("TKeyEvent");
         c.Method("ViewIconExecute", &TBox::ViewIconExecute)
@@ -114,6 +120,8 @@ private:
     Int64 big_ = 0;
     TComboBoxStyle style_ = csDropDown;
     TBox* buddy_ = nullptr;
+    Variant value_;
+    TDateTime stamp_ = 0;
 };
 
 // Redeclares Caption and adds one of its own.
@@ -165,6 +173,8 @@ TEST(Rtti, KindsAndTypeNamesFollowThePlatformsNumbering)
         {"Buddy", tkClass, 7, "TBox"},
         {"OnClick", tkMethod, 8, "TNotifyEvent"},
         {"OnKeyDown", tkMethod, 8, "TKeyEvent"},
+        {"Value", tkVariant, 11, "Variant"},
+        {"Stamp", tkFloat, 4, "TDateTime"},
         {"Missing", tkUnknown, 0, ""},
     };
     for (const Case& c : cases) {
@@ -223,7 +233,7 @@ TEST(Rtti, PropertiesSetFromTextByPathAndReadBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " = " + c.text);
         TBox box(nullptr);
-        SetPropTextByPath(box, c.path, c.text);
+        SetPropByPath(box, c.path, c.text);
         const TPropTarget target = FindPropByPath(box, std::string(c.path) == "Items.CommaText" ? "Items" : c.path);
         ASSERT_TRUE(target.Property);
         EXPECT_EQ(GetPropText(*target.Object, *target.Property), c.readBack);
@@ -258,18 +268,74 @@ TEST(Rtti, BadTextRaisesAndTheTryFormSaysFalse)
         SCOPED_TRACE(std::string(c.path) + " = " + c.text);
         TBox box(nullptr);
         if (c.converts)
-            EXPECT_THROW(SetPropTextByPath(box, c.path, c.text), EConvertError);
+            EXPECT_THROW(SetPropByPath(box, c.path, c.text), EConvertError);
         else
-            EXPECT_THROW(SetPropTextByPath(box, c.path, c.text), EPropertyError);
-        EXPECT_FALSE(TrySetPropTextByPath(box, c.path, c.text));
+            EXPECT_THROW(SetPropByPath(box, c.path, c.text), EPropertyError);
+        EXPECT_FALSE(TrySetPropByPath(box, c.path, c.text));
     }
     // A last part that names nothing is no error: the setting simply does not apply.
     TBox box(nullptr);
-    EXPECT_NO_THROW(SetPropTextByPath(box, "Font.NoSuch", "1"));
-    EXPECT_TRUE(TrySetPropTextByPath(box, "NoSuch", "1"));
+    EXPECT_NO_THROW(SetPropByPath(box, "Font.NoSuch", "1"));
+    EXPECT_TRUE(TrySetPropByPath(box, "NoSuch", "1"));
     EXPECT_THROW(SetOrdProp(box, "Style", 5), EPropertyError);
     EXPECT_THROW(GetOrdProp(box, "Missing"), EPropertyError);
     EXPECT_THROW(GetStrProp(box, "Color"), EPropertyError);
+}
+
+TEST(Rtti, VariantsSetPropertiesByTheClassicConversions)
+{
+    struct Case {
+        const char* path;
+        Variant value;
+        const char* readBack;
+    };
+    const Case cases[] = {
+        {"Enabled", Variant(false), "False"},
+        {"Enabled", Variant(true), "True"}, // a Boolean is -1 as a number, yet sets True
+        {"Enabled", Variant(1), "True"},
+        {"Enabled", Variant("FALSE"), "False"},
+        {"Style", Variant(2), "csDropDownList"},
+        {"Style", Variant(" csSimple "), "csSimple"},
+        {"Color", Variant("clRed"), "255"},
+        {"Color", Variant(65280), "65280"},
+        {"Font.Style", Variant(5), "[fsBold,fsUnderline]"},
+        {"Font.Style", Variant("[fsItalic]"), "[fsItalic]"},
+        {"Font.Height", Variant("-15"), "-15"},
+        {"Ratio", Variant("1.5"), "1.5"},
+        {"Ratio", Variant(3), "3"},
+        {"Caption", Variant(12), "12"},
+        {"Caption", Null(), ""},
+        {"Items", Variant("p\r\nq"), "p\r\nq\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        TBox box(nullptr);
+        SetPropByPath(box, c.path, c.value);
+        const TPropTarget target = FindPropByPath(box, c.path);
+        EXPECT_EQ(GetPropText(*target.Object, *target.Property), c.readBack);
+    }
+    TBox box(nullptr);
+    EXPECT_THROW(SetPropValue(box, "Tag", Null()), EVariantError);
+    EXPECT_THROW(SetPropValue(box, "Enabled", Variant(-1)), EPropertyError);
+    EXPECT_THROW(SetPropValue(box, "Font", Variant(1)), EPropertyError);
+    EXPECT_FALSE(TrySetPropByPath(box, "Ratio", Variant("x")));
+
+    // What comes back keeps its kind.
+    SetPropValue(box, "Value", VarArrayOf({Variant(1), Variant("two")}));
+    EXPECT_TRUE(VarIsArray(box.Value()));
+    EXPECT_EQ(box.Value()[1].AsString(), "two");
+    SetPropValue(box, "Stamp", Variant::FromDateTime(45000.5));
+    struct Back {
+        const char* name;
+        TVarType type;
+    };
+    for (const Back& b : {Back{"Enabled", varBoolean}, Back{"Color", varInteger}, Back{"Big", varInt64},
+                          Back{"Style", varString}, Back{"Ratio", varDouble}, Back{"Stamp", varDate},
+                          Back{"Caption", varString}, Back{"Value", varArray | varVariant}}) {
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(VarType(GetPropValue(box, b.name)), b.type);
+    }
+    EXPECT_DOUBLE_EQ(GetPropValue(box, "Stamp").AsDateTime(), 45000.5);
 }
 
 TEST(Rtti, TypedAccessByName)
@@ -310,8 +376,8 @@ TEST(Rtti, DerivedClassesPublishTheirParentsPropertiesOnce)
     EXPECT_EQ(GetPropInfo(&box, "Caption")->Owner(), TFancyBox::StaticClass());
     EXPECT_EQ(GetPropInfo(&box, "Caption")->TypeName(), "String");
     EXPECT_EQ(GetPropInfo(&box, "Font")->Owner(), TBox::StaticClass());
-    SetPropTextByPath(box, "Hint", "tip");
-    SetPropTextByPath(box, "Font.Color", "clBlue");
+    SetPropByPath(box, "Hint", "tip");
+    SetPropByPath(box, "Font.Color", "clBlue");
     EXPECT_EQ(box.Hint(), "tip");
     EXPECT_EQ(box.Font()->Color(), clBlue);
     // A property of another class is refused, not misread.
