@@ -110,7 +110,8 @@ bool AppendLogLine(const String& folder, const String& fileName, const String& l
             platform::ForceDirectories(folder);
         const platform::AnsiBytes bytes = platform::EncodeAnsi(line) + "\r\n";
         const String path = folder + platform::PathDelim + fileName;
-        const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        const int descriptor =
+            ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
         if (descriptor < 0)
             return false;
         const bool written = WriteAll(descriptor, bytes);
@@ -122,9 +123,8 @@ bool AppendLogLine(const String& folder, const String& fileName, const String& l
 
 bool AppendLogLine(const std::vector<String>& folders, const String& fileName,
                    const String& line) noexcept {
-    return std::any_of(folders.begin(), folders.end(), [&](const String& folder) {
-        return AppendLogLine(folder, fileName, line);
-    });
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const String& folder) { return AppendLogLine(folder, fileName, line); });
 }
 
 bool WriteAlertLog(const String& logName, const String& text, const String& period) noexcept {

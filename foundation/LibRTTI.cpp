@@ -10,8 +10,7 @@ using platform::TPropInfo;
 using platform::TTypeKind;
 
 bool IsTextKind(TTypeKind kind) {
-    return kind == platform::tkLString || kind == platform::tkString ||
-           kind == platform::tkUString;
+    return kind == platform::tkLString || kind == platform::tkString || kind == platform::tkUString;
 }
 
 bool IsOrdinalKind(TTypeKind kind) {
@@ -42,8 +41,12 @@ const TPropInfo* WritablePropOfKind(const TObject* object, std::string_view name
     return property && property->IsWritable() ? property : nullptr;
 }
 
-bool IsClassKind(TTypeKind kind) { return kind == platform::tkClass; }
-bool IsMethodKind(TTypeKind kind) { return kind == platform::tkMethod; }
+bool IsClassKind(TTypeKind kind) {
+    return kind == platform::tkClass;
+}
+bool IsMethodKind(TTypeKind kind) {
+    return kind == platform::tkMethod;
+}
 
 } // namespace
 

@@ -17,8 +17,8 @@ using platform::TDataSetNotifyEvent;
 using platform::TFilterRecordEvent;
 
 constexpr std::array<TDataSetNotifyEvent TDataSet::*, 10> SuspendedEvents = {
-    &TDataSet::AfterEdit,  &TDataSet::AfterInsert,  &TDataSet::AfterOpen, &TDataSet::AfterPost,
-    &TDataSet::BeforeEdit, &TDataSet::BeforeInsert, &TDataSet::BeforeOpen, &TDataSet::BeforePost,
+    &TDataSet::AfterEdit,    &TDataSet::AfterInsert,  &TDataSet::AfterOpen,  &TDataSet::AfterPost,
+    &TDataSet::BeforeEdit,   &TDataSet::BeforeInsert, &TDataSet::BeforeOpen, &TDataSet::BeforePost,
     &TDataSet::BeforeScroll, &TDataSet::AfterScroll};
 
 // The data set's events by name. The data sets publish no properties, so the names are listed
@@ -30,17 +30,17 @@ struct NamedEvent {
     EventMember Member;
 };
 const NamedEvent DataSetEvents[] = {
-    {"BeforeOpen", &TDataSet::BeforeOpen},       {"AfterOpen", &TDataSet::AfterOpen},
-    {"BeforeClose", &TDataSet::BeforeClose},     {"AfterClose", &TDataSet::AfterClose},
-    {"BeforeInsert", &TDataSet::BeforeInsert},   {"AfterInsert", &TDataSet::AfterInsert},
-    {"BeforeEdit", &TDataSet::BeforeEdit},       {"AfterEdit", &TDataSet::AfterEdit},
-    {"BeforePost", &TDataSet::BeforePost},       {"AfterPost", &TDataSet::AfterPost},
-    {"BeforeCancel", &TDataSet::BeforeCancel},   {"AfterCancel", &TDataSet::AfterCancel},
-    {"BeforeDelete", &TDataSet::BeforeDelete},   {"AfterDelete", &TDataSet::AfterDelete},
-    {"BeforeScroll", &TDataSet::BeforeScroll},   {"AfterScroll", &TDataSet::AfterScroll},
-    {"OnNewRecord", &TDataSet::OnNewRecord},     {"OnCalcFields", &TDataSet::OnCalcFields},
-    {"OnPostError", &TDataSet::OnPostError},     {"OnDeleteError", &TDataSet::OnDeleteError},
-    {"OnEditError", &TDataSet::OnEditError},     {"OnFilterRecord", &TDataSet::OnFilterRecord},
+    {"BeforeOpen", &TDataSet::BeforeOpen},     {"AfterOpen", &TDataSet::AfterOpen},
+    {"BeforeClose", &TDataSet::BeforeClose},   {"AfterClose", &TDataSet::AfterClose},
+    {"BeforeInsert", &TDataSet::BeforeInsert}, {"AfterInsert", &TDataSet::AfterInsert},
+    {"BeforeEdit", &TDataSet::BeforeEdit},     {"AfterEdit", &TDataSet::AfterEdit},
+    {"BeforePost", &TDataSet::BeforePost},     {"AfterPost", &TDataSet::AfterPost},
+    {"BeforeCancel", &TDataSet::BeforeCancel}, {"AfterCancel", &TDataSet::AfterCancel},
+    {"BeforeDelete", &TDataSet::BeforeDelete}, {"AfterDelete", &TDataSet::AfterDelete},
+    {"BeforeScroll", &TDataSet::BeforeScroll}, {"AfterScroll", &TDataSet::AfterScroll},
+    {"OnNewRecord", &TDataSet::OnNewRecord},   {"OnCalcFields", &TDataSet::OnCalcFields},
+    {"OnPostError", &TDataSet::OnPostError},   {"OnDeleteError", &TDataSet::OnDeleteError},
+    {"OnEditError", &TDataSet::OnEditError},   {"OnFilterRecord", &TDataSet::OnFilterRecord},
 };
 
 const NamedEvent* FindDataSetEvent(std::string_view name) {
@@ -155,9 +155,8 @@ TMethodList SaveAndClearEvents(TDataSet* dataSet, const std::vector<String>& nam
         if (!event)
             continue;
         list[i].Name = event->Name;
-        std::visit(
-            [&](auto member) { list[i].Method = std::exchange(dataSet->*member, nullptr); },
-            event->Member);
+        std::visit([&](auto member) { list[i].Method = std::exchange(dataSet->*member, nullptr); },
+                   event->Member);
     }
     return list;
 }
@@ -226,7 +225,8 @@ void SetColorByDataFields(TComponent* container, const String& fieldList, const 
 void SetEnabledByDataFields(TComponent* container, const String& fieldList, const String& sep,
                             bool enabled) {
     ForEachBoundComponent(
-        container, fieldList, sep, [](const String& entry) { return entry.substr(0, entry.find(' ')); },
+        container, fieldList, sep,
+        [](const String& entry) { return entry.substr(0, entry.find(' ')); },
         [enabled](TComponent* component) { SetOrdPropByName(component, "Enabled", enabled); });
 }
 

@@ -135,8 +135,7 @@ void GetPagesLastControls(const PageControl& pageControl, TStrings& names,
 }
 
 namespace detail {
-template <class T>
-TStrings& ItemsOf(T& list) {
+template <class T> TStrings& ItemsOf(T& list) {
     if constexpr (std::is_pointer_v<std::remove_cvref_t<decltype(list.Items())>>)
         return *list.Items();
     else
@@ -154,9 +153,9 @@ concept SelectableList = requires(T& list, int index) {
 // Adds every selected item of Source whose text Target does not hold yet to Target, in Source's
 // order.
 template <SelectableList Source, class Target>
-    requires requires(Target& target) {
-        { detail::ItemsOf(target) } -> std::same_as<TStrings&>;
-    }
+requires requires(Target& target) {
+    { detail::ItemsOf(target) } -> std::same_as<TStrings&>;
+}
 void CopySelectedItems(Source& source, Target& target) {
     TStrings& from = detail::ItemsOf(source);
     TStrings& to = detail::ItemsOf(target);
@@ -195,8 +194,7 @@ TGridFit FitColumnWidths(const std::vector<int>& widths, int fieldCount, int cli
 // Spreads the room left in the grid over its field columns, or widens the grid's parent when the
 // columns do not fit. Nothing happens unless the grid's data set is open and has fields. The grid
 // is disabled while it is resized; its Enabled state is put back however the call ends.
-template <FittableGrid Grid>
-void FitGridColumns(Grid& grid) {
+template <FittableGrid Grid> void FitGridColumns(Grid& grid) {
     const TDataSource* source = grid.DataSource();
     const TDataSet* dataSet = source ? source->DataSet() : nullptr;
     if (!dataSet || !dataSet->Active() || dataSet->FieldCount() == 0)

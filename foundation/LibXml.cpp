@@ -5,7 +5,9 @@
 
 namespace kovi {
 
-XmlDocument NewXMLDocument() { return XmlDocument(); }
+XmlDocument NewXMLDocument() {
+    return XmlDocument();
+}
 
 XmlDocument LoadXMLString(std::string_view text) {
     XmlDocument document;

@@ -1,7 +1,7 @@
 #include "foundation/ExceptionReport.h"
+
 #include "foundation/PasswordScramble.h"
 #include "foundation/TarvixIni.h"
-
 #include "platform/text/AnsiText.h"
 #include "tests/foundation/LogTestSupport.h"
 
@@ -34,8 +34,8 @@ TEST(ExceptionReportLines, FrameKindAndProgrammerMessage) {
         {&convertError,
          "Load",
          "check it",
-         {Dashes + " on Load " + Dashes, "讯息信息:",
-          "Exception is EConvertError\r\nMessage 01: 100% of '%s' is wrong",
+         {Dashes + " on Load " + Dashes,
+          "讯息信息:", "Exception is EConvertError\r\nMessage 01: 100% of '%s' is wrong",
           "ErrorMessage Count: 1", "Programer Message: check it"}},
     };
     for (const auto& c : cases)
@@ -56,7 +56,8 @@ TEST_F(ExceptionReportTest, ReportGoesUnderTheServerPathWithoutClientPath) {
     Registry("ServerPath=" + Path() + "server\n");
     EXPECT_EQ(GetLogBasePath(), Path() + "server/");
     ASSERT_TRUE(WriteGeneratorAlert("one"));
-    EXPECT_EQ(Read("server/Log/Alert_GXERPGenerator_20150305.log"), "[2015/03/05 14:07:09] one\r\n");
+    EXPECT_EQ(Read("server/Log/Alert_GXERPGenerator_20150305.log"),
+              "[2015/03/05 14:07:09] one\r\n");
 }
 
 TEST(PasswordScramble, RoundTripAndStoredForm) {

@@ -75,7 +75,7 @@ TEST_F(PropertiesByName, ReadAndWriteWhatExistsAndIgnoreTheRest) {
     const struct {
         const char* name;
         int kind;
-    } kinds[] = {{"Caption", platform::tkLString}, {"Count", platform::tkInteger},
+    } kinds[] = {{"Caption", platform::tkLString},   {"Count", platform::tkInteger},
                  {"Shape", platform::tkEnumeration}, {"Pen", platform::tkClass},
                  {"OnChange", platform::tkMethod},   {"Missing", 0}};
     for (const auto& k : kinds) {

@@ -7,7 +7,6 @@
 #include "tests/platform/data/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace kovi;
@@ -19,8 +18,8 @@ namespace {
 
 // ---- Data-set events -------------------------------------------------------------------------
 
-const char* const TenEvents[] = {"AfterEdit",  "AfterInsert",  "AfterOpen",  "AfterPost",
-                                 "BeforeEdit", "BeforeInsert", "BeforeOpen", "BeforePost",
+const char* const TenEvents[] = {"AfterEdit",    "AfterInsert",  "AfterOpen",  "AfterPost",
+                                 "BeforeEdit",   "BeforeInsert", "BeforeOpen", "BeforePost",
                                  "BeforeScroll", "AfterScroll"};
 
 class DataSetEventsTest : public ::testing::Test {
@@ -29,7 +28,9 @@ protected:
         platform::testing::CreatePeople(people_);
         source_.SetDataSet(&people_);
         const auto record = [this](const char* name) {
-            return [this, name](TDataSet*) { calls_.push_back(name); };
+            return [this, name](TDataSet*) {
+                calls_.push_back(name);
+            };
         };
         people_.AfterEdit = record("AfterEdit");
         people_.AfterInsert = record("AfterInsert");
@@ -42,8 +43,12 @@ protected:
         people_.BeforeScroll = record("BeforeScroll");
         people_.AfterScroll = record("AfterScroll");
         people_.BeforeCancel = record("BeforeCancel");
-        source_.OnDataChange = [this](TDataSource*, TField*) { calls_.push_back("OnDataChange"); };
-        source_.OnStateChange = [this](TDataSource*) { calls_.push_back("OnStateChange"); };
+        source_.OnDataChange = [this](TDataSource*, TField*) {
+            calls_.push_back("OnDataChange");
+        };
+        source_.OnStateChange = [this](TDataSource*) {
+            calls_.push_back("OnStateChange");
+        };
     }
 
     // Opens, moves, edits, inserts, cancels and posts.
@@ -105,7 +110,9 @@ TEST_F(DataSetEventsTest, SourceEventsAddTheSourcesOwnAndComeBackWhateverHappens
 
     // A source without a data set, and no source: nothing to save, nothing fails.
     TDataSource lone;
-    lone.OnStateChange = [this](TDataSource*) { calls_.push_back("lone"); };
+    lone.OnStateChange = [this](TDataSource*) {
+        calls_.push_back("lone");
+    };
     TSavedSourceEvents saved;
     SaveAndClearSourceEvents(&lone, saved);
     EXPECT_FALSE(lone.OnStateChange);
@@ -117,7 +124,9 @@ TEST_F(DataSetEventsTest, SourceEventsAddTheSourcesOwnAndComeBackWhateverHappens
 
 TEST_F(DataSetEventsTest, EventsByNameKeepOneEntryPerName) {
     bool accept = true;
-    people_.OnFilterRecord = [&accept](TDataSet*, bool& a) { a = accept; };
+    people_.OnFilterRecord = [&accept](TDataSet*, bool& a) {
+        a = accept;
+    };
     const TMethodList list =
         SaveAndClearEvents(&people_, {"afterpost", "Missing", "OnFilterRecord", ""});
     ASSERT_EQ(list.size(), 4u);
@@ -292,7 +301,9 @@ TEST_F(ControlHelpersTest, LastControlsOfPagesLeaveOutTheBrowseAndUserFieldPages
     FakePageControl pageControl{form_.get(), {}};
     for (const char* name : {"main", "detail", "empty", "TbsUDF", "tbsBROWSE"})
         pageControl.pages.push_back(Add<platform::TWinControl>(name, form_.get()));
-    const auto page = [&](std::size_t i) { return const_cast<TWinControl*>(pageControl.pages[i]); };
+    const auto page = [&](std::size_t i) {
+        return const_cast<TWinControl*>(pageControl.pages[i]);
+    };
     Add<platform::TEdit>("edtFirst", page(0));
     Add<platform::TEdit>("edtLast", page(0));
     Add<platform::TEdit>("edtHidden", page(0))->SetVisible(false);

@@ -8,9 +8,8 @@
 #include "platform/text/CodePage.h"
 #include "tests/platform/sys/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
