@@ -164,7 +164,9 @@ TMethodList SaveAndClearEvents(TDataSet* dataSet, const std::vector<String>& nam
 void RestoreEvents(TDataSet* dataSet, const TMethodList& list) {
     if (!dataSet)
         return;
-    for (const TMyMethod& entry : list) {
+    // Last entry first: when a name was given twice, its first entry holds the real handler.
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const TMyMethod& entry = *it;
         const NamedEvent* event = entry.Name.empty() ? nullptr : FindDataSetEvent(entry.Name);
         if (!event)
             continue;

@@ -2,6 +2,7 @@
 
 #include "platform/core/ClassBuilder.h"
 #include "platform/core/Component.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,15 @@ TEST_F(PropertiesByName, PathsSetNestedPropertiesThroughIdentifiersAndTrimmedNam
     EXPECT_TRUE(TrySetPropByPath(&w, "Pen.Color", "clBlue"));
     EXPECT_EQ(w.Pen()->Color(), platform::clBlue);
     EXPECT_EQ(w.Count(), 12);
+}
+
+TEST(PropertiesOfControls, FontColourByPathTakesTheColourIdentifier) {
+    const std::unique_ptr<platform::TEdit> edit(platform::NewComponent<platform::TEdit>(nullptr));
+    SetPropByPath(edit.get(), "Font.Color", "clRed");
+    EXPECT_EQ(edit->Font()->Color(), platform::clRed);
+    EXPECT_TRUE(TrySetPropByPath(edit.get(), "Enabled", "False"));
+    EXPECT_FALSE(edit->Enabled());
+    EXPECT_FALSE(TrySetPropByPath(edit.get(), "Hint.Color", "clRed"));
 }
 
 TEST_F(PropertiesByName, EventsAreReadAndSetByName) {

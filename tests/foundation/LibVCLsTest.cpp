@@ -128,8 +128,8 @@ TEST_F(DataSetEventsTest, EventsByNameKeepOneEntryPerName) {
         a = accept;
     };
     const TMethodList list =
-        SaveAndClearEvents(&people_, {"afterpost", "Missing", "OnFilterRecord", ""});
-    ASSERT_EQ(list.size(), 4u);
+        SaveAndClearEvents(&people_, {"afterpost", "Missing", "OnFilterRecord", "", "AfterPost"});
+    ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(list[0].Name, "AfterPost");
     EXPECT_TRUE(std::holds_alternative<platform::TDataSetNotifyEvent>(list[0].Method));
     EXPECT_EQ(list[1].Name, "");
