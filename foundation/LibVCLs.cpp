@@ -51,7 +51,7 @@ const NamedEvent* FindDataSetEvent(std::string_view name) {
 }
 
 // Calls Apply for every component owned by Container whose DataField is one of the entries of
-// FieldList; Entry turns a trimmed entry into the field name. The walk ends at the first empty
+// FieldList; EntryName turns a trimmed entry into the field name. The walk ends at the first empty
 // entry.
 template <class EntryName, class Apply>
 void ForEachBoundComponent(TComponent* container, const String& fieldList, const String& sep,
