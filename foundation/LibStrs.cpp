@@ -23,7 +23,7 @@ namespace {
 // A whole decimal number with an optional sign and nothing else around it. The platform's
 // integer reading also takes "$" and "0x" forms, which no date or time part may be.
 std::optional<Int64> ReadDecimal(std::string_view text) {
-    if (!text.empty() && text.front() == '+')
+    if (text.starts_with('+') && !text.starts_with("+-"))
         text.remove_prefix(1);
     Int64 value = 0;
     const char* end = text.data() + text.size();
@@ -60,7 +60,12 @@ String Padding(std::size_t count, char32_t fill) {
 }
 
 std::size_t PaddingCount(std::string_view s, int width) {
-    const std::size_t length = platform::AnsiLength(s);
+    std::size_t length = s.size();
+    try {
+        length = platform::AnsiLength(s);
+    } catch (const platform::EConvertError&) {
+        // A text the code page service cannot measure counts by its own bytes.
+    }
     return width > 0 && length < std::size_t(width) ? std::size_t(width) - length : 0;
 }
 
@@ -129,15 +134,16 @@ String ReplaceAllText(std::string_view s, std::string_view oldText, std::string_
                       bool trimResult) {
     String result(s);
     if (!oldText.empty() && !platform::SameText(oldText, newText)) {
-        const bool once = newText.find(oldText) != std::string_view::npos;
+        // Only a shorter text can be replaced again and again: every round shortens the text.
+        const bool repeat = newText.size() < oldText.size();
         std::size_t from = 0;
         for (auto found = result.find(oldText); found != String::npos;
              found = result.find(oldText, from)) {
             result.replace(found, oldText.size(), newText);
             // Searching again from the beginning finds nothing before the text the replacement
             // could have joined to, so the search resumes just before it.
-            from = once ? found + newText.size()
-                        : (found + 1 > oldText.size() ? found + 1 - oldText.size() : 0);
+            from = !repeat ? found + newText.size()
+                           : (found + 1 > oldText.size() ? found + 1 - oldText.size() : 0);
         }
     }
     return trimResult ? platform::Trim(result) : result;
@@ -245,8 +251,16 @@ bool Decode(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Wor
     }
 }
 
+// The first character of a text: its first byte and the continuation bytes of UTF-8 after it.
+String FirstCharacter(std::string_view text) {
+    std::size_t length = text.empty() ? 0 : 1;
+    while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        ++length;
+    return String(text.substr(0, length));
+}
+
 String DateByKind(int kind, std::string_view sepText, Word year, Word month, Word day) {
-    const String sep = sepText.empty() ? String() : String(1, sepText.front());
+    const String sep = FirstCharacter(sepText);
     const Int64 shownYear = IsMinguoKind(kind) ? Int64(year) - MinguoOffset : Int64(year);
     const String yearText = ZeroPadInt(kind == 4 ? 2 : kind == 5 ? 3 : 4, shownYear);
     const String monthText = ZeroPadInt(2, month);
@@ -300,7 +314,9 @@ TDateTime StrToDateByKind(std::string_view text, int kind, std::string_view sep)
     TDateTime first = 0;
     if (!platform::TryEncodeDate(Word(date.Year), Word(date.Month), 1, first))
         return 0;
-    return first + TDateTime(date.Day - 1);
+    // Running on past the last day of the year 9999 gives no date any routine could show.
+    const TDateTime result = first + TDateTime(date.Day - 1);
+    return result <= platform::EncodeDate(9999, 12, 31) ? result : 0;
 }
 
 String ReformatDateStr(std::string_view text, int kind, std::string_view sep) {
@@ -421,13 +437,15 @@ String SecondsToTimeStr(Int64 n) {
 
 namespace {
 
-// The value of a decimal number of the formatting routines.
-double ValueOf(const platform::detail::DecimalNumber& number) {
+// The value of a decimal number of the formatting routines; Original when the number lies
+// beyond the range of doubles (the largest ones round up past it).
+double ValueOf(const platform::detail::DecimalNumber& number, double original) {
     if (number.IsZero())
         return 0;
     const String text = "0." + number.Digits + "e" + std::to_string(number.Exponent);
     double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
+        return original;
     return number.Negative ? -value : value;
 }
 
@@ -435,7 +453,7 @@ double ValueOf(const platform::detail::DecimalNumber& number) {
 double Normalised(double value) {
     if (!std::isfinite(value))
         return value;
-    return ValueOf(platform::detail::ToDecimal(value, 15));
+    return ValueOf(platform::detail::ToDecimal(value, 15), value);
 }
 
 } // namespace
@@ -447,7 +465,7 @@ double RoundFloat(double value, int digits) {
     // towards the tie is needed (it would show with twelve or more decimals, and turn 0 into -0).
     auto number = platform::detail::ToDecimal(value, 15);
     platform::detail::RoundToDecimals(number, digits < 0 ? 0 : digits);
-    return ValueOf(number);
+    return ValueOf(number, value);
 }
 
 int CompareFloat(double a, double b) {

@@ -45,9 +45,10 @@ String SplitFirst(String& s, std::string_view sep);
 
 // Replaces Old (with case) by New until none is left, each search starting again at the
 // beginning, so that replacing "  " by " " collapses every run of blanks. Nothing is replaced
-// when Old is empty or Old and New are equal ignoring case; when New contains Old, each
-// occurrence in S is replaced once, left to right, since repeating would never end. With
-// TrimResult the result is trimmed of blanks and control characters.
+// when Old is empty or Old and New are equal ignoring case. A New that is not shorter than Old
+// replaces each occurrence in S once, left to right: repeating might never end (New may hold
+// Old, or build it again with its neighbours). With TrimResult the result is trimmed of blanks
+// and control characters.
 String ReplaceAllText(std::string_view s, std::string_view oldText, std::string_view newText,
                       bool trimResult);
 
@@ -77,7 +78,8 @@ String DateToStrByKind(int kind, std::string_view sepText, TDateTime date);
 String DateTimeToStrByKind(int kind, std::string_view sepText, TDateTime dateTime);
 // A date from a text of the layout; 0 when it cannot be read, the kind is not 1..5, a part is
 // not above 0, a part does not fit in 16 bits, or the year or month is invalid. A day beyond the
-// end of the month runs on into the next ("2015/02/30" is 2 March 2015).
+// end of the month runs on into the next ("2015/02/30" is 2 March 2015), silently, but never past
+// the year 9999.
 TDateTime StrToDateByKind(std::string_view text, int kind, std::string_view sep);
 // The text of a layout as "YYYYMMDD", any other kind read as kind 1; "0" when a part is missing
 // or not above 0. No calendar check is made (month 13 is written as it is): IsValidYMD is the

@@ -89,22 +89,21 @@ TTarvixIniBase::TTarvixIniBase() : SystemCodePage(SystemCodePageText()) {
     ComputeConvertModes();
 }
 
-std::optional<String> TTarvixIniBase::ReadRegistry(const String& folderValueName) {
+std::unique_ptr<platform::TCustomIniFile> TTarvixIniBase::OpenConfiguration(
+    const String& folderValueName, const String& fileName,
+    const TTarvixIniEnvironment& environment, String& installFolder) {
     platform::TRegistry registry;
     registry.SetRootKey(platform::HKEY_LOCAL_MACHINE);
     if (!registry.OpenKeyReadOnly(RegistryKey)) {
         ErrorCode = ErrorRegistryKeyMissing;
-        return std::nullopt;
+        return nullptr;
     }
     const String folder = registry.ReadString(folderValueName);
     ProfileType = registry.ReadString("ProfileType");
     if (folder.empty())
-        return String();
-    return platform::IncludeTrailingPathDelimiter(platform::NativePath(folder));
-}
+        return nullptr;
+    installFolder = platform::IncludeTrailingPathDelimiter(platform::NativePath(folder));
 
-void TTarvixIniBase::ChooseIniFile(const String& installFolder, const String& fileName,
-                                   const TTarvixIniEnvironment& environment) {
     ProfilePath = installFolder;
     if (!ProfileType.empty() && ProfileType != "0") {
         // Without a known user there is no profile folder to look in: the shared file serves.
@@ -119,11 +118,12 @@ void TTarvixIniBase::ChooseIniFile(const String& installFolder, const String& fi
         ProfilePath = installFolder;
         IniFileName = platform::ResolveStoredPath(installFolder + fileName);
     }
-}
 
-void TTarvixIniBase::ReadCodePages(const platform::TCustomIniFile& ini) {
-    UICodePage = ini.ReadString("CodePage", "UICodePage", SystemCodePage);
-    DBCodePage = ini.ReadString("CodePage", "DBCodePage", "936");
+    auto ini = std::make_unique<platform::TMemIniFile>(IniFileName);
+    Version = ini->ReadString("ProductVersion", "Version", "");
+    UICodePage = ini->ReadString("CodePage", "UICodePage", SystemCodePage);
+    DBCodePage = ini->ReadString("CodePage", "DBCodePage", "936");
+    return ini;
 }
 
 void TTarvixIniBase::ComputeConvertModes() {
@@ -151,17 +151,12 @@ TTarvixIniC::TTarvixIniC() : TTarvixIniC(TTarvixIniEnvironment::System()) {}
 TTarvixIniC::TTarvixIniC(const TTarvixIniEnvironment& environment) { LoadSettings(environment); }
 
 bool TTarvixIniC::LoadSettings(const TTarvixIniEnvironment& environment) {
-    const auto folder = ReadRegistry("ClientPath");
-    if (!folder || folder->empty())
+    const auto file = OpenConfiguration("ClientPath", "TarvixC.ini", environment, ClientPath);
+    if (!file)
         return false;
-    ClientPath = *folder;
-    ChooseIniFile(ClientPath, "TarvixC.ini", environment);
-
-    const platform::TMemIniFile ini(IniFileName);
+    const platform::TCustomIniFile& ini = *file;
     LangType = ini.ReadString("Client Components", "LangType", "ENG");
-    Version = ini.ReadString("ProductVersion", "Version", "");
     CreateGifBeforeSendXQ = ini.ReadString("UserDefine", "CreateGifBeforeSendXQ", "Y");
-    ReadCodePages(ini);
     SupportCallBack = IsTrue(ini.ReadString("Server Information", "SupportCallBack", "0"));
     AutoCheckNewMsg = ini.ReadString("TaskMessageCenter Setting", "AutoCheckNewMsg", "1");
     CheckInterval = ini.ReadString("TaskMessageCenter Setting", "CheckInterval", "1");
@@ -255,17 +250,12 @@ TTarvixIniS::TTarvixIniS() : TTarvixIniS(TTarvixIniEnvironment::System()) {}
 TTarvixIniS::TTarvixIniS(const TTarvixIniEnvironment& environment) { LoadSettings(environment); }
 
 bool TTarvixIniS::LoadSettings(const TTarvixIniEnvironment& environment) {
-    const auto folder = ReadRegistry("ServerPath");
     // Without an installation folder there is nowhere to read from: as on the client, the
     // snapshot keeps its start values (DBSettings unassigned, no folders).
-    if (!folder || folder->empty())
+    const auto file = OpenConfiguration("ServerPath", "TarvixS.ini", environment, ServerPath);
+    if (!file)
         return false;
-    ServerPath = *folder;
-    ChooseIniFile(ServerPath, "TarvixS.ini", environment);
-
-    const platform::TMemIniFile ini(IniFileName);
-    Version = ini.ReadString("ProductVersion", "Version", "");
-    ReadCodePages(ini);
+    const platform::TCustomIniFile& ini = *file;
     ReadDBSettings(ini, environment.DecodePassword ? environment.DecodePassword
                                                    : TPasswordDecoder(KeepStoredPassword));
     SupportCallBack = IsTrue(ini.ReadString(PasswordCtrlSection, "SupportCallBack", "0"));

@@ -18,6 +18,7 @@
 #include "platform/core/Variant.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -98,17 +99,16 @@ public:
 protected:
     TTarvixIniBase();
 
-    // Opens the key and reads the installation folder (ClientPath or ServerPath) and the
-    // profile type; sets ErrorCode when the key cannot be opened. The folder is native with a
-    // trailing "/", or empty when the value is missing or empty.
-    std::optional<String> ReadRegistry(const String& folderValueName);
-    // Chooses the configuration file below the installation folder: the user's profile when
-    // per-user profiles are on and the user's file exists, else the folder itself.
-    void ChooseIniFile(const String& installFolder, const String& fileName,
-                       const TTarvixIniEnvironment& environment);
-    void ReadCodePages(const platform::TCustomIniFile& ini);
+    // Reads the registry and opens the configuration file below the installation folder (the
+    // registry value FolderValueName, native with a trailing "/"). Null when there is nothing to
+    // read: the key cannot be opened (ErrorCode tells so) or the folder is not set. Version and
+    // the code pages are read from the file.
+    std::unique_ptr<platform::TCustomIniFile> OpenConfiguration(
+        const String& folderValueName, const String& fileName,
+        const TTarvixIniEnvironment& environment, String& installFolder);
     void ComputeConvertModes();
-    // WorkDLLPaths from the section WorkDLLPath, or the one default folder below the installation.
+    // WorkDLLPaths from the section WorkDLLPath, or the one default folder below the
+    // installation.
     void ReadWorkDLLPaths(const platform::TCustomIniFile& ini, const String& installFolder,
                           const String& defaultFolder);
 };

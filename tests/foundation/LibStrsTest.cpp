@@ -88,8 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplaceCase{"aaab", "ab", "b", false, "b"},
                       ReplaceCase{"Abc", "a", "A", false, "Abc"}, // equal ignoring case
                       ReplaceCase{"abc", "", "x", false, "abc"},
-                      // A new text that holds the old one is put in once per occurrence.
+                      // A new text that holds the old one goes in once per occurrence.
                       ReplaceCase{"a-a", "a", "aa", false, "aa-aa"},
+                      // Nor is one that would build the old text again without end.
+                      ReplaceCase{"aab", "ab", "bbaa", false, "abbaa"},
                       ReplaceCase{" abc\r\n", "b", "b", true, "abc"}));
 
 TEST(Texts, PaddingAndZeroPadding) {
@@ -98,7 +100,9 @@ TEST(Texts, PaddingAndZeroPadding) {
     EXPECT_EQ(PadRightStr("ab", 4), "ab  ");
     EXPECT_EQ(PadRightStr("ab", -1), "ab");
     // Widths count the bytes of the system code page: a Chinese character takes two.
+    const platform::ScopedSystemCodePage gbk(platform::CP_GBK);
     EXPECT_EQ(PadLeftStr("会", 3), " 会");
+    EXPECT_EQ(PadRightStr("会", 4, U'·'), "会··");
     EXPECT_EQ(ZeroPadInt(4, 7), "0007");
     EXPECT_EQ(ZeroPadInt(2, -5), "-05");
     EXPECT_EQ(ZeroPadInt(2, 104), "104");
@@ -122,6 +126,7 @@ struct LayoutCase {
     const char* sep;
     int year, month, day;
     const char* text;
+    const char* readSep = nullptr; // the separator as written, when it differs
 };
 
 class DateLayout : public ::testing::TestWithParam<LayoutCase> {};
@@ -130,7 +135,7 @@ TEST_P(DateLayout, WritesAndReadsBack) {
     const LayoutCase& c = GetParam();
     const TDateTime date = EncodeDate(c.year, c.month, c.day);
     EXPECT_EQ(DateToStrByKind(c.kind, c.sep, date), c.text);
-    const String readSep = String(c.sep).substr(0, 1);
+    const String readSep = c.readSep != nullptr ? c.readSep : c.sep;
     EXPECT_EQ(StrToDateByKind(c.text, c.kind, readSep), date);
     const String stored = ZeroPadInt(4, c.year) + ZeroPadInt(2, c.month) + ZeroPadInt(2, c.day);
     EXPECT_EQ(ReformatDateStr(c.text, c.kind, readSep), stored);
@@ -146,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{4, "/", 2005, 3, 1, "94/03/01"},
                       LayoutCase{5, "/", 2005, 3, 1, "094/03/01"},
                       // Only the first character of the separator text is written.
-                      LayoutCase{1, "-x", 2015, 3, 1, "2015-03-01"},
+                      LayoutCase{1, "-x", 2015, 3, 1, "2015-03-01", "-"},
+                      LayoutCase{3, "年x", 2015, 3, 1, "01年03年2015", "年"},
                       // Without separator the parts run together and still read back.
                       LayoutCase{1, "", 2015, 3, 1, "20150301"},
                       LayoutCase{2, "", 2015, 3, 1, "03012015"},
@@ -190,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"2015/-3/1", 1, "/", 0}, ReadCase{"2015/$3/1", 1, "/", 0},
         ReadCase{"", 1, "/", 0}, ReadCase{"2015/03/01", 6, "/", 0},
         // A part beyond 16 bits is no date, although it would wrap to a valid year.
-        ReadCase{"70000/03/01", 1, "/", 0}));
+        ReadCase{"70000/03/01", 1, "/", 0}, ReadCase{"9999/12/32", 1, "/", 0},
+        ReadCase{"2015/+-3/1", 1, "/", 0}));
 
 struct ReformatCase {
     const char* text;
@@ -300,6 +307,9 @@ TEST(Numbers, RoundFloatRoundsTiesAwayFromZeroAsWritten) {
     for (const auto& c : cases)
         EXPECT_EQ(RoundFloat(c.value, c.digits), c.expected) << c.value << " to " << c.digits;
     EXPECT_FALSE(std::signbit(RoundFloat(0, 2))) << "zero stays positive";
+    const double largest = std::numeric_limits<double>::max();
+    EXPECT_EQ(RoundFloat(largest, 2), largest) << "its 15 digits lie beyond the range";
+    EXPECT_EQ(RoundFloat(5e-324, 2), 0);
     EXPECT_FALSE(std::signbit(RoundFloat(-0.001, 2)));
 }
 

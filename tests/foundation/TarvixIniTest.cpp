@@ -2,6 +2,7 @@
 
 #include "platform/sys/IniFiles.h"
 #include "platform/sys/Registry.h"
+#include "platform/sys/SystemInfo.h"
 #include "platform/text/CodePage.h"
 #include "tests/platform/sys/TemporaryFolder.h"
 
@@ -204,6 +205,18 @@ TEST_F(ConfigurationTest, PerUserProfilesFallBackToTheSharedFile) {
     const TTarvixIniC client(User("wang"));
     EXPECT_EQ(client.UserName, "Default");
     EXPECT_EQ(client.LangType, "SHARED");
+}
+
+TEST_F(ConfigurationTest, PlainConstructorsAskTheSystemForTheUser) {
+    const String user = platform::UserName();
+    if (user.empty())
+        GTEST_SKIP() << "the system names no user here";
+    Installation("1");
+    ClientIni("[Client Components]\nLangType=MINE\n", "Profile/" + user + "/TarvixC.ini");
+    const TTarvixIniC client;
+    EXPECT_EQ(client.UserName, user);
+    EXPECT_EQ(client.LangType, "MINE");
+    EXPECT_EQ(TTarvixIniS().UserName, user);
 }
 
 TEST_F(ConfigurationTest, ProfileFolderSpeltInAnotherCaseIsFound) {
