@@ -30,37 +30,31 @@
 
 namespace platform {
 
-template <class C>
-class TClassBuilder;
+template <class C> class TClassBuilder;
 
 namespace detail {
 
-template <class T>
-TObject* CreateInstance(TComponent* owner)
-{
+template <class T> TObject* CreateInstance(TComponent* owner) {
     if constexpr (std::is_constructible_v<T, TComponent*>)
         return new T(owner);
     else
         return new T();
 }
 
-template <class T>
-constexpr TClass::Factory FactoryOf()
-{
+template <class T> constexpr TClass::Factory FactoryOf() {
     if constexpr (std::is_abstract_v<T>)
         return nullptr;
-    else if constexpr (std::is_constructible_v<T, TComponent*> || std::is_default_constructible_v<T>)
+    else if constexpr (std::is_constructible_v<T, TComponent*> ||
+                       std::is_default_constructible_v<T>)
         return &CreateInstance<T>;
     else
         return nullptr;
 }
 
 // A friend of every declared class, so DescribeClass may be private too.
-template <class T>
-struct ClassDescriber {
-    static void Run(TClass& cls)
-    {
-        if constexpr (requires(TClassBuilder<T>& builder) { T::DescribeClass(builder); }) {
+template <class T> struct ClassDescriber {
+    static void Run(TClass& cls) {
+        if constexpr (requires(TClassBuilder<T> & builder) { T::DescribeClass(builder); }) {
             TClassBuilder<T> builder(cls);
             T::DescribeClass(builder);
         }
@@ -73,16 +67,16 @@ struct ClassDescriber {
 public:                                                                                            \
     using inherited = Parent;                                                                      \
     static constexpr const char* KoviClassName = #Name;                                            \
-    static const ::platform::TClass* StaticClass()                                                 \
-    {                                                                                              \
+    static const ::platform::TClass* StaticClass() {                                               \
         static const ::platform::TClass cls(#Name, Parent::StaticClass(),                          \
                                             ::platform::detail::FactoryOf<Name>(),                 \
                                             &::platform::detail::ClassDescriber<Name>::Run);       \
         return &cls;                                                                               \
     }                                                                                              \
-    const ::platform::TClass* ClassType() const override { return StaticClass(); }                \
-    template <class>                                                                               \
-    friend struct ::platform::detail::ClassDescriber;                                              \
+    const ::platform::TClass* ClassType() const override {                                         \
+        return StaticClass();                                                                      \
+    }                                                                                              \
+    template <class> friend struct ::platform::detail::ClassDescriber;                             \
                                                                                                    \
 private:
 
@@ -98,8 +92,17 @@ private:
 // Members are numbered from 0, as published enumerations are.
 #define KOVI_ENUM(Name, ...)                                                                       \
     enum Name : int { __VA_ARGS__ };                                                               \
-    inline const ::platform::TTypeInfo* KoviTypeInfo(Name*)                                        \
-    {                                                                                              \
+    KOVI_ENUM_TYPE_INFO(Name, __VA_ARGS__)
+
+// The same as a scoped enumeration, for member names that another enumeration of the namespace
+// already uses (TFormBorderStyle::bsNone beside TBorderStyle's bsNone).
+#define KOVI_ENUM_CLASS(Name, ...)                                                                 \
+    enum class Name : int { __VA_ARGS__ };                                                         \
+    KOVI_ENUM_TYPE_INFO(Name, __VA_ARGS__)
+
+// Publishes an enumeration declared elsewhere, its members listed in order from 0.
+#define KOVI_ENUM_TYPE_INFO(Name, ...)                                                             \
+    inline const ::platform::TTypeInfo* KoviTypeInfo(Name*) {                                      \
         static const ::platform::TTypeInfo info =                                                  \
             ::platform::TTypeInfo::Enumeration(#Name, #__VA_ARGS__);                               \
         return &info;                                                                              \
@@ -108,8 +111,7 @@ private:
 // A set over a KOVI_ENUM enumeration: KOVI_SET(TFontStyles, TFontStyle).
 #define KOVI_SET(Name, Element)                                                                    \
     using Name = ::platform::TSetOf<Element>;                                                      \
-    inline const ::platform::TTypeInfo* KoviTypeInfo(Name*)                                        \
-    {                                                                                              \
+    inline const ::platform::TTypeInfo* KoviTypeInfo(Name*) {                                      \
         static const ::platform::TTypeInfo info =                                                  \
             ::platform::TTypeInfo::Set(#Name, KoviTypeInfo(static_cast<Element*>(nullptr)));       \
         return &info;                                                                              \
@@ -117,15 +119,11 @@ private:
 
 namespace detail {
 
-template <class T>
-struct IsEvent : std::false_type {};
-template <class Sig>
-struct IsEvent<TEvent<Sig>> : std::true_type {};
+template <class T> struct IsEvent : std::false_type {};
+template <class Sig> struct IsEvent<TEvent<Sig>> : std::true_type {};
 
-template <class T>
-struct IsSetOf : std::false_type {};
-template <class E>
-struct IsSetOf<TSetOf<E>> : std::true_type {};
+template <class T> struct IsSetOf : std::false_type {};
+template <class E> struct IsSetOf<TSetOf<E>> : std::true_type {};
 
 template <class T>
 concept HasTypeInfo = requires(T* tag) {
@@ -133,19 +131,18 @@ concept HasTypeInfo = requires(T* tag) {
 };
 
 template <class T>
-concept ObjectPointer = std::is_pointer_v<T> && std::derived_from<std::remove_cv_t<std::remove_pointer_t<T>>, TObject>;
+concept ObjectPointer =
+    std::is_pointer_v<T> && std::derived_from<std::remove_cv_t<std::remove_pointer_t<T>>, TObject>;
 
 template <class T>
 constexpr bool IsOrdinal = std::is_integral_v<T> || std::is_enum_v<T> || IsSetOf<T>::value;
 
-template <class T>
-const TTypeInfo* IntegerTypeInfo(const char* name)
-{
-    static const TTypeInfo info = TTypeInfo::Ordinal(
-        sizeof(T) == 8 ? tkInt64 : tkInteger, name,
-        static_cast<Int64>(std::numeric_limits<T>::min()),
-        static_cast<Int64>(std::min<std::uint64_t>(std::numeric_limits<T>::max(),
-                                                   std::numeric_limits<Int64>::max())));
+template <class T> const TTypeInfo* IntegerTypeInfo(const char* name) {
+    static const TTypeInfo info =
+        TTypeInfo::Ordinal(sizeof(T) == 8 ? tkInt64 : tkInteger, name,
+                           static_cast<Int64>(std::numeric_limits<T>::min()),
+                           static_cast<Int64>(std::min<std::uint64_t>(
+                               std::numeric_limits<T>::max(), std::numeric_limits<Int64>::max())));
     return &info;
 }
 
@@ -159,9 +156,7 @@ const TTypeInfo* VariantTypeInfo();
 } // namespace detail
 
 // The type information of a C++ type as a property publishes it.
-template <class T>
-const TTypeInfo* TypeInfoOf()
-{
+template <class T> const TTypeInfo* TypeInfoOf() {
     using namespace detail;
     if constexpr (HasTypeInfo<T>) {
         return KoviTypeInfo(static_cast<T*>(nullptr));
@@ -208,18 +203,14 @@ const TTypeInfo* TypeInfoOf()
 
 namespace detail {
 
-template <class T>
-Int64 ToOrdinal(const T& value)
-{
+template <class T> Int64 ToOrdinal(const T& value) {
     if constexpr (IsSetOf<T>::value)
         return static_cast<Int64>(value.Raw().Bits());
     else
         return static_cast<Int64>(value);
 }
 
-template <class T>
-T FromOrdinal(Int64 value)
-{
+template <class T> T FromOrdinal(Int64 value) {
     if constexpr (IsSetOf<T>::value)
         return T(TSet64::FromBits(static_cast<std::uint64_t>(value)));
     else if constexpr (std::is_same_v<T, bool>)
@@ -228,27 +219,33 @@ T FromOrdinal(Int64 value)
         return static_cast<T>(value);
 }
 
-template <class T>
-using Getter = std::function<T(const TObject&)>;
-template <class T>
-using Setter = std::function<void(TObject&, T)>;
+template <class T> using Getter = std::function<T(const TObject&)>;
+template <class T> using Setter = std::function<void(TObject&, T)>;
 
-template <class T>
-TPropAccessors MakeAccessors(Getter<T> get, Setter<T> set)
-{
+template <class T> TPropAccessors MakeAccessors(Getter<T> get, Setter<T> set) {
     TPropAccessors a;
     if constexpr (IsOrdinal<T>) {
-        a.GetOrdinal = [get](const TObject& o) { return ToOrdinal(get(o)); };
+        a.GetOrdinal = [get](const TObject& o) {
+            return ToOrdinal(get(o));
+        };
         if (set)
-            a.SetOrdinal = [set](TObject& o, Int64 v) { set(o, FromOrdinal<T>(v)); };
+            a.SetOrdinal = [set](TObject& o, Int64 v) {
+                set(o, FromOrdinal<T>(v));
+            };
     } else if constexpr (std::is_floating_point_v<T>) {
-        a.GetFloat = [get](const TObject& o) { return static_cast<double>(get(o)); };
+        a.GetFloat = [get](const TObject& o) {
+            return static_cast<double>(get(o));
+        };
         if (set)
-            a.SetFloat = [set](TObject& o, double v) { set(o, static_cast<T>(v)); };
+            a.SetFloat = [set](TObject& o, double v) {
+                set(o, static_cast<T>(v));
+            };
     } else if constexpr (std::is_same_v<T, String>) {
         a.GetText = get;
         if (set)
-            a.SetText = [set](TObject& o, const String& v) { set(o, v); };
+            a.SetText = [set](TObject& o, const String& v) {
+                set(o, v);
+            };
     } else if constexpr (ObjectPointer<T>) {
         a.GetObject = [get](const TObject& o) -> TObject* {
             return const_cast<std::remove_cv_t<std::remove_pointer_t<T>>*>(get(o));
@@ -263,11 +260,17 @@ TPropAccessors MakeAccessors(Getter<T> get, Setter<T> set)
     } else if constexpr (std::is_same_v<T, Variant>) {
         a.GetVariant = get;
         if (set)
-            a.SetVariant = [set](TObject& o, const Variant& v) { set(o, v); };
+            a.SetVariant = [set](TObject& o, const Variant& v) {
+                set(o, v);
+            };
     } else if constexpr (IsEvent<T>::value) {
-        a.GetMethod = [get](const TObject& o) { return get(o).ToMethod(); };
+        a.GetMethod = [get](const TObject& o) {
+            return get(o).ToMethod();
+        };
         if (set)
-            a.SetMethod = [set](TObject& o, const TMethod& m) { set(o, T::FromMethod(m)); };
+            a.SetMethod = [set](TObject& o, const TMethod& m) {
+                set(o, T::FromMethod(m));
+            };
     }
     return a;
 }
@@ -280,14 +283,11 @@ public:
     explicit TPropBuilder(TPropInfo& info) : info_(info) {}
 
     template <class V>
-        requires detail::IsOrdinal<V>
-    TPropBuilder& Default(V value)
-    {
+    requires detail::IsOrdinal<V> TPropBuilder& Default(V value) {
         info_.SetDefault(detail::ToOrdinal(value));
         return *this;
     }
-    TPropBuilder& TypeName(String name)
-    {
+    TPropBuilder& TypeName(String name) {
         info_.SetTypeName(std::move(name));
         return *this;
     }
@@ -296,16 +296,14 @@ private:
     TPropInfo& info_;
 };
 
-template <class C>
-class TClassBuilder {
+template <class C> class TClassBuilder {
 public:
     explicit TClassBuilder(TClass& cls) : cls_(cls) {}
 
     // A property read and written through member functions of C or of a base.
     template <class G, class B, class S, class B2>
-        requires std::derived_from<C, B> && std::derived_from<C, B2>
-    TPropBuilder Property(const char* name, G (B::*getter)() const, void (B2::*setter)(S))
-    {
+    requires std::derived_from<C, B> && std::derived_from<C, B2>
+        TPropBuilder Property(const char* name, G (B::*getter)() const, void (B2::*setter)(S)) {
         using T = std::remove_cvref_t<G>;
         static_assert(std::is_same_v<T, std::remove_cvref_t<S>>,
                       "a property's getter and setter must agree on its type");
@@ -315,9 +313,8 @@ public:
     }
     // A read-only property (object properties, mostly: their contents are set, not the object).
     template <class G, class B>
-        requires std::derived_from<C, B>
-    TPropBuilder Property(const char* name, G (B::*getter)() const)
-    {
+    requires std::derived_from<C, B> TPropBuilder Property(const char* name,
+                                                           G (B::*getter)() const) {
         using T = std::remove_cvref_t<G>;
         return Add<T>(
             name, [getter](const TObject& o) -> T { return (static_cast<const C&>(o).*getter)(); },
@@ -325,9 +322,8 @@ public:
     }
     // A property that is a public field: events, mostly.
     template <class T, class B>
-        requires std::derived_from<C, B> && (!std::is_function_v<T>)
-    TPropBuilder Property(const char* name, T B::*field)
-    {
+    requires std::derived_from<C, B> &&(!std::is_function_v<T>)TPropBuilder
+        Property(const char* name, T B::*field) {
         return Add<T>(
             name, [field](const TObject& o) -> T { return static_cast<const C&>(o).*field; },
             [field](TObject& o, T v) { static_cast<C&>(o).*field = std::move(v); });
@@ -335,20 +331,26 @@ public:
 
     // A published method, found by name and bound as a handler of its signature.
     template <class R, class B, class... A>
-        requires std::derived_from<C, B>
-    TClassBuilder& Method(const char* name, R (B::*method)(A...))
-    {
-        cls_.AddMethod(std::make_unique<TMethodInfo>(
-            name, &cls_, typeid(R(A...)), [method](TObject& o) {
+    requires std::derived_from<C, B> TClassBuilder& Method(const char* name, R (B::*method)(A...)) {
+        cls_.AddMethod(
+            std::make_unique<TMethodInfo>(name, &cls_, typeid(R(A...)), [method](TObject& o) {
                 return TEvent<R(A...)>(&static_cast<C&>(o), method).ToMethod();
+            }));
+        return *this;
+    }
+    template <class R, class B, class... A>
+    requires std::derived_from<C, B> TClassBuilder& Method(const char* name,
+                                                           R (B::*method)(A...) const) {
+        cls_.AddMethod(
+            std::make_unique<TMethodInfo>(name, &cls_, typeid(R(A...)), [method](TObject& o) {
+                return TEvent<R(A...)>(&static_cast<const C&>(o), method).ToMethod();
             }));
         return *this;
     }
 
 private:
     template <class T>
-    TPropBuilder Add(const char* name, detail::Getter<T> get, detail::Setter<T> set)
-    {
+    TPropBuilder Add(const char* name, detail::Getter<T> get, detail::Setter<T> set) {
         const TTypeInfo* type = TypeInfoOf<T>();
         return TPropBuilder(cls_.AddProperty(std::make_unique<TPropInfo>(
             name, &cls_, type, detail::MakeAccessors<T>(std::move(get), std::move(set)))));

@@ -7,12 +7,15 @@ namespace platform {
 
 // ---- TCollectionItem -------------------------------------------------------------------------
 
-TCollectionItem::TCollectionItem(TCollection* collection) { SetCollection(collection); }
+TCollectionItem::TCollectionItem(TCollection* collection) {
+    SetCollection(collection);
+}
 
-TCollectionItem::~TCollectionItem() { SetCollection(nullptr); }
+TCollectionItem::~TCollectionItem() {
+    SetCollection(nullptr);
+}
 
-void TCollectionItem::SetCollection(TCollection* collection)
-{
+void TCollectionItem::SetCollection(TCollection* collection) {
     if (collection == collection_)
         return;
     if (collection_)
@@ -21,16 +24,14 @@ void TCollectionItem::SetCollection(TCollection* collection)
         collection->InsertItem(this, collection->Count());
 }
 
-int TCollectionItem::Index() const
-{
+int TCollectionItem::Index() const {
     if (!collection_)
         return -1;
     const auto& items = collection_->items_;
     return static_cast<int>(std::find(items.begin(), items.end(), this) - items.begin());
 }
 
-void TCollectionItem::SetIndex(int index)
-{
+void TCollectionItem::SetIndex(int index) {
     const int current = Index();
     if (current < 0 || current == index)
         return;
@@ -42,8 +43,7 @@ void TCollectionItem::SetIndex(int index)
     Changed(true);
 }
 
-void TCollectionItem::Changed(bool allItems)
-{
+void TCollectionItem::Changed(bool allItems) {
     if (collection_)
         collection_->Changed(allItems ? nullptr : this);
 }
@@ -51,31 +51,32 @@ void TCollectionItem::Changed(bool allItems)
 // ---- TCollection -----------------------------------------------------------------------------
 
 TCollection::TCollection(const TClass* itemClass, TPersistent* owner)
-    : itemClass_(itemClass), owner_(owner)
-{
-    if (!itemClass_ || !itemClass_->InheritsFrom(TCollectionItem::StaticClass()) || !itemClass_->CanCreate())
+    : itemClass_(itemClass), owner_(owner) {
+    if (!itemClass_ || !itemClass_->InheritsFrom(TCollectionItem::StaticClass()) ||
+        !itemClass_->CanCreate())
         throw EInvalidOperation("A collection needs a collection item class that can be created");
 }
 
-TCollection::~TCollection()
-{
+TCollection::~TCollection() {
     ++updateCount_; // no change reports while going
     Clear();
 }
 
-TCollectionItem* TCollection::Items(int index) const
-{
+TCollectionItem* TCollection::Items(int index) const {
     if (index < 0 || index >= Count())
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     return items_[static_cast<std::size_t>(index)];
 }
 
-void TCollection::SetItems(int index, const TCollectionItem* value) { Items(index)->Assign(value); }
+void TCollection::SetItems(int index, const TCollectionItem* value) {
+    Items(index)->Assign(value);
+}
 
-TCollectionItem* TCollection::Add() { return Insert(Count()); }
+TCollectionItem* TCollection::Add() {
+    return Insert(Count());
+}
 
-TCollectionItem* TCollection::Insert(int index)
-{
+TCollectionItem* TCollection::Insert(int index) {
     if (index < 0 || index > Count())
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     std::unique_ptr<TObject> object(itemClass_->Create(nullptr));
@@ -85,25 +86,24 @@ TCollectionItem* TCollection::Insert(int index)
     return item;
 }
 
-void TCollection::InsertItem(TCollectionItem* item, int index)
-{
+void TCollection::InsertItem(TCollectionItem* item, int index) {
     items_.insert(items_.begin() + index, item);
     item->collection_ = this;
     item->id_ = nextId_++;
     Changed(nullptr);
 }
 
-void TCollection::RemoveItem(TCollectionItem* item)
-{
+void TCollection::RemoveItem(TCollectionItem* item) {
     std::erase(items_, item);
     item->collection_ = nullptr;
     Changed(nullptr);
 }
 
-void TCollection::Delete(int index) { delete Items(index); }
+void TCollection::Delete(int index) {
+    delete Items(index);
+}
 
-void TCollection::Clear()
-{
+void TCollection::Clear() {
     if (items_.empty())
         return;
     BeginUpdate();
@@ -112,32 +112,31 @@ void TCollection::Clear()
     EndUpdate();
 }
 
-TCollectionItem* TCollection::FindItemID(int id) const
-{
+TCollectionItem* TCollection::FindItemID(int id) const {
     for (TCollectionItem* item : items_)
         if (item->id_ == id)
             return item;
     return nullptr;
 }
 
-void TCollection::BeginUpdate() { ++updateCount_; }
+void TCollection::BeginUpdate() {
+    ++updateCount_;
+}
 
-void TCollection::EndUpdate()
-{
+void TCollection::EndUpdate() {
     if (updateCount_ > 0 && --updateCount_ == 0)
         Changed(nullptr);
 }
 
-void TCollection::Changed(TCollectionItem* item)
-{
+void TCollection::Changed(TCollectionItem* item) {
     if (updateCount_ == 0)
         Update(item);
 }
 
-void TCollection::Update(TCollectionItem*) {}
+void TCollection::Update(TCollectionItem*) {
+}
 
-void TCollection::Assign(const TPersistent* source)
-{
+void TCollection::Assign(const TPersistent* source) {
     const auto* collection = dynamic_cast<const TCollection*>(source);
     if (!collection) {
         TPersistent::Assign(source);

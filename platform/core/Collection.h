@@ -59,20 +59,12 @@ public:
     TCollectionItem* Items(int index) const;
     // Copies Value's contents into the item at Index.
     void SetItems(int index, const TCollectionItem* value);
-    template <class T>
-    T* ItemAs(int index) const
-    {
-        return &Items(index)->As<T>();
-    }
+    template <class T> T* ItemAs(int index) const { return &Items(index)->As<T>(); }
 
     // A new item of ItemClass at the end, or at Index.
     TCollectionItem* Add();
     TCollectionItem* Insert(int index);
-    template <class T>
-    T* AddItem()
-    {
-        return &Add()->As<T>();
-    }
+    template <class T> T* AddItem() { return &Add()->As<T>(); }
     void Delete(int index);
     void Clear();
     TCollectionItem* FindItemID(int id) const;

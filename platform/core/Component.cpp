@@ -9,17 +9,17 @@ namespace platform {
 
 // ---- TPersistent -----------------------------------------------------------------------------
 
-void TPersistent::Assign(const TPersistent* source)
-{
+void TPersistent::Assign(const TPersistent* source) {
     if (!source)
         AssignError(nullptr);
     source->AssignTo(this);
 }
 
-void TPersistent::AssignTo(TPersistent* dest) const { dest->AssignError(this); }
+void TPersistent::AssignTo(TPersistent* dest) const {
+    dest->AssignError(this);
+}
 
-void TPersistent::AssignError(const TPersistent* source) const
-{
+void TPersistent::AssignError(const TPersistent* source) const {
     const String sourceName = source ? source->ClassName() : String("nil");
     throw EConvertError("Cannot assign a " + sourceName + " to a " + ClassName());
 }
@@ -28,20 +28,17 @@ void TPersistent::AssignError(const TPersistent* source) const
 
 KOVI_REGISTER_CLASS(TComponent);
 
-void TComponent::DescribeClass(TClassBuilder<TComponent>& c)
-{
+void TComponent::DescribeClass(TClassBuilder<TComponent>& c) {
     c.Property("Name", &TComponent::Name, &TComponent::SetName);
     c.Property("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0);
 }
 
-TComponent::TComponent(TComponent* owner)
-{
+TComponent::TComponent(TComponent* owner) {
     if (owner)
         owner->InsertComponent(this);
 }
 
-TComponent::~TComponent()
-{
+TComponent::~TComponent() {
     MarkDestroying();
     SendFreeNotifications();
     DestroyComponents();
@@ -49,8 +46,7 @@ TComponent::~TComponent()
         owner_->RemoveComponent(this);
 }
 
-void TComponent::BeforeDestruction()
-{
+void TComponent::BeforeDestruction() {
     TPersistent::BeforeDestruction();
     if (!IsDestroying())
         Destroying();
@@ -58,10 +54,11 @@ void TComponent::BeforeDestruction()
     SendFreeNotifications();
 }
 
-void TComponent::Destroying() { MarkDestroying(); }
+void TComponent::Destroying() {
+    MarkDestroying();
+}
 
-void TComponent::MarkDestroying()
-{
+void TComponent::MarkDestroying() {
     if (IsDestroying())
         return;
     state_.Include(csDestroying);
@@ -69,8 +66,7 @@ void TComponent::MarkDestroying()
         component->MarkDestroying();
 }
 
-void TComponent::SendFreeNotifications()
-{
+void TComponent::SendFreeNotifications() {
     while (!freeNotifies_.empty()) {
         TComponent* other = freeNotifies_.back();
         freeNotifies_.pop_back();
@@ -79,8 +75,7 @@ void TComponent::SendFreeNotifications()
     }
 }
 
-void TComponent::SetName(const String& name)
-{
+void TComponent::SetName(const String& name) {
     if (name == name_)
         return;
     if (!name.empty() && !detail::IsValidIdent(name))
@@ -90,8 +85,7 @@ void TComponent::SetName(const String& name)
     name_ = name;
 }
 
-void TComponent::ValidateRename(const TComponent* component, std::string_view newName) const
-{
+void TComponent::ValidateRename(const TComponent* component, std::string_view newName) const {
     if (newName.empty())
         return;
     for (const TComponent* sibling : components_)
@@ -99,23 +93,20 @@ void TComponent::ValidateRename(const TComponent* component, std::string_view ne
             throw EComponentError("A component named " + String(newName) + " already exists");
 }
 
-TComponent* TComponent::Components(int index) const
-{
+TComponent* TComponent::Components(int index) const {
     if (index < 0 || index >= ComponentCount())
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     return components_[static_cast<std::size_t>(index)];
 }
 
-int TComponent::ComponentIndex() const
-{
+int TComponent::ComponentIndex() const {
     if (!owner_)
         return -1;
     const auto& siblings = owner_->components_;
     return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
-void TComponent::SetComponentIndex(int index)
-{
+void TComponent::SetComponentIndex(int index) {
     if (!owner_)
         return;
     auto& siblings = owner_->components_;
@@ -126,8 +117,7 @@ void TComponent::SetComponentIndex(int index)
     siblings.insert(siblings.begin() + index, this);
 }
 
-TComponent* TComponent::FindComponent(std::string_view name) const
-{
+TComponent* TComponent::FindComponent(std::string_view name) const {
     if (name.empty())
         return nullptr;
     for (TComponent* component : components_)
@@ -136,8 +126,7 @@ TComponent* TComponent::FindComponent(std::string_view name) const
     return nullptr;
 }
 
-void TComponent::InsertComponent(TComponent* component)
-{
+void TComponent::InsertComponent(TComponent* component) {
     if (!component || component->owner_ == this)
         return;
     for (const TComponent* c = this; c; c = c->owner_)
@@ -153,22 +142,19 @@ void TComponent::InsertComponent(TComponent* component)
     Notification(component, opInsert);
 }
 
-void TComponent::RemoveComponent(TComponent* component)
-{
+void TComponent::RemoveComponent(TComponent* component) {
     if (!component || component->owner_ != this)
         return;
     Notification(component, opRemove);
     Detach(component);
 }
 
-void TComponent::Detach(TComponent* component)
-{
+void TComponent::Detach(TComponent* component) {
     std::erase(components_, component);
     component->owner_ = nullptr;
 }
 
-void TComponent::DestroyComponents()
-{
+void TComponent::DestroyComponents() {
     while (!components_.empty()) {
         TComponent* component = components_.back();
         // Out of the list first, telling the rest of the tree, so no sibling keeps a pointer to
@@ -178,8 +164,7 @@ void TComponent::DestroyComponents()
     }
 }
 
-void TComponent::FreeNotification(TComponent* component)
-{
+void TComponent::FreeNotification(TComponent* component) {
     if (!component || component == this)
         return;
     if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end())
@@ -191,8 +176,7 @@ void TComponent::FreeNotification(TComponent* component)
     component->state_.Include(csFreeNotification);
 }
 
-void TComponent::RemoveFreeNotification(TComponent* component)
-{
+void TComponent::RemoveFreeNotification(TComponent* component) {
     if (!component)
         return;
     std::erase(freeNotifies_, component);
@@ -203,15 +187,13 @@ void TComponent::RemoveFreeNotification(TComponent* component)
         component->state_.Exclude(csFreeNotification);
 }
 
-void TComponent::Notification(TComponent* component, TOperation operation)
-{
+void TComponent::Notification(TComponent* component, TOperation operation) {
     if (operation == opRemove && component)
         RemoveFreeNotification(component);
     Broadcast(component, operation);
 }
 
-void TComponent::Broadcast(TComponent* component, TOperation operation)
-{
+void TComponent::Broadcast(TComponent* component, TOperation operation) {
     // A receiver may free components of this list; walk by index and re-check the bounds.
     for (std::size_t i = components_.size(); i-- > 0;) {
         if (i >= components_.size()) {
@@ -222,8 +204,7 @@ void TComponent::Broadcast(TComponent* component, TOperation operation)
     }
 }
 
-void TComponent::SetDesigning(bool designing, bool setChildren)
-{
+void TComponent::SetDesigning(bool designing, bool setChildren) {
     if (designing)
         state_.Include(csDesigning);
     else
@@ -233,29 +214,28 @@ void TComponent::SetDesigning(bool designing, bool setChildren)
             component->SetDesigning(designing, true);
 }
 
-void TComponent::BeginLoading()
-{
+void TComponent::BeginLoading() {
     state_.Include(csLoading);
     for (TComponent* component : components_)
         component->BeginLoading();
 }
 
-void TComponent::CollectLoading(std::vector<TComponent*>& loading)
-{
+void TComponent::CollectLoading(std::vector<TComponent*>& loading) {
     if (IsLoading())
         loading.push_back(this);
     for (TComponent* component : components_)
         component->CollectLoading(loading);
 }
 
-void TComponent::EndLoading()
-{
+void TComponent::EndLoading() {
     std::vector<TComponent*> loading;
     CollectLoading(loading);
     for (TComponent* component : loading)
         component->Loaded();
 }
 
-void TComponent::Loaded() { state_.Exclude(csLoading); }
+void TComponent::Loaded() {
+    state_.Exclude(csLoading);
+}
 
 } // namespace platform

@@ -4,7 +4,17 @@
 // deletes it, which also takes it out of its owner. Components without owner belong to their
 // creator, who holds them in a std::unique_ptr. Components refer to each other by raw pointer;
 // a reference that must not dangle asks for a free notification and clears itself in
-// Notification(component, opRemove).
+// Notification(component, opRemove). A component with an owner lives on the heap and is held by
+// raw pointers only: its owner deletes it.
+//
+// Deleting a component (directly or through its owner) first runs BeforeDestruction while the
+// whole object still exists: the component and everything it owns become csDestroying and those
+// that asked for a free notification are told. Then the destructors run; TComponent's, the last,
+// frees the owned components (a derived destructor still sees them, or calls DestroyComponents
+// first when they must go earlier) and leaves the owner, which tells its tree with opRemove.
+//
+// opInsert arrives from TComponent's constructor, before the derived parts exist: a receiver may
+// keep the pointer but not yet ask the new component what it is.
 #pragma once
 
 #include "platform/core/Persistent.h"
@@ -107,9 +117,7 @@ private:
 // Makes a component owned by Owner and runs its AfterConstruction, as creation through its
 // class does. Without owner, hold the result in a std::unique_ptr at once.
 template <class T, class... Args>
-    requires std::derived_from<T, TComponent>
-T* NewComponent(TComponent* owner, Args&&... args)
-{
+requires std::derived_from<T, TComponent> T* NewComponent(TComponent* owner, Args&&... args) {
     T* component = new T(owner, std::forward<Args>(args)...);
     try {
         component->AfterConstruction();

@@ -26,17 +26,14 @@ public:
     constexpr TMethodId() = default;
 
     template <class C, class M>
-        requires std::is_member_function_pointer_v<M>
-    static TMethodId Of(const C* object, M method)
-    {
+    requires std::is_member_function_pointer_v<M>
+    static TMethodId Of(const C* object, M method) {
         static_assert(sizeof(M) <= CodeSize, "member function pointers are at most two words");
         TMethodId id(Kind::Member, MostDerived(object));
         std::memcpy(id.code_.data(), &method, sizeof(M));
         return id;
     }
-    template <class R, class... A>
-    static TMethodId OfFunction(R (*function)(A...))
-    {
+    template <class R, class... A> static TMethodId OfFunction(R (*function)(A...)) {
         TMethodId id(Kind::Function, nullptr);
         std::memcpy(id.code_.data(), &function, sizeof(function));
         return id;
@@ -50,9 +47,7 @@ public:
 
     friend bool operator==(const TMethodId&, const TMethodId&) = default;
 
-    template <class C>
-    static const void* MostDerived(const C* object)
-    {
+    template <class C> static const void* MostDerived(const C* object) {
         if constexpr (std::is_polymorphic_v<C>)
             return object ? dynamic_cast<const void*>(object) : nullptr;
         else
@@ -76,9 +71,7 @@ public:
     TMethod() = default;
     template <class Sig>
     TMethod(TMethodId id, std::function<Sig> function)
-        : id_(id), function_(std::move(function)), signature_(&typeid(Sig))
-    {
-    }
+        : id_(id), function_(std::move(function)), signature_(&typeid(Sig)) {}
 
     bool Assigned() const { return !id_.IsNull(); }
     explicit operator bool() const { return Assigned(); }
@@ -86,9 +79,7 @@ public:
     const void* Object() const { return id_.Object(); }
     // The signature the handler was made for; null for an empty method.
     const std::type_info* Signature() const { return signature_; }
-    template <class Sig>
-    const std::function<Sig>* Target() const
-    {
+    template <class Sig> const std::function<Sig>* Target() const {
         return std::any_cast<std::function<Sig>>(&function_);
     }
 
@@ -100,11 +91,9 @@ private:
     const std::type_info* signature_ = nullptr;
 };
 
-template <class Sig>
-class TEvent;
+template <class Sig> class TEvent;
 
-template <class R, class... Args>
-class TEvent<R(Args...)> {
+template <class R, class... Args> class TEvent<R(Args...)> {
 public:
     using Signature = R(Args...);
     using Result = R;
@@ -114,26 +103,19 @@ public:
 
     // obj->Method, the usual handler: identity (object, method).
     template <class C, class B>
-        requires std::derived_from<C, B>
-    TEvent(C* object, R (B::*method)(Args...))
+    requires std::derived_from<C, B> TEvent(C* object, R (B::*method)(Args...))
         : function_([object, method](Args... args) -> R {
               return (static_cast<B*>(object)->*method)(std::forward<Args>(args)...);
           }),
-          id_(TMethodId::Of(object, method))
-    {
-    }
+          id_(TMethodId::Of(object, method)) {}
     template <class C, class B>
-        requires std::derived_from<C, B>
-    TEvent(const C* object, R (B::*method)(Args...) const)
+    requires std::derived_from<C, B> TEvent(const C* object, R (B::*method)(Args...) const)
         : function_([object, method](Args... args) -> R {
               return (static_cast<const B*>(object)->*method)(std::forward<Args>(args)...);
           }),
-          id_(TMethodId::Of(object, method))
-    {
-    }
+          id_(TMethodId::Of(object, method)) {}
     // A free function: identity (function).
-    TEvent(R (*function)(Args...))
-    {
+    TEvent(R (*function)(Args...)) {
         if (function) {
             function_ = function;
             id_ = TMethodId::OfFunction(function);
@@ -141,12 +123,11 @@ public:
     }
     // Any other callable (a lambda): a unique identity, shared by copies of this event.
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, TEvent> &&
-                 !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
-                 !std::is_pointer_v<std::decay_t<F>> && std::is_invocable_r_v<R, F&, Args...>)
-    TEvent(F&& callable) : function_(std::forward<F>(callable)), id_(TMethodId::Unique())
-    {
-    }
+    requires(!std::is_same_v<std::remove_cvref_t<F>, TEvent> &&
+             !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
+             !std::is_pointer_v<std::decay_t<F>> && std::is_invocable_r_v<R, F&, Args...>)
+        TEvent(F&& callable)
+        : function_(std::forward<F>(callable)), id_(TMethodId::Unique()) {}
 
     bool Assigned() const { return !id_.IsNull(); }
     explicit operator bool() const { return Assigned(); }
@@ -154,15 +135,12 @@ public:
     const TMethodId& Id() const { return id_; }
     // The object the handler was bound to, or null.
     const void* Object() const { return id_.Object(); }
-    template <class C>
-    bool IsBoundTo(const C* object) const
-    {
+    template <class C> bool IsBoundTo(const C* object) const {
         return object && id_.Object() == TMethodId::MostDerived(object);
     }
 
     // An unassigned event does nothing; one that must give a result raises instead.
-    R operator()(Args... args) const
-    {
+    R operator()(Args... args) const {
         if (!function_) {
             if constexpr (std::is_void_v<R>)
                 return;
@@ -174,8 +152,7 @@ public:
 
     // A handler that runs First and then Second (the result is Second's); either may be empty.
     // It has an identity of its own, so restoring First later is recognisable.
-    static TEvent Chain(TEvent first, TEvent second)
-    {
+    static TEvent Chain(TEvent first, TEvent second) {
         if (!first)
             return second;
         if (!second)
@@ -188,8 +165,7 @@ public:
 
     TMethod ToMethod() const { return Assigned() ? TMethod(id_, function_) : TMethod(); }
     // Raises EInvalidCast when Method was made for another signature.
-    static TEvent FromMethod(const TMethod& method)
-    {
+    static TEvent FromMethod(const TMethod& method) {
         TEvent event;
         if (!method)
             return event;
@@ -212,12 +188,8 @@ private:
 using TNotifyEvent = TEvent<void(TObject* Sender)>;
 
 // The type name under which an event property is published; specialise for named event types.
-template <class Sig>
-struct TEventTypeName {
-    static constexpr const char* Value = "TMethod";
-};
-template <>
-struct TEventTypeName<void(TObject*)> {
+template <class Sig> struct TEventTypeName { static constexpr const char* Value = "TMethod"; };
+template <> struct TEventTypeName<void(TObject*)> {
     static constexpr const char* Value = "TNotifyEvent";
 };
 

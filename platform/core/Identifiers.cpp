@@ -1,13 +1,11 @@
 #include "platform/core/Identifiers.h"
 
-#include "platform/core/StringUtils.h"
 #include "platform/core/RttiText.h"
-
+#include "platform/core/StringUtils.h"
 
 namespace platform {
 
-const TIdentTable& ColorIdents()
-{
+const TIdentTable& ColorIdents() {
     // Fixed colours first, so a colour that has an alias reads back under its first name.
     static const TIdentTable table{
         {clBlack, "clBlack"},
@@ -68,23 +66,36 @@ const TIdentTable& ColorIdents()
     return table;
 }
 
-const TIdentTable& CursorIdents()
-{
+const TIdentTable& CursorIdents() {
     static const TIdentTable table{
-        {crDefault, "crDefault"},     {crArrow, "crArrow"},         {crCross, "crCross"},
-        {crIBeam, "crIBeam"},         {crSizeNESW, "crSizeNESW"},   {crSizeNS, "crSizeNS"},
-        {crSizeNWSE, "crSizeNWSE"},   {crSizeWE, "crSizeWE"},       {crUpArrow, "crUpArrow"},
-        {crHourGlass, "crHourGlass"}, {crDrag, "crDrag"},           {crNoDrop, "crNoDrop"},
-        {crHSplit, "crHSplit"},       {crVSplit, "crVSplit"},       {crMultiDrag, "crMultiDrag"},
-        {crSQLWait, "crSQLWait"},     {crNo, "crNo"},               {crAppStart, "crAppStart"},
-        {crHelp, "crHelp"},           {crHandPoint, "crHandPoint"}, {crSizeAll, "crSizeAll"},
-        {crNone, "crNone"},           {crSize, "crSize"},
+        {crDefault, "crDefault"},
+        {crArrow, "crArrow"},
+        {crCross, "crCross"},
+        {crIBeam, "crIBeam"},
+        {crSizeNESW, "crSizeNESW"},
+        {crSizeNS, "crSizeNS"},
+        {crSizeNWSE, "crSizeNWSE"},
+        {crSizeWE, "crSizeWE"},
+        {crUpArrow, "crUpArrow"},
+        {crHourGlass, "crHourGlass"},
+        {crDrag, "crDrag"},
+        {crNoDrop, "crNoDrop"},
+        {crHSplit, "crHSplit"},
+        {crVSplit, "crVSplit"},
+        {crMultiDrag, "crMultiDrag"},
+        {crSQLWait, "crSQLWait"},
+        {crNo, "crNo"},
+        {crAppStart, "crAppStart"},
+        {crHelp, "crHelp"},
+        {crHandPoint, "crHandPoint"},
+        {crSizeAll, "crSizeAll"},
+        {crNone, "crNone"},
+        {crSize, "crSize"},
     };
     return table;
 }
 
-const TIdentTable& CharsetIdents()
-{
+const TIdentTable& CharsetIdents() {
     static const TIdentTable table{
         {ANSI_CHARSET, "ANSI_CHARSET"},
         {DEFAULT_CHARSET, "DEFAULT_CHARSET"},
@@ -109,78 +120,79 @@ const TIdentTable& CharsetIdents()
     return table;
 }
 
-std::optional<String> ColorToIdent(TColor color) { return ColorIdents().ToIdent(color); }
+namespace {
 
-std::optional<TColor> IdentToColor(std::string_view ident)
-{
-    if (const auto value = ColorIdents().ToInt(Trim(ident)))
-        return static_cast<TColor>(*value);
+template <class T> std::optional<T> IdentTo(const TIdentTable& table, std::string_view ident) {
+    if (const auto value = table.ToInt(Trim(ident)))
+        return static_cast<T>(*value);
     return std::nullopt;
 }
 
-String ColorToString(TColor color)
-{
+} // namespace
+
+std::optional<String> ColorToIdent(TColor color) {
+    return ColorIdents().ToIdent(color);
+}
+
+std::optional<TColor> IdentToColor(std::string_view ident) {
+    return IdentTo<TColor>(ColorIdents(), ident);
+}
+
+String ColorToString(TColor color) {
     if (auto ident = ColorToIdent(color))
         return *ident;
     return "$" + IntToHex(static_cast<std::uint32_t>(color), 8);
 }
 
-TColor StringToColor(std::string_view text)
-{
+TColor StringToColor(std::string_view text) {
     if (const auto color = IdentToColor(text))
         return *color;
     return static_cast<TColor>(detail::TextToInteger(text, INT32_MIN, UINT32_MAX));
 }
 
-std::optional<String> CursorToIdent(TCursor cursor) { return CursorIdents().ToIdent(cursor); }
-
-std::optional<TCursor> IdentToCursor(std::string_view ident)
-{
-    if (const auto value = CursorIdents().ToInt(Trim(ident)))
-        return static_cast<TCursor>(*value);
-    return std::nullopt;
+std::optional<String> CursorToIdent(TCursor cursor) {
+    return CursorIdents().ToIdent(cursor);
 }
 
-String CursorToString(TCursor cursor)
-{
+std::optional<TCursor> IdentToCursor(std::string_view ident) {
+    return IdentTo<TCursor>(CursorIdents(), ident);
+}
+
+String CursorToString(TCursor cursor) {
     if (auto ident = CursorToIdent(cursor))
         return *ident;
     return std::to_string(static_cast<int>(cursor));
 }
 
-TCursor StringToCursor(std::string_view text)
-{
+TCursor StringToCursor(std::string_view text) {
     if (const auto cursor = IdentToCursor(text))
         return *cursor;
     return static_cast<TCursor>(detail::TextToInteger(text, INT16_MIN, INT16_MAX));
 }
 
-std::optional<String> CharsetToIdent(TFontCharset charset) { return CharsetIdents().ToIdent(charset); }
-
-std::optional<TFontCharset> IdentToCharset(std::string_view ident)
-{
-    if (const auto value = CharsetIdents().ToInt(Trim(ident)))
-        return static_cast<TFontCharset>(*value);
-    return std::nullopt;
+std::optional<String> CharsetToIdent(TFontCharset charset) {
+    return CharsetIdents().ToIdent(charset);
 }
 
-const TTypeInfo* KoviTypeInfo(TColor*)
-{
+std::optional<TFontCharset> IdentToCharset(std::string_view ident) {
+    return IdentTo<TFontCharset>(CharsetIdents(), ident);
+}
+
+const TTypeInfo* KoviTypeInfo(TColor*) {
     static const TTypeInfo info =
         TTypeInfo::Ordinal(tkInteger, "TColor", INT32_MIN, INT32_MAX, &ColorIdents());
     return &info;
 }
 
-const TTypeInfo* KoviTypeInfo(TCursor*)
-{
+const TTypeInfo* KoviTypeInfo(TCursor*) {
     static const TTypeInfo info =
         TTypeInfo::Ordinal(tkInteger, "TCursor", INT16_MIN, INT16_MAX, &CursorIdents());
     return &info;
 }
 
-const TTypeInfo* KoviTypeInfo(TFontCharset*)
-{
-    static const TTypeInfo info = TTypeInfo::Ordinal(tkInteger, "TFontCharset", 0, 255, &CharsetIdents());
+const TTypeInfo* KoviTypeInfo(TFontCharset*) {
+    static const TTypeInfo info =
+        TTypeInfo::Ordinal(tkInteger, "TFontCharset", 0, 255, &CharsetIdents());
     return &info;
 }
 

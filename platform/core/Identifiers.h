@@ -18,15 +18,14 @@ enum TColor : std::int32_t {};
 enum TCursor : std::int16_t {};
 enum TFontCharset : std::uint8_t {};
 
-constexpr TColor RGB(Byte red, Byte green, Byte blue)
-{
+constexpr TColor RGB(Byte red, Byte green, Byte blue) {
     return TColor(red | (green << 8) | (blue << 16));
 }
 
 namespace detail {
-constexpr TColor SystemColor(int index)
-{
-    return static_cast<TColor>(static_cast<std::int32_t>(0x80000000U | static_cast<unsigned>(index)));
+constexpr TColor SystemColor(int index) {
+    return static_cast<TColor>(
+        static_cast<std::int32_t>(0x80000000U | static_cast<unsigned>(index)));
 }
 } // namespace detail
 
@@ -87,7 +86,9 @@ inline constexpr TColor clMenuHighlight = detail::SystemColor(29);
 inline constexpr TColor clMenuBar = detail::SystemColor(30);
 
 // Whether Color names a system colour (0x80000000 | index) rather than a fixed one.
-constexpr bool IsSystemColor(TColor color) { return (static_cast<std::uint32_t>(color) & 0xFF000000U) == 0x80000000U; }
+constexpr bool IsSystemColor(TColor color) {
+    return (static_cast<std::uint32_t>(color) & 0xFF000000U) == 0x80000000U;
+}
 
 inline constexpr TCursor crDefault = TCursor(0);
 inline constexpr TCursor crNone = TCursor(-1);

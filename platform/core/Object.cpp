@@ -11,27 +11,32 @@ namespace platform {
 
 // ---- TObject ---------------------------------------------------------------------------------
 
-const TClass* TObject::StaticClass()
-{
+const TClass* TObject::StaticClass() {
     static const TClass cls("TObject", nullptr, nullptr, nullptr);
     return &cls;
 }
 
-const String& TObject::ClassName() const { return ClassType()->Name(); }
+const String& TObject::ClassName() const {
+    return ClassType()->Name();
+}
 
-bool TObject::ClassNameIs(std::string_view name) const
-{
+bool TObject::ClassNameIs(std::string_view name) const {
     return SameText(ClassName(), name);
 }
 
-bool TObject::InheritsFrom(const TClass* cls) const { return ClassType()->InheritsFrom(cls); }
+bool TObject::InheritsFrom(const TClass* cls) const {
+    return ClassType()->InheritsFrom(cls);
+}
 
-void* TObject::operator new(std::size_t size) { return ::operator new(size); }
+void* TObject::operator new(std::size_t size) {
+    return ::operator new(size);
+}
 
-void TObject::operator delete(void* storage) noexcept { ::operator delete(storage); }
+void TObject::operator delete(void* storage) noexcept {
+    ::operator delete(storage);
+}
 
-void TObject::operator delete(TObject* object, std::destroying_delete_t) noexcept
-{
+void TObject::operator delete(TObject* object, std::destroying_delete_t) noexcept {
     object->BeforeDestruction();
     // The allocation starts at the most derived object, which need not be where TObject is.
     void* storage = dynamic_cast<void*>(object);
@@ -42,22 +47,19 @@ void TObject::operator delete(TObject* object, std::destroying_delete_t) noexcep
 // ---- TClass ----------------------------------------------------------------------------------
 
 TClass::TClass(const char* name, const TClass* parent, Factory factory, Describe describe)
-    : name_(name), parent_(parent), factory_(factory)
-{
+    : name_(name), parent_(parent), factory_(factory) {
     if (describe)
         describe(*this);
 }
 
-bool TClass::InheritsFrom(const TClass* cls) const
-{
+bool TClass::InheritsFrom(const TClass* cls) const {
     for (const TClass* c = this; c; c = c->parent_)
         if (c == cls)
             return true;
     return false;
 }
 
-TObject* TClass::Create(TComponent* owner) const
-{
+TObject* TClass::Create(TComponent* owner) const {
     if (!factory_)
         throw EInvalidOperation("Cannot create an instance of class " + name_);
     TObject* object = factory_(owner);
@@ -70,8 +72,7 @@ TObject* TClass::Create(TComponent* owner) const
     return object;
 }
 
-std::vector<const TPropInfo*> TClass::Properties() const
-{
+std::vector<const TPropInfo*> TClass::Properties() const {
     std::vector<const TClass*> chain;
     for (const TClass* c = this; c; c = c->parent_)
         chain.push_back(c);
@@ -90,31 +91,32 @@ std::vector<const TPropInfo*> TClass::Properties() const
     return result;
 }
 
-const TPropInfo* TClass::FindProperty(std::string_view name) const
-{
+template <class Info>
+const Info* TClass::FindPublished(std::vector<std::unique_ptr<Info>> TClass::*list,
+                                  std::string_view name) const {
     for (const TClass* c = this; c; c = c->parent_)
-        for (const auto& property : c->properties_)
-            if (SameText(property->Name(), name))
-                return property.get();
+        for (const auto& info : c->*list)
+            if (SameText(info->Name(), name))
+                return info.get();
     return nullptr;
 }
 
-const TMethodInfo* TClass::FindMethod(std::string_view name) const
-{
-    for (const TClass* c = this; c; c = c->parent_)
-        for (const auto& method : c->methods_)
-            if (SameText(method->Name(), name))
-                return method.get();
-    return nullptr;
+const TPropInfo* TClass::FindProperty(std::string_view name) const {
+    return FindPublished(&TClass::properties_, name);
 }
 
-TPropInfo& TClass::AddProperty(std::unique_ptr<TPropInfo> property)
-{
+const TMethodInfo* TClass::FindMethod(std::string_view name) const {
+    return FindPublished(&TClass::methods_, name);
+}
+
+TPropInfo& TClass::AddProperty(std::unique_ptr<TPropInfo> property) {
     properties_.push_back(std::move(property));
     return *properties_.back();
 }
 
-void TClass::AddMethod(std::unique_ptr<TMethodInfo> method) { methods_.push_back(std::move(method)); }
+void TClass::AddMethod(std::unique_ptr<TMethodInfo> method) {
+    methods_.push_back(std::move(method));
+}
 
 // ---- Class registry --------------------------------------------------------------------------
 
@@ -124,23 +126,20 @@ struct ClassRegistry {
     std::mutex mutex;
     std::vector<const TClass*> classes;
 
-    std::vector<const TClass*>::iterator Find(std::string_view name)
-    {
+    std::vector<const TClass*>::iterator Find(std::string_view name) {
         return std::find_if(classes.begin(), classes.end(),
                             [&](const TClass* c) { return SameText(c->Name(), name); });
     }
 };
 
-ClassRegistry& Registry()
-{
+ClassRegistry& Registry() {
     static ClassRegistry registry;
     return registry;
 }
 
 } // namespace
 
-void RegisterClass(const TClass* cls)
-{
+void RegisterClass(const TClass* cls) {
     if (!cls)
         return;
     ClassRegistry& registry = Registry();
@@ -152,29 +151,25 @@ void RegisterClass(const TClass* cls)
         throw EInvalidOperation("A class named " + cls->Name() + " already exists");
 }
 
-void RegisterClasses(std::initializer_list<const TClass*> classes)
-{
+void RegisterClasses(std::initializer_list<const TClass*> classes) {
     for (const TClass* cls : classes)
         RegisterClass(cls);
 }
 
-void UnRegisterClass(const TClass* cls)
-{
+void UnRegisterClass(const TClass* cls) {
     ClassRegistry& registry = Registry();
     const std::lock_guard lock(registry.mutex);
     std::erase(registry.classes, cls);
 }
 
-const TClass* GetClass(std::string_view name)
-{
+const TClass* GetClass(std::string_view name) {
     ClassRegistry& registry = Registry();
     const std::lock_guard lock(registry.mutex);
     const auto found = registry.Find(name);
     return found == registry.classes.end() ? nullptr : *found;
 }
 
-const TClass* FindClass(std::string_view name)
-{
+const TClass* FindClass(std::string_view name) {
     if (const TClass* cls = GetClass(name))
         return cls;
     throw EClassNotFound("Class " + String(name) + " not found");
@@ -182,8 +177,7 @@ const TClass* FindClass(std::string_view name)
 
 // ---- Events ----------------------------------------------------------------------------------
 
-TMethodId TMethodId::Unique()
-{
+TMethodId TMethodId::Unique() {
     static std::atomic<std::uint64_t> counter{0};
     TMethodId id(Kind::Unique, nullptr);
     const std::uint64_t number = ++counter;

@@ -36,24 +36,14 @@ public:
     bool ClassNameIs(std::string_view name) const;
     bool InheritsFrom(const TClass* cls) const;
 
-    template <class T>
-    bool Is() const
-    {
-        return dynamic_cast<const T*>(this) != nullptr;
-    }
+    template <class T> bool Is() const { return dynamic_cast<const T*>(this) != nullptr; }
     // Raises EInvalidCast when the object is not a T.
-    template <class T>
-    T& As()
-    {
+    template <class T> T& As() {
         if (auto* object = dynamic_cast<T*>(this))
             return *object;
         throw EInvalidCast("Invalid class typecast");
     }
-    template <class T>
-    const T& As() const
-    {
-        return const_cast<TObject*>(this)->As<T>();
-    }
+    template <class T> const T& As() const { return const_cast<TObject*>(this)->As<T>(); }
 
     // Runs once the object is fully constructed, when it is made through its class or
     // MakeObject/NewComponent: virtual set-up belongs here, never in constructors.
@@ -102,6 +92,10 @@ public:
     void AddMethod(std::unique_ptr<TMethodInfo> method);
 
 private:
+    template <class Info>
+    const Info* FindPublished(std::vector<std::unique_ptr<Info>> TClass::*list,
+                              std::string_view name) const;
+
     String name_;
     const TClass* parent_;
     Factory factory_;
@@ -121,9 +115,7 @@ const TClass* GetClass(std::string_view name);
 const TClass* FindClass(std::string_view name);
 
 // Makes a T and runs its AfterConstruction, for objects that nobody owns.
-template <class T, class... Args>
-std::unique_ptr<T> MakeObject(Args&&... args)
-{
+template <class T, class... Args> std::unique_ptr<T> MakeObject(Args&&... args) {
     std::unique_ptr<T> object(new T(std::forward<Args>(args)...));
     object->AfterConstruction();
     return object;

@@ -1,51 +1,45 @@
 #include "platform/core/Rtti.h"
 
 #include "platform/core/Format.h"
-#include "platform/core/StringUtils.h"
 #include "platform/core/RttiText.h"
+#include "platform/core/StringUtils.h"
 #include "platform/core/Strings.h"
 
 namespace platform {
 
 namespace {
 
-const TPropInfo& RequireProp(const TObject& object, std::string_view name)
-{
+const TPropInfo& RequireProp(const TObject& object, std::string_view name) {
     if (const TPropInfo* property = object.ClassType()->FindProperty(name))
         return *property;
     throw EPropertyError("Property " + String(name) + " does not exist");
 }
 
-const TPropInfo& RequireKind(const TObject& object, std::string_view name, TTypeKind kind)
-{
+const TPropInfo& RequireKind(const TObject& object, std::string_view name, TTypeKind kind) {
     const TPropInfo& property = RequireProp(object, name);
     if (property.Kind() != kind)
         throw EPropertyError("Property " + property.Name() + " is of type " + property.TypeName());
     return property;
 }
 
-TStrings* StringListOf(const TObject& object, const TPropInfo& property)
-{
+TStrings* StringListOf(const TObject& object, const TPropInfo& property) {
     return dynamic_cast<TStrings*>(property.GetObject(object));
 }
 
-String SetText(const TTypeInfo& set, Int64 bits, bool brackets)
-{
+String SetText(const TTypeInfo& set, Int64 bits, bool brackets) {
     const TTypeInfo* element = set.ElementType();
     return TSet64::FromBits(static_cast<std::uint64_t>(bits))
         .ToString([element](int member) { return element->EnumName(member); }, brackets);
 }
 
-Int64 SetFromText(const TTypeInfo& set, std::string_view text)
-{
+Int64 SetFromText(const TTypeInfo& set, std::string_view text) {
     const TTypeInfo* element = set.ElementType();
     const TSet64 members = TSet64::FromString(
         text, [element](std::string_view name) { return element->EnumValue(name); });
     return static_cast<Int64>(members.Bits());
 }
 
-int EnumFromText(const TPropInfo& property, std::string_view text)
-{
+int EnumFromText(const TPropInfo& property, std::string_view text) {
     const String member = Trim(text);
     if (const auto value = property.PropType().EnumValue(member))
         return *value;
@@ -54,109 +48,89 @@ int EnumFromText(const TPropInfo& property, std::string_view text)
 
 } // namespace
 
-const TPropInfo* GetPropInfo(const TObject* object, std::string_view name)
-{
+const TPropInfo* GetPropInfo(const TObject* object, std::string_view name) {
     return object ? object->ClassType()->FindProperty(name) : nullptr;
 }
 
-std::vector<const TPropInfo*> GetPropInfos(const TObject& object)
-{
+std::vector<const TPropInfo*> GetPropInfos(const TObject& object) {
     return object.ClassType()->Properties();
 }
 
-bool IsPublishedProp(const TObject* object, std::string_view name)
-{
+bool IsPublishedProp(const TObject* object, std::string_view name) {
     return GetPropInfo(object, name) != nullptr;
 }
 
-TTypeKind PropType(const TObject* object, std::string_view name)
-{
+TTypeKind PropType(const TObject* object, std::string_view name) {
     const TPropInfo* property = GetPropInfo(object, name);
     return property ? property->Kind() : tkUnknown;
 }
 
-bool PropIsOfType(const TObject* object, std::string_view name, std::string_view typeName)
-{
+bool PropIsOfType(const TObject* object, std::string_view name, std::string_view typeName) {
     const TPropInfo* property = GetPropInfo(object, name);
     return property && SameText(property->TypeName(), typeName);
 }
 
-Int64 GetOrdProp(const TObject& object, std::string_view name)
-{
+Int64 GetOrdProp(const TObject& object, std::string_view name) {
     return RequireProp(object, name).GetOrd(object);
 }
 
-void SetOrdProp(TObject& object, std::string_view name, Int64 value)
-{
+void SetOrdProp(TObject& object, std::string_view name, Int64 value) {
     RequireProp(object, name).SetOrd(object, value);
 }
 
-String GetStrProp(const TObject& object, std::string_view name)
-{
+String GetStrProp(const TObject& object, std::string_view name) {
     return RequireProp(object, name).GetStr(object);
 }
 
-void SetStrProp(TObject& object, std::string_view name, const String& value)
-{
+void SetStrProp(TObject& object, std::string_view name, const String& value) {
     RequireProp(object, name).SetStr(object, value);
 }
 
-double GetFloatProp(const TObject& object, std::string_view name)
-{
+double GetFloatProp(const TObject& object, std::string_view name) {
     return RequireProp(object, name).GetFloat(object);
 }
 
-void SetFloatProp(TObject& object, std::string_view name, double value)
-{
+void SetFloatProp(TObject& object, std::string_view name, double value) {
     RequireProp(object, name).SetFloat(object, value);
 }
 
-String GetEnumProp(const TObject& object, std::string_view name)
-{
+String GetEnumProp(const TObject& object, std::string_view name) {
     const TPropInfo& property = RequireKind(object, name, tkEnumeration);
     return property.PropType().EnumName(property.GetOrd(object));
 }
 
-void SetEnumProp(TObject& object, std::string_view name, std::string_view member)
-{
+void SetEnumProp(TObject& object, std::string_view name, std::string_view member) {
     const TPropInfo& property = RequireKind(object, name, tkEnumeration);
     property.SetOrd(object, EnumFromText(property, member));
 }
 
-String GetSetProp(const TObject& object, std::string_view name, bool brackets)
-{
+String GetSetProp(const TObject& object, std::string_view name, bool brackets) {
     const TPropInfo& property = RequireKind(object, name, tkSet);
     return SetText(property.PropType(), property.GetOrd(object), brackets);
 }
 
-void SetSetProp(TObject& object, std::string_view name, std::string_view members)
-{
+void SetSetProp(TObject& object, std::string_view name, std::string_view members) {
     const TPropInfo& property = RequireKind(object, name, tkSet);
     property.SetOrd(object, SetFromText(property.PropType(), members));
 }
 
-TObject* GetObjectProp(const TObject& object, std::string_view name)
-{
+TObject* GetObjectProp(const TObject& object, std::string_view name) {
     return RequireProp(object, name).GetObject(object);
 }
 
-void SetObjectProp(TObject& object, std::string_view name, TObject* value)
-{
+void SetObjectProp(TObject& object, std::string_view name, TObject* value) {
     RequireProp(object, name).SetObject(object, value);
 }
 
-TMethod GetMethodProp(const TObject& object, std::string_view name)
-{
+TMethod GetMethodProp(const TObject& object, std::string_view name) {
     return RequireProp(object, name).GetMethod(object);
 }
 
-void SetMethodProp(TObject& object, std::string_view name, const TMethod& value)
-{
+void SetMethodProp(TObject& object, std::string_view name, const TMethod& value) {
     RequireProp(object, name).SetMethod(object, value);
 }
 
-String GetPropText(const TObject& object, const TPropInfo& property)
-{
+String GetPropText(const TObject& object, const TPropInfo& property) {
     const TTypeInfo& type = property.PropType();
     switch (property.Kind()) {
     case tkInteger:
@@ -182,8 +156,7 @@ String GetPropText(const TObject& object, const TPropInfo& property)
     throw EPropertyError("Property " + property.Name() + " has no text form");
 }
 
-void SetPropText(TObject& object, const TPropInfo& property, std::string_view text)
-{
+void SetPropText(TObject& object, const TPropInfo& property, std::string_view text) {
     const TTypeInfo& type = property.PropType();
     switch (property.Kind()) {
     case tkInteger:
@@ -224,18 +197,15 @@ void SetPropText(TObject& object, const TPropInfo& property, std::string_view te
     throw EPropertyError("Property " + property.Name() + " cannot be set from text");
 }
 
-String GetPropText(const TObject& object, std::string_view name)
-{
+String GetPropText(const TObject& object, std::string_view name) {
     return GetPropText(object, RequireProp(object, name));
 }
 
-void SetPropText(TObject& object, std::string_view name, std::string_view text)
-{
+void SetPropText(TObject& object, std::string_view name, std::string_view text) {
     SetPropText(object, RequireProp(object, name), text);
 }
 
-Variant GetPropValue(const TObject& object, const TPropInfo& property)
-{
+Variant GetPropValue(const TObject& object, const TPropInfo& property) {
     switch (property.Kind()) {
     case tkInteger:
         return Variant(static_cast<int>(property.GetOrd(object)));
@@ -257,8 +227,7 @@ Variant GetPropValue(const TObject& object, const TPropInfo& property)
     return Variant(GetPropText(object, property));
 }
 
-void SetPropValue(TObject& object, const TPropInfo& property, const Variant& value)
-{
+void SetPropValue(TObject& object, const TPropInfo& property, const Variant& value) {
     const TTypeKind kind = property.Kind();
     if (kind == tkVariant) {
         property.SetVariant(object, value);
@@ -281,29 +250,29 @@ void SetPropValue(TObject& object, const TPropInfo& property, const Variant& val
         property.SetOrd(object, value.AsInt64());
         return;
     case tkEnumeration:
-        property.SetOrd(object, VarType(value) == varBoolean ? (value.AsBoolean() ? 1 : 0) : value.AsInt64());
+        property.SetOrd(object, VarType(value) == varBoolean ? (value.AsBoolean() ? 1 : 0)
+                                                             : value.AsInt64());
         return;
     case tkFloat:
-        property.SetFloat(object, SameText(property.TypeName(), "TDateTime") ? value.AsDateTime() : value.AsDouble());
+        property.SetFloat(object, SameText(property.TypeName(), "TDateTime") ? value.AsDateTime()
+                                                                             : value.AsDouble());
         return;
     default:
         break;
     }
-    throw EPropertyError("Property " + property.Name() + " cannot be set from a " + VarTypeAsText(VarType(value)));
+    throw EPropertyError("Property " + property.Name() + " cannot be set from a " +
+                         VarTypeAsText(VarType(value)));
 }
 
-Variant GetPropValue(const TObject& object, std::string_view name)
-{
+Variant GetPropValue(const TObject& object, std::string_view name) {
     return GetPropValue(object, RequireProp(object, name));
 }
 
-void SetPropValue(TObject& object, std::string_view name, const Variant& value)
-{
+void SetPropValue(TObject& object, std::string_view name, const Variant& value) {
     SetPropValue(object, RequireProp(object, name), value);
 }
 
-TPropTarget FindPropByPath(TObject& root, std::string_view path)
-{
+TPropTarget FindPropByPath(TObject& root, std::string_view path) {
     TObject* object = &root;
     for (;;) {
         const std::size_t dot = path.find('.');
@@ -323,15 +292,13 @@ TPropTarget FindPropByPath(TObject& root, std::string_view path)
     }
 }
 
-void SetPropByPath(TObject& root, std::string_view path, const Variant& value)
-{
+void SetPropByPath(TObject& root, std::string_view path, const Variant& value) {
     const TPropTarget target = FindPropByPath(root, path);
     if (target.Property)
         SetPropValue(*target.Object, *target.Property, value);
 }
 
-bool TrySetPropByPath(TObject& root, std::string_view path, const Variant& value)
-{
+bool TrySetPropByPath(TObject& root, std::string_view path, const Variant& value) {
     try {
         SetPropByPath(root, path, value);
         return true;
@@ -340,8 +307,7 @@ bool TrySetPropByPath(TObject& root, std::string_view path, const Variant& value
     }
 }
 
-TMethod MethodByName(TObject& instance, std::string_view name)
-{
+TMethod MethodByName(TObject& instance, std::string_view name) {
     const TMethodInfo* method = instance.ClassType()->FindMethod(name);
     return method ? method->Bind(instance) : TMethod();
 }

@@ -74,29 +74,23 @@ void SetPropByPath(TObject& root, std::string_view path, const Variant& value);
 bool TrySetPropByPath(TObject& root, std::string_view path, const Variant& value);
 
 // Typed access to event properties.
-template <class Sig>
-TEvent<Sig> GetEventProp(const TObject& object, std::string_view name)
-{
+template <class Sig> TEvent<Sig> GetEventProp(const TObject& object, std::string_view name) {
     return TEvent<Sig>::FromMethod(GetMethodProp(object, name));
 }
 template <class Sig>
-void SetEventProp(TObject& object, std::string_view name, const TEvent<Sig>& handler)
-{
+void SetEventProp(TObject& object, std::string_view name, const TEvent<Sig>& handler) {
     SetMethodProp(object, name, handler.ToMethod());
 }
 
 // A published method of Instance bound to it; empty when there is none.
 TMethod MethodByName(TObject& instance, std::string_view name);
 // The same as a typed handler; EInvalidCast when the method has another signature.
-template <class Sig>
-TEvent<Sig> MethodAddress(TObject& instance, std::string_view name)
-{
+template <class Sig> TEvent<Sig> MethodAddress(TObject& instance, std::string_view name) {
     return TEvent<Sig>::FromMethod(MethodByName(instance, name));
 }
 // Calls a published method by name; EInvalidOperation when there is none.
 template <class Sig, class... Args>
-typename TEvent<Sig>::Result CallMethod(TObject& instance, std::string_view name, Args&&... args)
-{
+typename TEvent<Sig>::Result CallMethod(TObject& instance, std::string_view name, Args&&... args) {
     const TEvent<Sig> method = MethodAddress<Sig>(instance, name);
     if (!method)
         throw EInvalidOperation("Method " + String(name) + " not found in " + instance.ClassName());

@@ -8,8 +8,7 @@
 
 namespace platform::detail {
 
-Int64 TextToInteger(std::string_view text, Int64 minValue, Int64 maxValue)
-{
+Int64 TextToInteger(std::string_view text, Int64 minValue, Int64 maxValue) {
     Int64 value = 0;
     if (!TryStrToInt64(Trim(text), value))
         throw EConvertError(QuotedStr(text) + " is not a valid integer value");
@@ -21,8 +20,7 @@ Int64 TextToInteger(std::string_view text, Int64 minValue, Int64 maxValue)
     return value;
 }
 
-bool IsValidIdent(std::string_view name)
-{
+bool IsValidIdent(std::string_view name) {
     if (name.empty())
         return false;
     for (std::size_t i = 0; i < name.size(); ++i) {

@@ -2,11 +2,9 @@
 
 #include "platform/core/StringUtils.h"
 
-
 namespace platform {
 
-String TSet64::ToString(const NameOf& nameOf, bool brackets) const
-{
+String TSet64::ToString(const NameOf& nameOf, bool brackets) const {
     String text = brackets ? "[" : "";
     bool first = true;
     for (int member = 0; member < Capacity; ++member) {
@@ -22,8 +20,7 @@ String TSet64::ToString(const NameOf& nameOf, bool brackets) const
     return text;
 }
 
-TSet64 TSet64::FromString(std::string_view text, const ValueOf& valueOf)
-{
+TSet64 TSet64::FromString(std::string_view text, const ValueOf& valueOf) {
     const String trimmed = Trim(text);
     std::string_view rest = trimmed;
     if (!rest.empty() && rest.front() == '[') {

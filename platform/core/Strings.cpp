@@ -1,5 +1,6 @@
 #include "platform/core/Strings.h"
 
+#include "platform/core/Streams.h"
 #include "platform/core/StringUtils.h"
 
 #include <algorithm>
@@ -26,63 +27,56 @@ private:
 
 KOVI_REGISTER_CLASS(TStringList);
 
-void TStrings::DescribeClass(TClassBuilder<TStrings>& c)
-{
+void TStrings::DescribeClass(TClassBuilder<TStrings>& c) {
     c.Property("Text", &TStrings::Text, &TStrings::SetText);
     c.Property("CommaText", &TStrings::CommaText, &TStrings::SetCommaText);
 }
 
-void TStrings::CheckIndex(int index, int limit) const
-{
+void TStrings::CheckIndex(int index, int limit) const {
     if (index < 0 || index >= limit)
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-void TStrings::Put(int index, const String& text)
-{
+void TStrings::Put(int index, const String& text) {
     TObject* object = GetObject(index);
     const UpdateScope update(*this);
     Delete(index);
     InsertObject(index, text, object);
 }
 
-TObject* TStrings::GetObject(int index) const
-{
+TObject* TStrings::GetObject(int index) const {
     CheckIndex(index, Count());
     return nullptr;
 }
 
-void TStrings::PutObject(int index, TObject*) { CheckIndex(index, Count()); }
+void TStrings::PutObject(int index, TObject*) {
+    CheckIndex(index, Count());
+}
 
-int TStrings::Add(const String& text)
-{
+int TStrings::Add(const String& text) {
     const int index = Count();
     Insert(index, text);
     return index;
 }
 
-int TStrings::AddObject(const String& text, TObject* object)
-{
+int TStrings::AddObject(const String& text, TObject* object) {
     const int index = Add(text);
     PutObject(index, object);
     return index;
 }
 
-void TStrings::InsertObject(int index, const String& text, TObject* object)
-{
+void TStrings::InsertObject(int index, const String& text, TObject* object) {
     Insert(index, text);
     PutObject(index, object);
 }
 
-void TStrings::AddStrings(const TStrings& strings)
-{
+void TStrings::AddStrings(const TStrings& strings) {
     const UpdateScope update(*this);
     for (int i = 0; i < strings.Count(); ++i)
         AddObject(strings.Get(i), strings.GetObject(i));
 }
 
-void TStrings::Move(int currentIndex, int newIndex)
-{
+void TStrings::Move(int currentIndex, int newIndex) {
     if (currentIndex == newIndex)
         return;
     CheckIndex(newIndex, Count());
@@ -93,8 +87,7 @@ void TStrings::Move(int currentIndex, int newIndex)
     InsertObject(newIndex, text, object);
 }
 
-void TStrings::Exchange(int index1, int index2)
-{
+void TStrings::Exchange(int index1, int index2) {
     const UpdateScope update(*this);
     const String text1 = Get(index1);
     TObject* object1 = GetObject(index1);
@@ -104,48 +97,41 @@ void TStrings::Exchange(int index1, int index2)
     PutObject(index2, object1);
 }
 
-int TStrings::CompareStrings(std::string_view a, std::string_view b) const
-{
+int TStrings::CompareStrings(std::string_view a, std::string_view b) const {
     return CompareText(a, b);
 }
 
-int TStrings::IndexOf(std::string_view text) const
-{
+int TStrings::IndexOf(std::string_view text) const {
     for (int i = 0; i < Count(); ++i)
         if (CompareStrings(Get(i), text) == 0)
             return i;
     return -1;
 }
 
-int TStrings::IndexOfObject(const TObject* object) const
-{
+int TStrings::IndexOfObject(const TObject* object) const {
     for (int i = 0; i < Count(); ++i)
         if (GetObject(i) == object)
             return i;
     return -1;
 }
 
-String TStrings::Names(int index) const
-{
+String TStrings::Names(int index) const {
     const String line = Get(index);
     const std::size_t separator = line.find(nameValueSeparator_);
     return separator == String::npos ? String() : line.substr(0, separator);
 }
 
-String TStrings::ValueFromIndex(int index) const
-{
+String TStrings::ValueFromIndex(int index) const {
     const String line = Get(index);
     const std::size_t separator = line.find(nameValueSeparator_);
     return separator == String::npos ? String() : line.substr(separator + 1);
 }
 
-void TStrings::SetValueFromIndex(int index, const String& value)
-{
+void TStrings::SetValueFromIndex(int index, const String& value) {
     Put(index, Names(index) + nameValueSeparator_ + value);
 }
 
-int TStrings::IndexOfName(std::string_view name) const
-{
+int TStrings::IndexOfName(std::string_view name) const {
     for (int i = 0; i < Count(); ++i) {
         const String line = Get(i);
         const std::size_t separator = line.find(nameValueSeparator_);
@@ -156,14 +142,12 @@ int TStrings::IndexOfName(std::string_view name) const
     return -1;
 }
 
-String TStrings::Values(std::string_view name) const
-{
+String TStrings::Values(std::string_view name) const {
     const int index = IndexOfName(name);
     return index < 0 ? String() : ValueFromIndex(index);
 }
 
-void TStrings::SetValues(std::string_view name, const String& value)
-{
+void TStrings::SetValues(std::string_view name, const String& value) {
     const int index = IndexOfName(name);
     if (value.empty()) {
         if (index >= 0)
@@ -177,8 +161,7 @@ void TStrings::SetValues(std::string_view name, const String& value)
         Put(index, line);
 }
 
-String TStrings::Text() const
-{
+String TStrings::Text() const {
     String text;
     for (int i = 0; i < Count(); ++i) {
         text += Get(i);
@@ -187,8 +170,7 @@ String TStrings::Text() const
     return text;
 }
 
-void TStrings::SetText(const String& text)
-{
+void TStrings::SetText(const String& text) {
     const UpdateScope update(*this);
     Clear();
     std::size_t start = 0;
@@ -205,8 +187,7 @@ void TStrings::SetText(const String& text)
     }
 }
 
-String TStrings::JoinDelimited(char delimiter, char quoteChar) const
-{
+String TStrings::JoinDelimited(char delimiter, char quoteChar) const {
     if (Count() == 1 && Get(0).empty())
         return String(2, quoteChar);
     String result;
@@ -233,8 +214,7 @@ String TStrings::JoinDelimited(char delimiter, char quoteChar) const
     return result;
 }
 
-void TStrings::SplitDelimited(const String& text, char delimiter, char quoteChar)
-{
+void TStrings::SplitDelimited(const String& text, char delimiter, char quoteChar) {
     const auto blank = [&](std::size_t i) {
         return !strictDelimiter_ && i < text.size() && text[i] != '\0' &&
                static_cast<unsigned char>(text[i]) <= ' ';
@@ -281,32 +261,57 @@ void TStrings::SplitDelimited(const String& text, char delimiter, char quoteChar
     }
 }
 
-String TStrings::DelimitedText() const { return JoinDelimited(delimiter_, quoteChar_); }
+String TStrings::DelimitedText() const {
+    return JoinDelimited(delimiter_, quoteChar_);
+}
 
-void TStrings::SetDelimitedText(const String& text) { SplitDelimited(text, delimiter_, quoteChar_); }
+void TStrings::SetDelimitedText(const String& text) {
+    SplitDelimited(text, delimiter_, quoteChar_);
+}
 
-String TStrings::CommaText() const { return JoinDelimited(',', '"'); }
+String TStrings::CommaText() const {
+    return JoinDelimited(',', '"');
+}
 
-void TStrings::SetCommaText(const String& text) { SplitDelimited(text, ',', '"'); }
+void TStrings::SetCommaText(const String& text) {
+    SplitDelimited(text, ',', '"');
+}
 
-void TStrings::BeginUpdate()
-{
+void TStrings::BeginUpdate() {
     // Before counting, so the list still announces the change it is about to make.
     if (updateCount_ == 0)
         SetUpdateState(true);
     ++updateCount_;
 }
 
-void TStrings::EndUpdate()
-{
+void TStrings::EndUpdate() {
     if (updateCount_ > 0 && --updateCount_ == 0)
         SetUpdateState(false);
 }
 
-void TStrings::SetUpdateState(bool) {}
+void TStrings::SetUpdateState(bool) {
+}
 
-bool TStrings::Equals(const TStrings& other) const
-{
+void TStrings::LoadFromStream(TStream& stream) {
+    TStreamReader reader(stream);
+    SetText(reader.ReadToEnd());
+}
+
+void TStrings::SaveToStream(TStream& stream) const {
+    stream.WriteBuffer(Text());
+}
+
+void TStrings::LoadFromFile(const String& fileName) {
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(file);
+}
+
+void TStrings::SaveToFile(const String& fileName) const {
+    TFileStream file(fileName, fmCreate);
+    SaveToStream(file);
+}
+
+bool TStrings::Equals(const TStrings& other) const {
     if (Count() != other.Count())
         return false;
     for (int i = 0; i < Count(); ++i)
@@ -315,8 +320,7 @@ bool TStrings::Equals(const TStrings& other) const
     return true;
 }
 
-std::vector<String> TStrings::ToVector() const
-{
+std::vector<String> TStrings::ToVector() const {
     std::vector<String> lines;
     lines.reserve(static_cast<std::size_t>(Count()));
     for (int i = 0; i < Count(); ++i)
@@ -324,8 +328,7 @@ std::vector<String> TStrings::ToVector() const
     return lines;
 }
 
-void TStrings::Assign(const TPersistent* source)
-{
+void TStrings::Assign(const TPersistent* source) {
     const auto* strings = dynamic_cast<const TStrings*>(source);
     if (!strings) {
         TPersistent::Assign(source);
@@ -345,43 +348,39 @@ void TStrings::Assign(const TPersistent* source)
 
 // ---- TStringList -----------------------------------------------------------------------------
 
-void TStringList::DescribeClass(TClassBuilder<TStringList>& c)
-{
-    c.Property("CaseSensitive", &TStringList::CaseSensitive, &TStringList::SetCaseSensitive).Default(false);
-    c.Property("Duplicates", &TStringList::Duplicates, &TStringList::SetDuplicates).Default(dupIgnore);
+void TStringList::DescribeClass(TClassBuilder<TStringList>& c) {
+    c.Property("CaseSensitive", &TStringList::CaseSensitive, &TStringList::SetCaseSensitive)
+        .Default(false);
+    c.Property("Duplicates", &TStringList::Duplicates, &TStringList::SetDuplicates)
+        .Default(dupIgnore);
     c.Property("Sorted", &TStringList::Sorted, &TStringList::SetSorted).Default(false);
     c.Property("OnChange", &TStringList::OnChange);
     c.Property("OnChanging", &TStringList::OnChanging);
 }
 
-TStringList::~TStringList()
-{
+TStringList::~TStringList() {
     OnChange.Clear();
     OnChanging.Clear();
     for (const Item& item : items_)
         FreeObject(item.object);
 }
 
-void TStringList::FreeObject(TObject* object) const
-{
+void TStringList::FreeObject(TObject* object) const {
     if (ownsObjects_)
         delete object;
 }
 
-void TStringList::CheckNotSorted() const
-{
+void TStringList::CheckNotSorted() const {
     if (sorted_)
         throw EListError("Operation not allowed on sorted list");
 }
 
-String TStringList::Get(int index) const
-{
+String TStringList::Get(int index) const {
     CheckIndex(index, Count());
     return items_[static_cast<std::size_t>(index)].text;
 }
 
-void TStringList::Put(int index, const String& text)
-{
+void TStringList::Put(int index, const String& text) {
     CheckNotSorted();
     CheckIndex(index, Count());
     Changing();
@@ -389,14 +388,12 @@ void TStringList::Put(int index, const String& text)
     Changed();
 }
 
-TObject* TStringList::GetObject(int index) const
-{
+TObject* TStringList::GetObject(int index) const {
     CheckIndex(index, Count());
     return items_[static_cast<std::size_t>(index)].object;
 }
 
-void TStringList::PutObject(int index, TObject* object)
-{
+void TStringList::PutObject(int index, TObject* object) {
     CheckIndex(index, Count());
     Changing();
     TObject*& slot = items_[static_cast<std::size_t>(index)].object;
@@ -406,24 +403,23 @@ void TStringList::PutObject(int index, TObject* object)
     Changed();
 }
 
-void TStringList::InsertItem(int index, const String& text, TObject* object)
-{
+void TStringList::InsertItem(int index, const String& text, TObject* object) {
     Changing();
     items_.insert(items_.begin() + index, Item{text, object});
     Changed();
 }
 
-void TStringList::Insert(int index, const String& text)
-{
+void TStringList::Insert(int index, const String& text) {
     CheckNotSorted();
     CheckIndex(index, Count() + 1);
     InsertItem(index, text, nullptr);
 }
 
-int TStringList::Add(const String& text) { return AddObject(text, nullptr); }
+int TStringList::Add(const String& text) {
+    return AddObject(text, nullptr);
+}
 
-int TStringList::AddObject(const String& text, TObject* object)
-{
+int TStringList::AddObject(const String& text, TObject* object) {
     if (!sorted_) {
         InsertItem(Count(), text, object);
         return Count() - 1;
@@ -437,15 +433,15 @@ int TStringList::AddObject(const String& text, TObject* object)
         if (duplicates_ == dupError)
             throw EListError("String list does not allow duplicates");
         // Accepted duplicates go after the equal lines already there.
-        while (index < Count() && CompareStrings(items_[static_cast<std::size_t>(index)].text, text) == 0)
+        while (index < Count() &&
+               CompareStrings(items_[static_cast<std::size_t>(index)].text, text) == 0)
             ++index;
     }
     InsertItem(index, text, object);
     return index;
 }
 
-void TStringList::Move(int currentIndex, int newIndex)
-{
+void TStringList::Move(int currentIndex, int newIndex) {
     CheckNotSorted();
     CheckIndex(currentIndex, Count());
     CheckIndex(newIndex, Count());
@@ -461,8 +457,7 @@ void TStringList::Move(int currentIndex, int newIndex)
     Changed();
 }
 
-void TStringList::Delete(int index)
-{
+void TStringList::Delete(int index) {
     CheckIndex(index, Count());
     Changing();
     TObject* object = items_[static_cast<std::size_t>(index)].object;
@@ -471,8 +466,7 @@ void TStringList::Delete(int index)
     Changed();
 }
 
-void TStringList::Clear()
-{
+void TStringList::Clear() {
     if (items_.empty())
         return;
     Changing();
@@ -483,8 +477,7 @@ void TStringList::Clear()
     Changed();
 }
 
-void TStringList::Exchange(int index1, int index2)
-{
+void TStringList::Exchange(int index1, int index2) {
     CheckNotSorted();
     CheckIndex(index1, Count());
     CheckIndex(index2, Count());
@@ -493,13 +486,11 @@ void TStringList::Exchange(int index1, int index2)
     Changed();
 }
 
-int TStringList::CompareStrings(std::string_view a, std::string_view b) const
-{
+int TStringList::CompareStrings(std::string_view a, std::string_view b) const {
     return caseSensitive_ ? CompareStr(a, b) : CompareText(a, b);
 }
 
-bool TStringList::Find(std::string_view text, int& index) const
-{
+bool TStringList::Find(std::string_view text, int& index) const {
     // The first line not before Text.
     const auto first = std::lower_bound(items_.begin(), items_.end(), text,
                                         [this](const Item& item, std::string_view value) {
@@ -509,24 +500,21 @@ bool TStringList::Find(std::string_view text, int& index) const
     return first != items_.end() && CompareStrings(first->text, text) == 0;
 }
 
-int TStringList::IndexOf(std::string_view text) const
-{
+int TStringList::IndexOf(std::string_view text) const {
     if (!sorted_)
         return TStrings::IndexOf(text);
     int index = 0;
     return Find(text, index) ? index : -1;
 }
 
-void TStringList::Sort()
-{
+void TStringList::Sort() {
     CustomSort([](const TStringList& list, int a, int b) {
         return list.CompareStrings(list.items_[static_cast<std::size_t>(a)].text,
                                    list.items_[static_cast<std::size_t>(b)].text);
     });
 }
 
-void TStringList::CustomSort(const TSortCompare& compare)
-{
+void TStringList::CustomSort(const TSortCompare& compare) {
     if (items_.size() < 2)
         return;
     // Sort positions, so the comparison sees the list as it was; equal lines keep their order.
@@ -544,8 +532,7 @@ void TStringList::CustomSort(const TSortCompare& compare)
     Changed();
 }
 
-void TStringList::SetSorted(bool sorted)
-{
+void TStringList::SetSorted(bool sorted) {
     if (sorted == sorted_)
         return;
     if (sorted)
@@ -553,8 +540,7 @@ void TStringList::SetSorted(bool sorted)
     sorted_ = sorted;
 }
 
-void TStringList::SetCaseSensitive(bool caseSensitive)
-{
+void TStringList::SetCaseSensitive(bool caseSensitive) {
     if (caseSensitive == caseSensitive_)
         return;
     caseSensitive_ = caseSensitive;
@@ -562,8 +548,7 @@ void TStringList::SetCaseSensitive(bool caseSensitive)
         Sort();
 }
 
-void TStringList::Assign(const TPersistent* source)
-{
+void TStringList::Assign(const TPersistent* source) {
     // An owning list must not take another list's objects: both would free them.
     const auto* strings = dynamic_cast<const TStrings*>(source);
     if (!ownsObjects_ || !strings || strings == this) {
@@ -577,22 +562,19 @@ void TStringList::Assign(const TPersistent* source)
     TStrings::Assign(&copy);
 }
 
-void TStringList::SetUpdateState(bool updating)
-{
+void TStringList::SetUpdateState(bool updating) {
     if (updating)
         Changing();
     else
         Changed();
 }
 
-void TStringList::Changing()
-{
+void TStringList::Changing() {
     if (UpdateCount() == 0)
         OnChanging(this);
 }
 
-void TStringList::Changed()
-{
+void TStringList::Changed() {
     if (UpdateCount() == 0)
         OnChange(this);
 }

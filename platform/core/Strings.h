@@ -12,6 +12,8 @@ namespace platform {
 
 KOVI_ENUM(TDuplicates, dupIgnore, dupAccept, dupError)
 
+class TStream;
+
 class TStrings : public TPersistent {
     KOVI_CLASS(TStrings, TPersistent)
 
@@ -87,6 +89,13 @@ public:
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return updateCount_; }
+
+    // From the stream's position to its end, as Text (a UTF-8 byte order mark is skipped); the
+    // lines are written each followed by LineBreak. The files raise EFOpenError/EFCreateError.
+    virtual void LoadFromStream(TStream& stream);
+    virtual void SaveToStream(TStream& stream) const;
+    void LoadFromFile(const String& fileName);
+    void SaveToFile(const String& fileName) const;
 
     bool Equals(const TStrings& other) const;
     std::vector<String> ToVector() const;

@@ -1,9 +1,9 @@
 #include "platform/core/TypeInfo.h"
 
 #include "platform/core/ClassBuilder.h"
+#include "platform/core/Object.h"
 #include "platform/core/RttiText.h"
 #include "platform/core/StringUtils.h"
-#include "platform/core/Object.h"
 
 #include <charconv>
 
@@ -11,16 +11,14 @@ namespace platform {
 
 // ---- Identifier tables -----------------------------------------------------------------------
 
-std::optional<Int64> TIdentTable::ToInt(std::string_view ident) const
-{
+std::optional<Int64> TIdentTable::ToInt(std::string_view ident) const {
     for (const TIdentMapEntry& entry : entries_)
         if (SameText(entry.Name, ident))
             return entry.Value;
     return std::nullopt;
 }
 
-std::optional<String> TIdentTable::ToIdent(Int64 value) const
-{
+std::optional<String> TIdentTable::ToIdent(Int64 value) const {
     for (const TIdentMapEntry& entry : entries_)
         if (entry.Value == value)
             return String(entry.Name);
@@ -30,8 +28,7 @@ std::optional<String> TIdentTable::ToIdent(Int64 value) const
 // ---- Types -----------------------------------------------------------------------------------
 
 TTypeInfo TTypeInfo::Ordinal(TTypeKind kind, String name, Int64 minValue, Int64 maxValue,
-                             const TIdentTable* identifiers)
-{
+                             const TIdentTable* identifiers) {
     TTypeInfo info(kind, std::move(name));
     info.minValue_ = minValue;
     info.maxValue_ = maxValue;
@@ -39,22 +36,22 @@ TTypeInfo TTypeInfo::Ordinal(TTypeKind kind, String name, Int64 minValue, Int64 
     return info;
 }
 
-TTypeInfo TTypeInfo::Enumeration(String name, std::string_view memberList)
-{
+TTypeInfo TTypeInfo::Enumeration(String name, std::string_view memberList) {
     std::vector<String> members;
     while (!memberList.empty()) {
         const std::size_t comma = memberList.find(',');
         const String member = Trim(memberList.substr(0, comma));
-        memberList = comma == std::string_view::npos ? std::string_view{} : memberList.substr(comma + 1);
+        memberList =
+            comma == std::string_view::npos ? std::string_view{} : memberList.substr(comma + 1);
         if (!detail::IsValidIdent(member))
-            throw EInvalidOperation("Enumeration " + name + " has a member that is not a plain name");
+            throw EInvalidOperation("Enumeration " + name +
+                                    " has a member that is not a plain name");
         members.emplace_back(member);
     }
     return Enumeration(std::move(name), std::move(members));
 }
 
-TTypeInfo TTypeInfo::Enumeration(String name, std::vector<String> members)
-{
+TTypeInfo TTypeInfo::Enumeration(String name, std::vector<String> members) {
     TTypeInfo info(tkEnumeration, std::move(name));
     info.minValue_ = 0;
     info.maxValue_ = static_cast<Int64>(members.size()) - 1;
@@ -62,8 +59,7 @@ TTypeInfo TTypeInfo::Enumeration(String name, std::vector<String> members)
     return info;
 }
 
-TTypeInfo TTypeInfo::Set(String name, const TTypeInfo* elementType)
-{
+TTypeInfo TTypeInfo::Set(String name, const TTypeInfo* elementType) {
     // Published sets have at most 32 members, so that their ordinal fits the classic 32 bits.
     if (!elementType || elementType->Kind() != tkEnumeration || elementType->MaxValue() >= 32)
         throw EInvalidOperation("Set " + name + " needs an enumeration of at most 32 members");
@@ -74,24 +70,23 @@ TTypeInfo TTypeInfo::Set(String name, const TTypeInfo* elementType)
     return info;
 }
 
-TTypeInfo TTypeInfo::Simple(TTypeKind kind, String name) { return TTypeInfo(kind, std::move(name)); }
+TTypeInfo TTypeInfo::Simple(TTypeKind kind, String name) {
+    return TTypeInfo(kind, std::move(name));
+}
 
-TTypeInfo TTypeInfo::Class(String name, const TClass* (*classOf)())
-{
+TTypeInfo TTypeInfo::Class(String name, const TClass* (*classOf)()) {
     TTypeInfo info(tkClass, std::move(name));
     info.classOf_ = classOf;
     return info;
 }
 
-TTypeInfo TTypeInfo::Method(String name, const std::type_info& signature)
-{
+TTypeInfo TTypeInfo::Method(String name, const std::type_info& signature) {
     TTypeInfo info(tkMethod, std::move(name));
     info.signature_ = &signature;
     return info;
 }
 
-bool TTypeInfo::IsOrdinal() const
-{
+bool TTypeInfo::IsOrdinal() const {
     switch (kind_) {
     case tkInteger:
     case tkChar:
@@ -105,15 +100,13 @@ bool TTypeInfo::IsOrdinal() const
     }
 }
 
-String TTypeInfo::EnumName(Int64 value) const
-{
+String TTypeInfo::EnumName(Int64 value) const {
     if (value >= 0 && value < static_cast<Int64>(enumNames_.size()))
         return enumNames_[static_cast<std::size_t>(value)];
     return std::to_string(value);
 }
 
-std::optional<int> TTypeInfo::EnumValue(std::string_view name) const
-{
+std::optional<int> TTypeInfo::EnumValue(std::string_view name) const {
     for (std::size_t i = 0; i < enumNames_.size(); ++i)
         if (SameText(enumNames_[i], name))
             return static_cast<int>(i);
@@ -127,39 +120,33 @@ std::optional<int> TTypeInfo::EnumValue(std::string_view name) const
 
 namespace detail {
 
-const TTypeInfo* BooleanTypeInfo()
-{
+const TTypeInfo* BooleanTypeInfo() {
     static const TTypeInfo info = TTypeInfo::Enumeration("Boolean", "False, True");
     return &info;
 }
 
-const TTypeInfo* CharTypeInfo()
-{
+const TTypeInfo* CharTypeInfo() {
     static const TTypeInfo info = TTypeInfo::Ordinal(tkChar, "Char", 0, 255);
     return &info;
 }
 
-const TTypeInfo* WideCharTypeInfo()
-{
+const TTypeInfo* WideCharTypeInfo() {
     static const TTypeInfo info = TTypeInfo::Ordinal(tkWChar, "WideChar", 0, 0xFFFF);
     return &info;
 }
 
-const TTypeInfo* FloatTypeInfo(bool single)
-{
+const TTypeInfo* FloatTypeInfo(bool single) {
     static const TTypeInfo singleInfo = TTypeInfo::Simple(tkFloat, "Single");
     static const TTypeInfo doubleInfo = TTypeInfo::Simple(tkFloat, "Double");
     return single ? &singleInfo : &doubleInfo;
 }
 
-const TTypeInfo* VariantTypeInfo()
-{
+const TTypeInfo* VariantTypeInfo() {
     static const TTypeInfo info = TTypeInfo::Simple(tkVariant, "Variant");
     return &info;
 }
 
-const TTypeInfo* StringTypeInfo()
-{
+const TTypeInfo* StringTypeInfo() {
     static const TTypeInfo info = TTypeInfo::Simple(tkLString, "String");
     return &info;
 }
@@ -170,29 +157,25 @@ const TTypeInfo* StringTypeInfo()
 
 TPropInfo::TPropInfo(String name, const TClass* owner, const TTypeInfo* type,
                      TPropAccessors accessors)
-    : name_(std::move(name)), owner_(owner), type_(type), accessors_(std::move(accessors))
-{
+    : name_(std::move(name)), owner_(owner), type_(type), accessors_(std::move(accessors)) {
 }
 
-bool TPropInfo::IsWritable() const
-{
+bool TPropInfo::IsWritable() const {
     return accessors_.SetOrdinal || accessors_.SetFloat || accessors_.SetText ||
            accessors_.SetObject || accessors_.SetMethod || accessors_.SetVariant;
 }
 
-void TPropInfo::CheckInstance(const TObject& object) const
-{
+void TPropInfo::CheckInstance(const TObject& object) const {
     if (!object.InheritsFrom(owner_))
-        throw EPropertyError("Property " + name_ + " does not belong to class " + object.ClassName());
+        throw EPropertyError("Property " + name_ + " does not belong to class " +
+                             object.ClassName());
 }
 
-void TPropInfo::Unsupported(const char* what) const
-{
+void TPropInfo::Unsupported(const String& what) const {
     throw EPropertyError("Property " + name_ + " cannot be " + what);
 }
 
-Int64 TPropInfo::GetOrd(const TObject& object) const
-{
+Int64 TPropInfo::GetOrd(const TObject& object) const {
     CheckInstance(object);
     if (accessors_.GetOrdinal)
         return accessors_.GetOrdinal(object);
@@ -202,94 +185,73 @@ Int64 TPropInfo::GetOrd(const TObject& object) const
     Unsupported("read as an ordinal");
 }
 
-void TPropInfo::SetOrd(TObject& object, Int64 value) const
-{
+void TPropInfo::SetOrd(TObject& object, Int64 value) const {
     CheckInstance(object);
     if (!accessors_.SetOrdinal)
         Unsupported(accessors_.GetOrdinal ? "written (read-only)" : "written as an ordinal");
     if (value < type_->MinValue() || value > type_->MaxValue())
-        throw EPropertyError("Value " + std::to_string(value) + " is out of range for property " + name_);
+        throw EPropertyError("Value " + std::to_string(value) + " is out of range for property " +
+                             name_);
     accessors_.SetOrdinal(object, value);
 }
 
-double TPropInfo::GetFloat(const TObject& object) const
-{
+// Every typed getter and setter: the instance must be of the publishing class, and the property
+// must offer that way of access.
+template <class Getter>
+auto TPropInfo::Read(const Getter& getter, const TObject& object, const char* as) const {
     CheckInstance(object);
-    if (!accessors_.GetFloat)
-        Unsupported("read as a number");
-    return accessors_.GetFloat(object);
+    if (!getter)
+        Unsupported(String("read as ") + as);
+    return getter(object);
 }
 
-void TPropInfo::SetFloat(TObject& object, double value) const
-{
+template <class Setter, class Getter, class Value>
+void TPropInfo::Write(const Setter& setter, const Getter& getter, TObject& object,
+                      const Value& value, const char* as) const {
     CheckInstance(object);
-    if (!accessors_.SetFloat)
-        Unsupported(accessors_.GetFloat ? "written (read-only)" : "written as a number");
-    accessors_.SetFloat(object, value);
+    if (!setter)
+        Unsupported(getter ? String("written (read-only)") : String("written as ") + as);
+    setter(object, value);
 }
 
-String TPropInfo::GetStr(const TObject& object) const
-{
-    CheckInstance(object);
-    if (!accessors_.GetText)
-        Unsupported("read as text");
-    return accessors_.GetText(object);
+double TPropInfo::GetFloat(const TObject& object) const {
+    return Read(accessors_.GetFloat, object, "a number");
 }
 
-void TPropInfo::SetStr(TObject& object, const String& value) const
-{
-    CheckInstance(object);
-    if (!accessors_.SetText)
-        Unsupported(accessors_.GetText ? "written (read-only)" : "written as text");
-    accessors_.SetText(object, value);
+void TPropInfo::SetFloat(TObject& object, double value) const {
+    Write(accessors_.SetFloat, accessors_.GetFloat, object, value, "a number");
 }
 
-TObject* TPropInfo::GetObject(const TObject& object) const
-{
-    CheckInstance(object);
-    if (!accessors_.GetObject)
-        Unsupported("read as an object");
-    return accessors_.GetObject(object);
+String TPropInfo::GetStr(const TObject& object) const {
+    return Read(accessors_.GetText, object, "text");
 }
 
-void TPropInfo::SetObject(TObject& object, TObject* value) const
-{
-    CheckInstance(object);
-    if (!accessors_.SetObject)
-        Unsupported(accessors_.GetObject ? "written (read-only)" : "written as an object");
-    accessors_.SetObject(object, value);
+void TPropInfo::SetStr(TObject& object, const String& value) const {
+    Write(accessors_.SetText, accessors_.GetText, object, value, "text");
 }
 
-TMethod TPropInfo::GetMethod(const TObject& object) const
-{
-    CheckInstance(object);
-    if (!accessors_.GetMethod)
-        Unsupported("read as a method");
-    return accessors_.GetMethod(object);
+TObject* TPropInfo::GetObject(const TObject& object) const {
+    return Read(accessors_.GetObject, object, "an object");
 }
 
-void TPropInfo::SetMethod(TObject& object, const TMethod& value) const
-{
-    CheckInstance(object);
-    if (!accessors_.SetMethod)
-        Unsupported(accessors_.GetMethod ? "written (read-only)" : "written as a method");
-    accessors_.SetMethod(object, value);
+void TPropInfo::SetObject(TObject& object, TObject* value) const {
+    Write(accessors_.SetObject, accessors_.GetObject, object, value, "an object");
 }
 
-Variant TPropInfo::GetVariant(const TObject& object) const
-{
-    CheckInstance(object);
-    if (!accessors_.GetVariant)
-        Unsupported("read as a variant");
-    return accessors_.GetVariant(object);
+TMethod TPropInfo::GetMethod(const TObject& object) const {
+    return Read(accessors_.GetMethod, object, "a method");
 }
 
-void TPropInfo::SetVariant(TObject& object, const Variant& value) const
-{
-    CheckInstance(object);
-    if (!accessors_.SetVariant)
-        Unsupported(accessors_.GetVariant ? "written (read-only)" : "written as a variant");
-    accessors_.SetVariant(object, value);
+void TPropInfo::SetMethod(TObject& object, const TMethod& value) const {
+    Write(accessors_.SetMethod, accessors_.GetMethod, object, value, "a method");
+}
+
+Variant TPropInfo::GetVariant(const TObject& object) const {
+    return Read(accessors_.GetVariant, object, "a variant");
+}
+
+void TPropInfo::SetVariant(TObject& object, const Variant& value) const {
+    Write(accessors_.SetVariant, accessors_.GetVariant, object, value, "a variant");
 }
 
 } // namespace platform

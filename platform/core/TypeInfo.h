@@ -166,7 +166,12 @@ public:
 
 private:
     void CheckInstance(const TObject& object) const;
-    [[noreturn]] void Unsupported(const char* what) const;
+    [[noreturn]] void Unsupported(const String& what) const;
+    template <class Getter>
+    auto Read(const Getter& getter, const TObject& object, const char* as) const;
+    template <class Setter, class Getter, class Value>
+    void Write(const Setter& setter, const Getter& getter, TObject& object, const Value& value,
+               const char* as) const;
 
     String name_;
     const TClass* owner_;
@@ -181,9 +186,8 @@ class TMethodInfo {
 public:
     using Binder = std::function<TMethod(TObject&)>;
     TMethodInfo(String name, const TClass* owner, const std::type_info& signature, Binder binder)
-        : name_(std::move(name)), owner_(owner), signature_(&signature), binder_(std::move(binder))
-    {
-    }
+        : name_(std::move(name)), owner_(owner), signature_(&signature),
+          binder_(std::move(binder)) {}
 
     const String& Name() const { return name_; }
     const TClass* Owner() const { return owner_; }

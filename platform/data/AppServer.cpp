@@ -35,7 +35,7 @@ TDataRequest TLocalProvider::DataRequest(const TDataRequest& data) {
     }
     Request_ = data;
     Open_ = false;
-    return {};
+    return Variant();
 }
 
 void TLocalProvider::ApplyRows(const TTableSchema& schema, const std::vector<TDeltaRow>& rows,

@@ -14,8 +14,20 @@
 //   AS_DataRequest(ProviderName, Data) -> answer
 //       Hands a request to the provider; the module sends [condition, order] before opening.
 //   AS_GetProviderNames() -> names
+//
+// Through an automation object (AppServerDispatch.h) the same calls are made by name with
+// positional arguments; packets are Variant byte arrays, out arguments are written back:
+//   AS_GetRecords     [0] ProviderName text, [1] Count int, [2] RecsOut (out) int,
+//                     [3] Options int, [4] CommandText text, [5] Params, [6] OwnerData
+//                     -> records packet
+//   AS_ApplyUpdates   [0] ProviderName text, [1] Delta packet, [2] MaxErrors int,
+//                     [3] ErrorCount (out) int, [4] OwnerData -> apply-result packet
+//   AS_DataRequest    [0] ProviderName text, [1] Data -> the provider's answer
+//   AS_GetProviderNames (no arguments) -> array of texts
+// CommandText, Params and OwnerData are passed on as empty and ignored by the providers here.
 #pragma once
 
+#include "platform/core/Variant.h"
 #include "platform/data/Packet.h"
 
 #include <functional>
@@ -26,7 +38,7 @@ namespace platform {
 
 enum TGetRecordOption : int { grMetaData = 1, grReset = 2 };
 
-using TDataRequest = std::vector<FieldValue>;
+using TDataRequest = Variant;
 
 // A row the provider refused, with the server's context and error codes.
 class EUpdateError : public EDatabaseError {

@@ -1,5 +1,8 @@
 #include "platform/data/ClientDataSet.h"
 
+#include "platform/core/EditMask.h"
+#include "platform/data/AppServerDispatch.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -83,7 +86,26 @@ void TIndexDefs::Delete(int index) { Items_.erase(Items_.begin() + index); }
 // ---------------------------------------------------------------------------------------------
 // Life
 
-TClientDataSet::TClientDataSet() : IndexDefs_(*this) {}
+KOVI_REGISTER_CLASS(TClientDataSet);
+
+void TClientDataSet::DescribeClass(TClassBuilder<TClientDataSet>& c) {
+    c.Property("ProviderName", &TClientDataSet::ProviderName, &TClientDataSet::SetProviderName);
+    c.Property("PacketRecords", &TClientDataSet::PacketRecords, &TClientDataSet::SetPacketRecords)
+        .Default(-1);
+    c.Property("FetchOnDemand", &TClientDataSet::FetchOnDemand, &TClientDataSet::SetFetchOnDemand)
+        .Default(true);
+    c.Property("IndexName", &TClientDataSet::IndexName, &TClientDataSet::SetIndexName);
+    c.Property("IndexFieldNames", &TClientDataSet::IndexFieldNames,
+               &TClientDataSet::SetIndexFieldNames);
+    c.Property("LogChanges", &TClientDataSet::LogChanges, &TClientDataSet::SetLogChanges)
+        .Default(true);
+    c.Property("ValidateWithMask", &TClientDataSet::ValidateWithMask,
+               &TClientDataSet::SetValidateWithMask)
+        .Default(false);
+    c.Property("OnReconcileError", &TClientDataSet::OnReconcileError);
+}
+
+TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner), IndexDefs_(*this) {}
 
 TClientDataSet::~TClientDataSet() {
     if (Active()) {
@@ -104,6 +126,29 @@ void TClientDataSet::SetProviderName(String name) {
 
 void TClientDataSet::SetAppServer(IAppServer* server) { AppServer_ = server; }
 
+void TClientDataSet::SetRemoteServer(TCustomRemoteServer* server) {
+    if (RemoteServer_ == server) {
+        return;
+    }
+    CheckInactive();
+    if (RemoteServer_) {
+        RemoteServer_->RemoveFreeNotification(this);
+    }
+    RemoteServer_ = server;
+    RemoteCalls_.reset();
+    if (RemoteServer_) {
+        RemoteServer_->FreeNotification(this);
+    }
+}
+
+void TClientDataSet::Notification(TComponent* component, TOperation operation) {
+    TDataSet::Notification(component, operation);
+    if (operation == opRemove && component == RemoteServer_) {
+        RemoteServer_ = nullptr;
+        RemoteCalls_.reset();
+    }
+}
+
 void TClientDataSet::SetPacketRecords(int count) {
     if (count < -1) {
         Error("Invalid value for PacketRecords");
@@ -120,6 +165,11 @@ void TClientDataSet::EnableConstraints() {
 IAppServer& TClientDataSet::Server() const {
     if (ProviderName_.empty()) {
         Error("Missing data provider or data packet");
+    }
+    if (RemoteServer_) {
+        // Asked anew each time: the connection may have been closed and opened again.
+        RemoteCalls_ = std::make_unique<TDispatchAppServer>(RemoteServer_->AppServer().AsDispatch());
+        return *RemoteCalls_;
     }
     if (!AppServer_) {
         Error("Remote server is not connected");
@@ -373,9 +423,25 @@ void TClientDataSet::CheckUniqueKey(const TRow& row, Int64 ownId) const {
     }
 }
 
+void TClientDataSet::CheckMasks() const {
+    for (int i = 0; i < Fields().Count(); ++i) {
+        const TField* field = Fields()[i];
+        if (field->EditMask().empty() || field->Calculated() || field->IsNull()) {
+            continue;
+        }
+        const TEditMask mask(field->EditMask());
+        if (mask.FirstInvalidPosition(mask.FormatText(field->AsString(), mask.Blank())) >= 0) {
+            Error("Field '" + field->DisplayLabel() + "': the value does not match its edit mask");
+        }
+    }
+}
+
 int TClientDataSet::CursorPost(int position, bool inserting, TRow row) {
     if (!Table_) {
         Error("The master has no record to add detail records to");
+    }
+    if (ValidateWithMask_) {
+        CheckMasks();
     }
     CursorSync();
     Int64 id = 0;
@@ -466,9 +532,13 @@ void TClientDataSet::DeleteIndex(const String& name) {
 // ---------------------------------------------------------------------------------------------
 // Data, files, creation and clones
 
-AnsiBytes TClientDataSet::Data() const { return Table_ ? EncodeDataPacket(*Table_) : AnsiBytes(); }
+Variant TClientDataSet::Data() const {
+    return Table_ ? PacketToVariant(EncodeDataPacket(*Table_)) : Variant::Null();
+}
 
-void TClientDataSet::SetData(const AnsiBytes& packet) {
+void TClientDataSet::SetData(const Variant& packet) { OpenOnPacket(PacketFromVariant(packet)); }
+
+void TClientDataSet::OpenOnPacket(const AnsiBytes& packet) {
     if (packet.empty()) {
         Close();
         return;
@@ -480,13 +550,13 @@ void TClientDataSet::SetData(const AnsiBytes& packet) {
     Open();
 }
 
-AnsiBytes TClientDataSet::Delta() const {
-    return Table_ ? EncodeDeltaPacket(*Table_, nullptr) : AnsiBytes();
+Variant TClientDataSet::Delta() const {
+    return Table_ ? PacketToVariant(EncodeDeltaPacket(*Table_, nullptr)) : Variant::Null();
 }
 
 void TClientDataSet::SaveToFile(const String& fileName) const {
     CheckActive();
-    const AnsiBytes packet = Data();
+    const AnsiBytes packet = EncodeDataPacket(*Table_);
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     if (!out) {
         throw EInOutError("Cannot create file \"" + fileName + "\"");
@@ -509,7 +579,7 @@ void TClientDataSet::LoadFromFile(const String& fileName) {
     if (packet.empty()) {
         Error("Invalid data packet: the file \"" + fileName + "\" is empty");
     }
-    SetData(packet);
+    OpenOnPacket(packet);
 }
 
 std::shared_ptr<TTableSchema> TClientDataSet::SchemaFromDefinitions() const {

@@ -4,6 +4,7 @@
 
 #include "platform/data/AppServer.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/RemoteServer.h"
 #include "platform/data/RecordTable.h"
 
 #include <unordered_map>
@@ -62,14 +63,21 @@ using TReconcileErrorEvent = TDataEvent<void(TClientDataSet* DataSet, EReconcile
                                              TUpdateKind UpdateKind, TReconcileAction& Action)>;
 
 class TClientDataSet : public TDataSet {
+    KOVI_CLASS(TClientDataSet, TDataSet)
+
 public:
-    TClientDataSet();
+    explicit TClientDataSet(TComponent* owner = nullptr);
     ~TClientDataSet() override;
 
     // --- Provider ---
     const String& ProviderName() const { return ProviderName_; }
     void SetProviderName(String name);
-    // The application server the provider lives on (not owned).
+    // The connection whose application server has the provider; the data set forgets it when
+    // the connection is freed.
+    TCustomRemoteServer* RemoteServer() const { return RemoteServer_; }
+    void SetRemoteServer(TCustomRemoteServer* server);
+    // An application server in process used directly (not owned); RemoteServer wins when both
+    // are set.
     IAppServer* AppServer() const { return AppServer_; }
     void SetAppServer(IAppServer* server);
     // Hands Data to the provider (AS_DataRequest) and answers its reply.
@@ -87,11 +95,12 @@ public:
     bool AllRecordsFetched() const { return AllFetched_; }
 
     // --- Data and the change log ---
-    // All records with their change log, as a packet; assigning one opens the data set on it.
-    AnsiBytes Data() const;
-    void SetData(const AnsiBytes& packet);
+    // All records with their change log, as a packet (a Variant byte array); assigning one
+    // opens the data set on it, assigning an empty one closes it.
+    Variant Data() const;
+    void SetData(const Variant& packet);
     // The logged changes as a change packet.
-    AnsiBytes Delta() const;
+    Variant Delta() const;
     int ChangeCount() const;
     // Applies the changes through the provider and answers the number of refused rows. Every
     // refused row is offered to the reconcile handler of the data set it belongs to (a nested
@@ -128,6 +137,7 @@ public:
     void SaveToFile(const String& fileName) const;
     void LoadFromFile(const String& fileName);
 
+    // Whether posting checks every field with an edit mask against it.
     bool ValidateWithMask() const { return ValidateWithMask_; }
     void SetValidateWithMask(bool validate) { ValidateWithMask_ = validate; }
     void DisableConstraints() { ++ConstraintsDisabled_; }
@@ -135,6 +145,8 @@ public:
     bool ConstraintsDisabled() const { return ConstraintsDisabled_ > 0; }
 
     bool CanModify() const override;
+
+    static void DescribeClass(TClassBuilder<TClientDataSet>& c);
 
 protected:
     void OpenCursor() override;
@@ -151,6 +163,7 @@ protected:
     void FilterChanged() override;
     void MasterRecordChanged() override;
     bool CheckConstraints() const override { return !ConstraintsDisabled(); }
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     struct SortKey {
@@ -167,14 +180,19 @@ private:
     int FetchPacket(int options);
     TStoredRecord& RecordAt(int position) const;
     void CheckUniqueKey(const TRow& row, Int64 ownId) const;
+    // The fields of the record being posted against their edit masks.
+    void CheckMasks() const;
     void PostDetails();
     void Reconcile(const TApplyResult& result, const std::vector<TDeltaSource>& sources);
     IAppServer& Server() const;
+    void OpenOnPacket(const AnsiBytes& packet);
 
     friend class TIndexDefs;
 
     String ProviderName_;
     IAppServer* AppServer_ = nullptr;
+    TCustomRemoteServer* RemoteServer_ = nullptr;
+    mutable std::unique_ptr<IAppServer> RemoteCalls_;
     int PacketRecords_ = -1;
     bool FetchOnDemand_ = true;
     bool AllFetched_ = true;

@@ -1,17 +1,16 @@
 // Event types of the data layer.
 #pragma once
 
+#include "platform/core/Event.h"
 #include "platform/core/Exceptions.h"
-
-#include <functional>
 
 namespace platform {
 
 class TDataSet;
 class TField;
 
-// A handler slot: empty, or a callable that can be copied, saved, cleared and put back.
-template <class Signature> using TDataEvent = std::function<Signature>;
+// A handler slot: empty, or a handler that can be compared, saved, cleared and put back.
+template <class Signature> using TDataEvent = TEvent<Signature>;
 
 enum class TDataAction { daFail, daAbort, daRetry };
 

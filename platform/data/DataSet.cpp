@@ -52,7 +52,35 @@ int TFieldDefs::IndexOf(const String& name) const {
 // ---------------------------------------------------------------------------------------------
 // Life and fields
 
-TDataSet::TDataSet() { Fields_.Owner_ = this; }
+void TDataSet::DescribeClass(TClassBuilder<TDataSet>& c) {
+    c.Property("Active", &TDataSet::Active, &TDataSet::SetActive).Default(false);
+    c.Property("Filter", &TDataSet::Filter, &TDataSet::SetFilter);
+    c.Property("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered).Default(false);
+    c.Property("BeforeOpen", &TDataSet::BeforeOpen);
+    c.Property("AfterOpen", &TDataSet::AfterOpen);
+    c.Property("BeforeClose", &TDataSet::BeforeClose);
+    c.Property("AfterClose", &TDataSet::AfterClose);
+    c.Property("BeforeInsert", &TDataSet::BeforeInsert);
+    c.Property("AfterInsert", &TDataSet::AfterInsert);
+    c.Property("BeforeEdit", &TDataSet::BeforeEdit);
+    c.Property("AfterEdit", &TDataSet::AfterEdit);
+    c.Property("BeforePost", &TDataSet::BeforePost);
+    c.Property("AfterPost", &TDataSet::AfterPost);
+    c.Property("BeforeCancel", &TDataSet::BeforeCancel);
+    c.Property("AfterCancel", &TDataSet::AfterCancel);
+    c.Property("BeforeDelete", &TDataSet::BeforeDelete);
+    c.Property("AfterDelete", &TDataSet::AfterDelete);
+    c.Property("BeforeScroll", &TDataSet::BeforeScroll);
+    c.Property("AfterScroll", &TDataSet::AfterScroll);
+    c.Property("OnNewRecord", &TDataSet::OnNewRecord);
+    c.Property("OnCalcFields", &TDataSet::OnCalcFields);
+    c.Property("OnPostError", &TDataSet::OnPostError);
+    c.Property("OnDeleteError", &TDataSet::OnDeleteError);
+    c.Property("OnEditError", &TDataSet::OnEditError);
+    c.Property("OnFilterRecord", &TDataSet::OnFilterRecord);
+}
+
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner) { Fields_.Owner_ = this; }
 
 TDataSet::~TDataSet() {
     for (TDataSource* source : DataSources_) {
@@ -94,6 +122,9 @@ TField* TDataSet::AddField(std::unique_ptr<TField> field, const String& name, TF
 }
 
 std::vector<TDataSetField*> TDataSet::DataSetFields() const {
+    if (Active()) {
+        return NestedFields_;
+    }
     std::vector<TDataSetField*> result;
     for (int i = 0; i < Fields_.Count(); ++i) {
         if (auto* field = dynamic_cast<TDataSetField*>(Fields_[i])) {
@@ -127,13 +158,40 @@ void TDataSet::BindFields() {
         }
     }
     CalcSlots_ = slots;
+    NestedFields_.clear();
+    for (int i = 0; i < Fields_.Count(); ++i) {
+        if (auto* field = dynamic_cast<TDataSetField*>(Fields_[i])) {
+            NestedFields_.push_back(field);
+        }
+    }
+    for (const auto& [name, detail] : DetailsToRebind_) {
+        auto* field = dynamic_cast<TDataSetField*>(FindField(name));
+        if (field && !field->NestedDataSet_ && !detail->DataSetField_ && !detail->Active()) {
+            field->NestedDataSet_ = detail;
+            detail->DataSetField_ = field;
+        }
+        RemoveFreeNotification(detail);
+    }
+    DetailsToRebind_.clear();
+}
+
+void TDataSet::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove) {
+        std::erase_if(DetailsToRebind_,
+                      [component](const auto& entry) { return entry.second == component; });
+    }
 }
 
 void TDataSet::UnbindFields() {
+    NestedFields_.clear();
     if (DefaultFields_) {
         for (TDataSetField* field : DataSetFields()) {
-            if (field->NestedDataSet_) {
-                field->NestedDataSet_->DataSetField_ = nullptr;
+            if (TDataSet* detail = field->NestedDataSet_) {
+                detail->DataSetField_ = nullptr;
+                field->NestedDataSet_ = nullptr;
+                DetailsToRebind_.emplace_back(field->FieldName(), detail);
+                FreeNotification(detail);
             }
         }
         Fields_.Clear();
@@ -236,7 +294,7 @@ void TDataSet::EnsureSynced() const {
     }
     int position = CurrentId_ ? CursorFind(CurrentId_) : -1;
     if (position < 0) {
-        position = std::min(Current_, CursorCount() - 1);
+        position = std::min(std::max(Current_, 0), CursorCount() - 1);
     }
     SetCurrent(position);
 }
@@ -283,7 +341,7 @@ int TDataSet::RecNo() const {
         return 0;
     }
     if (DrawPosition_ >= 0) {
-        return DrawPosition_ + 1;
+        return DrawnShownRow() + 1;
     }
     if (State_ == TDataSetState::dsInsert) {
         return InsertPosition_ + 1;
@@ -310,28 +368,21 @@ bool TDataSet::FetchMore() {
     return true;
 }
 
-void TDataSet::First() {
-    CheckBrowseMode();
-    EnsureSynced();
-    if (BeforeScroll) {
-        BeforeScroll(this);
-    }
-    SetCurrent(CursorCount() > 0 ? 0 : -1);
-    AfterMove(true, CursorCount() == 0);
-    DataEvent(TDataEventKind::deDataSetChange);
-    if (AfterScroll) {
-        AfterScroll(this);
-    }
-}
+void TDataSet::First() { MoveToEdge(false, true); }
 
-void TDataSet::Last() {
-    CheckBrowseMode();
-    EnsureSynced();
-    if (BeforeScroll) {
-        BeforeScroll(this);
+void TDataSet::Last() { MoveToEdge(true, true); }
+
+void TDataSet::MoveToEdge(bool last, bool scrollEvents) {
+    if (scrollEvents) {
+        CheckBrowseMode();
+        EnsureSynced();
+        if (BeforeScroll) {
+            BeforeScroll(this);
+        }
     }
-    SetCurrent(CursorCount() - 1);
-    AfterMove(CursorCount() == 0, true);
+    const int count = CursorCount();
+    SetCurrent(last ? count - 1 : (count > 0 ? 0 : -1));
+    AfterMove(!last || count == 0, last || count == 0);
     DataEvent(TDataEventKind::deDataSetChange);
     if (AfterScroll) {
         AfterScroll(this);
@@ -404,28 +455,42 @@ void TDataSet::CursorChanged() {
 }
 
 void TDataSet::CursorReset() {
-    if (!Active()) {
-        return;
-    }
-    SetCurrent(CursorCount() > 0 ? 0 : -1);
-    AfterMove(true, CursorCount() == 0);
-    DataEvent(TDataEventKind::deDataSetChange);
-    if (AfterScroll) {
-        AfterScroll(this);
+    if (Active()) {
+        MoveToEdge(false, false);
     }
 }
 
 void TDataSet::ActiveRecordChanged() {
     CalculateFields();
-    for (TDataSetField* field : DataSetFields()) {
+    for (TDataSetField* field : NestedFields_) {
         if (field->NestedDataSet_ && field->NestedDataSet_->Active()) {
             field->NestedDataSet_->MasterRecordChanged();
         }
     }
 }
 
-void TDataSet::SetDrawPosition(int position) {
-    const int draw = position == Current_ ? -1 : position;
+int TDataSet::ShownRowCount() const {
+    return RecordCount() + (State_ == TDataSetState::dsInsert ? 1 : 0);
+}
+
+int TDataSet::ActiveShownRow() const {
+    return State_ == TDataSetState::dsInsert ? InsertPosition_ : std::max(0, CurrentPosition());
+}
+
+int TDataSet::DrawnShownRow() const {
+    if (DrawPosition_ < 0) {
+        return ActiveShownRow();
+    }
+    const bool inserting = State_ == TDataSetState::dsInsert;
+    return DrawPosition_ + (inserting && DrawPosition_ >= InsertPosition_ ? 1 : 0);
+}
+
+void TDataSet::DrawShownRow(int row) {
+    int draw = -1;
+    if (row != ActiveShownRow()) {
+        const bool inserting = State_ == TDataSetState::dsInsert;
+        draw = inserting && row > InsertPosition_ ? row - 1 : row;
+    }
     if (draw == DrawPosition_) {
         return;
     }
@@ -546,6 +611,10 @@ void TDataSet::DoInsert(bool append) {
         DataEvent(TDataEventKind::deDataSetChange);
         throw;
     }
+    if (State_ != TDataSetState::dsInsert) {
+        // The handler cancelled (or posted) the new record itself.
+        return;
+    }
     Modified_ = false;
     Bof_ = Eof_ = false;
     ActiveRecordChanged();
@@ -620,7 +689,7 @@ void TDataSet::Cancel() {
     Modified_ = false;
     SetState(TDataSetState::dsBrowse);
     EnsureSynced();
-    SetCurrent(std::min(Current_, CursorCount() - 1));
+    SetCurrent(std::min(std::max(Current_, 0), CursorCount() - 1));
     AfterMove(CursorCount() == 0, CursorCount() == 0);
     DataEvent(TDataEventKind::deDataSetChange);
     if (AfterCancel) {
@@ -652,7 +721,7 @@ void TDataSet::Delete() {
     HasEditRow_ = false;
     EditRow_.clear();
     Modified_ = false;
-    SetCurrent(std::min(Current_, CursorCount() - 1));
+    SetCurrent(std::min(std::max(Current_, 0), CursorCount() - 1));
     SetState(TDataSetState::dsBrowse);
     AfterMove(CursorCount() == 0, CursorCount() == 0);
     DataEvent(TDataEventKind::deDataSetChange);
@@ -686,16 +755,13 @@ void TDataSet::SetFieldValue(TField& field, FieldValue value) {
     const bool editing = State_ == TDataSetState::dsEdit || State_ == TDataSetState::dsInsert;
     FieldValue* slot = nullptr;
     if (field.Calculated()) {
-        const bool allowed = State_ == TDataSetState::dsCalcFields ||
-                             (field.FieldKind() == TFieldKind::fkInternalCalc && editing);
-        if (!allowed || field.CalcSlot_ < 0) {
+        // Calculated values (internal ones too) are kept for the active record only and are
+        // written by OnCalcFields.
+        if (State_ != TDataSetState::dsCalcFields || field.CalcSlot_ < 0) {
             Error("Field '" + field.FieldName() + "' cannot be modified");
         }
-        slot = &CalcValues_[static_cast<size_t>(field.CalcSlot_)];
-        if (State_ == TDataSetState::dsCalcFields) {
-            *slot = std::move(value);
-            return;
-        }
+        CalcValues_[static_cast<size_t>(field.CalcSlot_)] = std::move(value);
+        return;
     } else {
         if (!editing && State_ != TDataSetState::dsSetKey) {
             Error("Dataset not in edit or insert mode");
@@ -855,12 +921,20 @@ bool TDataSet::RowMatches(const TRow& row, const std::vector<TField*>& fields,
     return true;
 }
 
-bool TDataSet::Locate(const String& keyFields, const std::vector<FieldValue>& keyValues,
-                      TLocateOptions options) {
+bool TDataSet::Locate(const String& keyFields, const Variant& values, TLocateOptions options) {
     CheckBrowseMode();
     std::vector<TField*> fields;
     for (const String& name : SplitFieldNames(keyFields)) {
         fields.push_back(FieldByName(name));
+    }
+    std::vector<FieldValue> keyValues;
+    if (fields.size() > 1 && values.IsArray() && values.DimCount() == 1) {
+        const VarArrayBound bound = values.Bound(1);
+        for (int i = bound.LowBound; i <= bound.HighBound; ++i) {
+            keyValues.push_back(VariantToFieldValue(values.Element({i})));
+        }
+    } else {
+        keyValues.push_back(VariantToFieldValue(values));
     }
     if (fields.empty() || fields.size() != keyValues.size()) {
         Error("Locate needs one value for each key field");
@@ -927,7 +1001,8 @@ bool TDataSet::RecordAccepted(const TRow& row) {
     try {
         if (FilterExpr_) {
             accept = FilterExpr_->Evaluate(
-                [this](const String& name) { return FieldByName(name)->Value(); }, FilterOptions_);
+                [this](const String& name) { return FieldByName(name)->StoredValue(); },
+                FilterOptions_);
         }
         if (accept && OnFilterRecord) {
             OnFilterRecord(this, accept);

@@ -2,6 +2,7 @@
 // records a subclass keeps.
 #pragma once
 
+#include "platform/core/Component.h"
 #include "platform/data/DataEvents.h"
 #include "platform/data/FieldValue.h"
 #include "platform/data/Fields.h"
@@ -66,16 +67,12 @@ struct TFieldDef {
     TFieldDefs ChildDefs;
 };
 
-class TDataSet {
-public:
-    TDataSet();
-    TDataSet(const TDataSet&) = delete;
-    TDataSet& operator=(const TDataSet&) = delete;
-    virtual ~TDataSet();
+class TDataSet : public TComponent {
+    KOVI_CLASS(TDataSet, TComponent)
 
-    // The component name (used in messages and by layout files).
-    const String& Name() const { return Name_; }
-    void SetName(String name) { Name_ = std::move(name); }
+public:
+    explicit TDataSet(TComponent* owner = nullptr);
+    ~TDataSet() override;
 
     bool Active() const { return State_ != TDataSetState::dsInactive; }
     void SetActive(bool active);
@@ -103,7 +100,8 @@ public:
     bool Bof() const { return Bof_; }
     bool Eof() const { return Eof_; }
     bool IsEmpty() const;
-    // 1-based; a record being inserted has the number of the place it is inserted at.
+    // 1-based; a record being inserted has the number of the place it is inserted at, and
+    // while a control draws another row, the number of that row.
     int RecNo() const;
     void SetRecNo(int recNo);
     int RecordCount() const;
@@ -139,9 +137,9 @@ public:
     // The fields of the active record that hold nested rows.
     std::vector<TDataSetField*> DataSetFields() const;
 
-    // KeyFields: names separated by ";"; KeyValues: one value per name.
-    bool Locate(const String& keyFields, const std::vector<FieldValue>& keyValues,
-                TLocateOptions options = 0);
+    // KeyFields: names separated by ";"; KeyValues: the value of the one field, or an array
+    // with one value per name.
+    bool Locate(const String& keyFields, const Variant& keyValues, TLocateOptions options = 0);
 
     const String& Filter() const { return FilterText_; }
     void SetFilter(const String& filter);
@@ -161,6 +159,8 @@ public:
     TDataSetNotifyEvent OnNewRecord, OnCalcFields;
     TDataSetErrorEvent OnPostError, OnDeleteError, OnEditError;
     TFilterRecordEvent OnFilterRecord;
+
+    static void DescribeClass(TClassBuilder<TDataSet>& c);
 
 protected:
     // --- What a subclass supplies: the records of the current view, in order. ---
@@ -202,6 +202,7 @@ protected:
     virtual void MasterRecordChanged() {}
     void CheckActive() const;
     void CheckInactive() const;
+    void Notification(TComponent* component, TOperation operation) override;
     [[noreturn]] void Error(const String& message) const;
 
 private:
@@ -218,6 +219,8 @@ private:
     void SetCurrent(int position) const;
     void EnsureSynced() const;
     bool FetchMore();
+    // Goes to the first or last record; a reset tells only AfterScroll.
+    void MoveToEdge(bool last, bool scrollEvents);
     // Makes position current with the scroll events around it.
     void ScrollTo(int position);
     void CalculateFields();
@@ -226,13 +229,18 @@ private:
     void RunChecked(const std::function<void()>& operation, const TDataSetErrorEvent& onError);
     void DoInsert(bool append);
     void AfterMove(bool bof, bool eof);
-    void SetDrawPosition(int position);
+    // The rows controls show: the records of the view with a record being inserted in its
+    // place. Drawing a row makes the fields read it (the active record is drawn from its edit
+    // values, the others as stored).
+    int ShownRowCount() const;
+    int ActiveShownRow() const;
+    int DrawnShownRow() const;
+    void DrawShownRow(int row);
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
     bool RowMatches(const TRow& row, const std::vector<TField*>& fields,
                     const std::vector<FieldValue>& values, TLocateOptions options);
 
-    String Name_;
     TDataSetState State_ = TDataSetState::dsInactive;
     TFields Fields_;
     TFieldDefs FieldDefs_;
@@ -264,6 +272,11 @@ private:
     TDataSetState StateWhenDisabled_ = TDataSetState::dsInactive;
     std::vector<TDataSource*> DataSources_;
     TDataSetField* DataSetField_ = nullptr;
+    // The data-set fields while open (they are looked at on every move).
+    std::vector<TDataSetField*> NestedFields_;
+    // Details bound to default data-set fields, by field name, while those fields are gone
+    // (the data set is closed); they are bound again when it opens.
+    std::vector<std::pair<String, TDataSet*>> DetailsToRebind_;
 };
 
 // Splits "A;B;C" into names (blanks around names are dropped).

@@ -7,10 +7,26 @@ namespace platform {
 // ---------------------------------------------------------------------------------------------
 // TDataSource
 
+KOVI_REGISTER_CLASS(TDataSource);
+
+void TDataSource::DescribeClass(TClassBuilder<TDataSource>& c) {
+    c.Property("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled).Default(true);
+    c.Property("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit).Default(true);
+    c.Property("OnDataChange", &TDataSource::OnDataChange);
+    c.Property("OnStateChange", &TDataSource::OnStateChange);
+    c.Property("OnUpdateData", &TDataSource::OnUpdateData);
+}
+
 TDataSource::~TDataSource() {
-    SetDataSet(nullptr);
-    for (TDataLink* link : Links_) {
+    // Its own handlers are not called any more: they may belong to objects already gone.
+    if (DataSet_) {
+        DataSet_->RemoveDataSource(this);
+    }
+    const std::vector<TDataLink*> links = Links_;
+    Links_.clear();
+    for (TDataLink* link : links) {
         link->DataSource_ = nullptr;
+        link->UpdateState();
     }
 }
 
@@ -137,17 +153,14 @@ int TDataLink::RecordCount() const {
     if (!Active_) {
         return 0;
     }
-    return std::clamp(DataSet()->RecordCount() - FirstRecord_, 0, BufferCount_);
+    return std::clamp(DataSet()->ShownRowCount() - FirstRecord_, 0, BufferCount_);
 }
 
 int TDataLink::ActiveRecord() const {
     if (!Active_) {
         return 0;
     }
-    const TDataSet* dataSet = DataSet();
-    const int position =
-        dataSet->DrawPosition_ >= 0 ? dataSet->DrawPosition_ : dataSet->CurrentPosition();
-    return std::max(0, position - FirstRecord_);
+    return std::max(0, DataSet()->DrawnShownRow() - FirstRecord_);
 }
 
 void TDataLink::SetActiveRecord(int record) {
@@ -157,14 +170,14 @@ void TDataLink::SetActiveRecord(int record) {
     if (record < 0 || record >= std::max(1, RecordCount())) {
         throw EDatabaseError("Record " + std::to_string(record) + " is outside the window");
     }
-    DataSet()->SetDrawPosition(FirstRecord_ + record);
+    DataSet()->DrawShownRow(FirstRecord_ + record);
 }
 
 int TDataLink::AdjustWindow() {
     const TDataSet* dataSet = DataSet();
     const int before = FirstRecord_;
-    const int current = std::max(0, dataSet->CurrentPosition());
-    const int count = dataSet->RecordCount();
+    const int current = dataSet->ActiveShownRow();
+    const int count = dataSet->ShownRowCount();
     if (current < FirstRecord_) {
         FirstRecord_ = current;
     } else if (current >= FirstRecord_ + BufferCount_) {

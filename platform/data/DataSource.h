@@ -3,7 +3,6 @@
 
 #include "platform/data/DataSet.h"
 
-#include <functional>
 #include <vector>
 
 namespace platform {
@@ -14,15 +13,12 @@ class TDataSource;
 using TDataChangeEvent = TDataEvent<void(TDataSource* Sender, TField* Field)>;
 using TDataSourceNotifyEvent = TDataEvent<void(TDataSource* Sender)>;
 
-class TDataSource {
-public:
-    TDataSource() = default;
-    TDataSource(const TDataSource&) = delete;
-    TDataSource& operator=(const TDataSource&) = delete;
-    virtual ~TDataSource();
+class TDataSource : public TComponent {
+    KOVI_CLASS(TDataSource, TComponent)
 
-    const String& Name() const { return Name_; }
-    void SetName(String name) { Name_ = std::move(name); }
+public:
+    explicit TDataSource(TComponent* owner = nullptr) : TComponent(owner) {}
+    ~TDataSource() override;
     TDataSet* DataSet() const { return DataSet_; }
     void SetDataSet(TDataSet* dataSet);
     // A disabled source tells its links nothing, as if its data set were closed.
@@ -38,13 +34,14 @@ public:
     TDataSourceNotifyEvent OnStateChange;
     TDataSourceNotifyEvent OnUpdateData;
 
+    static void DescribeClass(TClassBuilder<TDataSource>& c);
+
 private:
     friend class TDataSet;
     friend class TDataLink;
     void DataEvent(TDataEventKind kind, const void* info);
     void NotifyLinks(TDataEventKind kind, const void* info);
 
-    String Name_;
     TDataSet* DataSet_ = nullptr;
     bool Enabled_ = true;
     bool AutoEdit_ = true;
@@ -124,11 +121,12 @@ public:
     // Reloads the control from the field, dropping its pending change.
     void Reset();
 
-    std::function<void()> OnDataChange;
-    std::function<void()> OnEditingChange;
-    std::function<void()> OnUpdateData;
-    std::function<void()> OnActiveChange;
-    std::function<void()> OnFocusControl;
+    // What the control does when the link tells it something.
+    TEvent<void()> OnDataChange;
+    TEvent<void()> OnEditingChange;
+    TEvent<void()> OnUpdateData;
+    TEvent<void()> OnActiveChange;
+    TEvent<void()> OnFocusControl;
 
 protected:
     void ActiveChanged() override;

@@ -2,7 +2,10 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/RecordTable.h"
-#include "platform/data/ValueFormat.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Format.h"
+#include "platform/core/StringUtils.h"
+#include "platform/core/UnicodeText.h"
 #include "platform/text/AnsiText.h"
 
 #include <algorithm>
@@ -23,6 +26,21 @@ String Trimmed(const String& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+bool ParseInteger(const String& text, Int64& value) { return TryStrToInt64(text, value); }
+
+// A number as typed, thousands separators allowed ("1,234.5").
+bool ParseFloat(const String& text, double& value) {
+    String plain;
+    for (char c : text) {
+        if (c != ',') {
+            plain += c;
+        }
+    }
+    return TryStrToFloat(plain, value);
+}
+
+bool ParseDateTime(const String& text, TDateTime& value) { return TryStrToDateTime(text, value); }
+
 } // namespace
 
 int DatabaseCodePage() { return DatabaseCodePageSetting; }
@@ -42,7 +60,46 @@ void DatabaseError(const String& message, const TDataSet* dataSet) {
 // ---------------------------------------------------------------------------------------------
 // TField
 
-TField::TField(TFieldType dataType, int size) : DataType_(dataType), Size_(size) {}
+KOVI_REGISTER_CLASS(TStringField);
+KOVI_REGISTER_CLASS(TWideStringField);
+KOVI_REGISTER_CLASS(TIntegerField);
+KOVI_REGISTER_CLASS(TSmallintField);
+KOVI_REGISTER_CLASS(TWordField);
+KOVI_REGISTER_CLASS(TLargeintField);
+KOVI_REGISTER_CLASS(TAutoIncField);
+KOVI_REGISTER_CLASS(TBooleanField);
+KOVI_REGISTER_CLASS(TFloatField);
+KOVI_REGISTER_CLASS(TCurrencyField);
+KOVI_REGISTER_CLASS(TBCDField);
+KOVI_REGISTER_CLASS(TDateTimeField);
+KOVI_REGISTER_CLASS(TDateField);
+KOVI_REGISTER_CLASS(TTimeField);
+KOVI_REGISTER_CLASS(TBlobField);
+KOVI_REGISTER_CLASS(TMemoField);
+KOVI_REGISTER_CLASS(TBytesField);
+KOVI_REGISTER_CLASS(TVariantField);
+KOVI_REGISTER_CLASS(TDataSetField);
+
+void TField::DescribeClass(TClassBuilder<TField>& c) {
+    c.Property("FieldName", &TField::FieldName, &TField::SetFieldName);
+    c.Property("Size", &TField::Size, &TField::SetSize);
+    c.Property("Index", &TField::Index, &TField::SetIndex);
+    c.Property("DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel);
+    c.Property("DisplayWidth", &TField::DisplayWidth, &TField::SetDisplayWidth);
+    c.Property("Visible", &TField::Visible, &TField::SetVisible).Default(true);
+    c.Property("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly).Default(false);
+    c.Property("Required", &TField::Required, &TField::SetRequired).Default(false);
+    c.Property("EditMask", &TField::EditMask, &TField::SetEditMask);
+    c.Property("DisplayFormat", &TField::DisplayFormat, &TField::SetDisplayFormat);
+    c.Property("EditFormat", &TField::EditFormat, &TField::SetEditFormat);
+    c.Property("OnChange", &TField::OnChange);
+    c.Property("OnGetText", &TField::OnGetText);
+    c.Property("OnSetText", &TField::OnSetText);
+    c.Property("OnValidate", &TField::OnValidate);
+}
+
+TField::TField(TFieldType dataType, int size)
+    : TComponent(nullptr), DataType_(dataType), Size_(size) {}
 
 TField::~TField() = default;
 
@@ -85,18 +142,22 @@ bool TField::IsBlob() const {
     return DataType_ == TFieldType::ftMemo || DataType_ == TFieldType::ftBlob;
 }
 
-bool TField::IsNull() const { return IsNullValue(Value()); }
+bool TField::IsNull() const { return IsNullValue(StoredValue()); }
 
-void TField::Clear() { SetValue(FieldValue{}); }
+void TField::Clear() { SetStoredValue(FieldValue{}); }
 
-FieldValue TField::Value() const {
+Variant TField::Value() const { return FieldValueToVariant(StoredValue(), DataType_); }
+
+void TField::SetValue(const Variant& value) { SetStoredValue(VariantToFieldValue(value)); }
+
+FieldValue TField::StoredValue() const {
     if (!DataSet_) {
         DatabaseError("Field '" + FieldName_ + "' has no dataset");
     }
     return DataSet_->GetFieldValue(*this);
 }
 
-void TField::SetValue(const FieldValue& value) {
+void TField::SetStoredValue(const FieldValue& value) {
     if (!DataSet_) {
         DatabaseError("Field '" + FieldName_ + "' has no dataset");
     }
@@ -104,12 +165,12 @@ void TField::SetValue(const FieldValue& value) {
     DataSet_->SetFieldValue(*this, std::move(stored));
 }
 
-String TField::AsString() const { return ValueToString(Value(), false); }
+String TField::AsString() const { return ValueToString(StoredValue(), false); }
 
-void TField::SetAsString(const String& value) { SetValue(TextToValue(value)); }
+void TField::SetAsString(const String& value) { SetStoredValue(TextToValue(value)); }
 
 Int64 TField::AsInteger() const {
-    const FieldValue v = Value();
+    const FieldValue v = StoredValue();
     if (IsNullValue(v)) {
         return 0;
     }
@@ -132,10 +193,10 @@ Int64 TField::AsInteger() const {
     ConversionError("Integer");
 }
 
-void TField::SetAsInteger(Int64 value) { SetValue(value); }
+void TField::SetAsInteger(Int64 value) { SetStoredValue(value); }
 
 double TField::AsFloat() const {
-    const FieldValue v = Value();
+    const FieldValue v = StoredValue();
     if (IsNullValue(v)) {
         return 0;
     }
@@ -158,10 +219,10 @@ double TField::AsFloat() const {
     ConversionError("Float");
 }
 
-void TField::SetAsFloat(double value) { SetValue(value); }
+void TField::SetAsFloat(double value) { SetStoredValue(value); }
 
 bool TField::AsBoolean() const {
-    const FieldValue v = Value();
+    const FieldValue v = StoredValue();
     if (IsNullValue(v)) {
         return false;
     }
@@ -184,10 +245,10 @@ bool TField::AsBoolean() const {
     ConversionError("Boolean");
 }
 
-void TField::SetAsBoolean(bool value) { SetValue(value); }
+void TField::SetAsBoolean(bool value) { SetStoredValue(value); }
 
 TDateTime TField::AsDateTime() const {
-    const FieldValue v = Value();
+    const FieldValue v = StoredValue();
     if (const auto* s = std::get_if<String>(&v)) {
         TDateTime result = 0;
         if (ParseDateTime(Trimmed(*s), result)) {
@@ -198,10 +259,10 @@ TDateTime TField::AsDateTime() const {
     return AsFloat();
 }
 
-void TField::SetAsDateTime(TDateTime value) { SetValue(value); }
+void TField::SetAsDateTime(TDateTime value) { SetStoredValue(value); }
 
 String TField::Text() const {
-    String text = ValueToString(Value(), false);
+    String text = ValueToString(StoredValue(), false);
     if (OnGetText) {
         OnGetText(const_cast<TField*>(this), text, false);
     }
@@ -209,7 +270,7 @@ String TField::Text() const {
 }
 
 String TField::DisplayText() const {
-    String text = ValueToString(Value(), true);
+    String text = ValueToString(StoredValue(), true);
     if (OnGetText) {
         OnGetText(const_cast<TField*>(this), text, true);
     }
@@ -318,7 +379,11 @@ FieldValue TStringField::Coerce(const FieldValue& value) const {
 
 FieldValue TWideStringField::Coerce(const FieldValue& value) const {
     String text = ValueToText(value);
-    return text.empty() ? FieldValue{} : FieldValue(CutToCharacters(text, Size()));
+    if (text.empty()) {
+        return {};
+    }
+    return Size() > 0 ? FieldValue(String(FirstCharacters(text, static_cast<size_t>(Size()))))
+                      : FieldValue(std::move(text));
 }
 
 FieldValue TIntegerField::TextToValue(const String& text) const {
@@ -339,7 +404,7 @@ String TIntegerField::ValueToString(const FieldValue& value, bool display) const
     }
     const String& format = display ? DisplayFormat() : EditFormat();
     if (!format.empty()) {
-        return FormatNumber(format, static_cast<double>(std::get<Int64>(value)));
+        return FormatFloat(format, static_cast<double>(std::get<Int64>(value)));
     }
     return ValueToText(value);
 }
@@ -443,9 +508,9 @@ String TFloatField::ValueToString(const FieldValue& value, bool display) const {
     const String& format = display ? DisplayFormat() : EditFormat();
     const double number = std::get<double>(value);
     if (!format.empty()) {
-        return FormatNumber(format, number);
+        return FormatFloat(format, number);
     }
-    return ValueToText(value);
+    return FloatToStr(number);
 }
 
 FieldValue TFloatField::Coerce(const FieldValue& value) const {
@@ -487,11 +552,11 @@ String TDateTimeField::ValueToString(const FieldValue& value, bool display) cons
     }
     switch (DataType()) {
     case TFieldType::ftDate:
-        return FormatDateTime("yyyy-mm-dd", *d);
+        return DateToStr(*d);
     case TFieldType::ftTime:
-        return FormatDateTime("hh:nn:ss", *d);
+        return TimeToStr(*d);
     default:
-        return FormatDateTime(std::fmod(*d, 1.0) == 0 ? "yyyy-mm-dd" : "yyyy-mm-dd hh:nn:ss", *d);
+        return DateTimeToStr(*d);
     }
 }
 
@@ -546,6 +611,80 @@ FieldValue TDataSetField::TextToValue(const String& /*text*/) const {
 
 String TDataSetField::ValueToString(const FieldValue& /*value*/, bool /*display*/) const {
     return "(DataSet)";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Variants
+
+FieldValue VariantToFieldValue(const Variant& value) {
+    if (value.IsEmpty() || value.IsNull()) {
+        return {};
+    }
+    if (value.IsByteArray()) {
+        const auto bytes = value.Bytes();
+        return String(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    switch (value.Type()) {
+    case varBoolean:
+        return value.AsBoolean();
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+    case varDate:
+        return value.AsDouble();
+    case varOleStr:
+    case varString:
+        return value.AsString();
+    default:
+        if (value.IsInteger()) {
+            return value.AsInt64();
+        }
+        throw EVariantError("Invalid variant type for a field value");
+    }
+}
+
+Variant FieldValueToVariant(const FieldValue& value, TFieldType type) {
+    if (type == TFieldType::ftDataSet) {
+        return {};
+    }
+    if (IsNullValue(value)) {
+        return Variant::Null();
+    }
+    if (const auto* b = std::get_if<bool>(&value)) {
+        return Variant(*b);
+    }
+    if (const auto* i = std::get_if<Int64>(&value)) {
+        if (type == TFieldType::ftLargeint || *i < INT32_MIN || *i > INT32_MAX) {
+            return Variant(*i);
+        }
+        return Variant(static_cast<int32_t>(*i));
+    }
+    if (const auto* d = std::get_if<double>(&value)) {
+        switch (type) {
+        case TFieldType::ftDate:
+        case TFieldType::ftTime:
+        case TFieldType::ftDateTime:
+            return Variant::FromDateTime(*d);
+        case TFieldType::ftCurrency:
+        case TFieldType::ftBCD:
+            return Variant(Currency::FromDouble(*d));
+        default:
+            return Variant(*d);
+        }
+    }
+    if (const auto* s = std::get_if<String>(&value)) {
+        switch (type) {
+        case TFieldType::ftWideString:
+            return Variant::FromOleStr(*s);
+        case TFieldType::ftBlob:
+        case TFieldType::ftBytes:
+            return Variant::FromBytes(
+                std::span(reinterpret_cast<const Byte*>(s->data()), s->size()));
+        default:
+            return Variant(*s);
+        }
+    }
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------------

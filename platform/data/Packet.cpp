@@ -496,6 +496,21 @@ void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDelt
 
 } // namespace
 
+Variant PacketToVariant(const AnsiBytes& packet) {
+    return Variant::FromBytes(std::span(reinterpret_cast<const Byte*>(packet.data()), packet.size()));
+}
+
+AnsiBytes PacketFromVariant(const Variant& packet) {
+    if (packet.IsEmpty() || packet.IsNull()) {
+        return {};
+    }
+    if (!packet.IsByteArray()) {
+        Malformed("not a byte array");
+    }
+    const auto bytes = packet.Bytes();
+    return AnsiBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 AnsiBytes EncodeDataPacket(const TRecordTable& table) {
     Writer writer('D');
     writer.Schema(*table.Schema());

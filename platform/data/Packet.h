@@ -21,6 +21,7 @@
 // Decoding checks everything: a malformed packet raises EDatabaseError and yields nothing.
 #pragma once
 
+#include "platform/core/Variant.h"
 #include "platform/data/RecordTable.h"
 
 #include <string_view>
@@ -29,6 +30,11 @@
 namespace platform {
 
 enum class TUpdateKind { ukModify, ukInsert, ukDelete };
+
+// Packets travel as Variant byte arrays. An empty or null Variant is the empty packet; anything
+// but a byte array raises EDatabaseError.
+Variant PacketToVariant(const AnsiBytes& packet);
+AnsiBytes PacketFromVariant(const Variant& packet);
 
 // A table's schema and all its records with their change log.
 AnsiBytes EncodeDataPacket(const TRecordTable& table);

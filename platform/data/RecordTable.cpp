@@ -1,6 +1,7 @@
 #include "platform/data/RecordTable.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace platform {
 
@@ -22,6 +23,10 @@ std::vector<TRecordTable*> NestedTablesOf(const TTableSchema& schema, const TRow
     }
     return tables;
 }
+
+namespace {
+std::atomic<Int64> NextRecordId{1};
+} // namespace
 
 TRecordTable::TRecordTable(std::shared_ptr<const TTableSchema> schema)
     : Schema_(std::move(schema)) {}
@@ -50,7 +55,7 @@ TStoredRecord& TRecordTable::AddFetched(TRow values) {
 TStoredRecord& TRecordTable::Restore(TRow values, std::optional<TRow> original,
                                      TUpdateStatus status) {
     auto record = std::make_unique<TStoredRecord>();
-    record->Id = NextId_++;
+    record->Id = NextRecordId.fetch_add(1, std::memory_order_relaxed);
     record->Values = std::move(values);
     record->Original = std::move(original);
     record->Status = status;

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +13,7 @@ namespace {
 // Records what happens to the components of one test, in order.
 std::vector<std::string>* journal = nullptr;
 
-void Log(const std::string& line)
-{
+void Log(const std::string& line) {
     if (journal)
         journal->push_back(line);
 }
@@ -27,16 +25,14 @@ public:
     explicit TProbe(TComponent* owner) : TComponent(owner) {}
     ~TProbe() override { Log("~" + Name()); }
 
-    void AfterConstruction() override
-    {
+    void AfterConstruction() override {
         TComponent::AfterConstruction();
         ++afterConstructionCalls;
         Log("made " + ClassName());
     }
 
     // A reference to another component that must not dangle.
-    void SetPartner(TComponent* partner)
-    {
+    void SetPartner(TComponent* partner) {
         partner_ = partner;
         if (partner)
             partner->FreeNotification(this);
@@ -49,8 +45,7 @@ public:
     std::vector<std::pair<TComponent*, TOperation>> notifications;
 
 protected:
-    void Notification(TComponent* component, TOperation operation) override
-    {
+    void Notification(TComponent* component, TOperation operation) override {
         TComponent::Notification(component, operation);
         notifications.emplace_back(component, operation);
         if (operation == opRemove && component == partner_) {
@@ -58,8 +53,7 @@ protected:
             partner_ = nullptr;
         }
     }
-    void Loaded() override
-    {
+    void Loaded() override {
         wasLoadingInLoaded = IsLoading();
         TComponent::Loaded();
         ++loadedCalls;
@@ -89,8 +83,7 @@ class TPoint : public TPersistent {
 
 public:
     int X = 0;
-    void Assign(const TPersistent* source) override
-    {
+    void Assign(const TPersistent* source) override {
         if (const auto* point = dynamic_cast<const TPoint*>(source)) {
             X = point->X;
             return;
@@ -116,8 +109,7 @@ protected:
     void SetUp() override { journal = &log; }
     void TearDown() override { journal = nullptr; }
 
-    TProbe* Make(TComponent* owner, const std::string& name)
-    {
+    TProbe* Make(TComponent* owner, const std::string& name) {
         auto* probe = NewComponent<TProbe>(owner);
         probe->SetName(name);
         return probe;
@@ -126,8 +118,7 @@ protected:
     std::vector<std::string> log;
 };
 
-TEST_F(ComponentTest, OwnerFreesOwnedComponentsInReverseOrderOfCreation)
-{
+TEST_F(ComponentTest, OwnerFreesOwnedComponentsInReverseOrderOfCreation) {
     {
         auto form = std::unique_ptr<TProbe>(Make(nullptr, "Form"));
         Make(form.get(), "A");
@@ -144,8 +135,7 @@ TEST_F(ComponentTest, OwnerFreesOwnedComponentsInReverseOrderOfCreation)
     EXPECT_THAT(log, ::testing::ElementsAre("~Form", "~C", "~B", "~B1", "~A"));
 }
 
-TEST_F(ComponentTest, DeletingAComponentTakesItOutOfItsOwnerAndTellsTheSiblings)
-{
+TEST_F(ComponentTest, DeletingAComponentTakesItOutOfItsOwnerAndTellsTheSiblings) {
     TProbe form(nullptr);
     auto* a = Make(&form, "A");
     auto* b = Make(&form, "B");
@@ -157,8 +147,7 @@ TEST_F(ComponentTest, DeletingAComponentTakesItOutOfItsOwnerAndTellsTheSiblings)
     EXPECT_EQ(b->notifications.back(), std::make_pair(static_cast<TComponent*>(a), opRemove));
 }
 
-TEST_F(ComponentTest, FreeNotificationClearsReferencesWhicheverSideDiesFirst)
-{
+TEST_F(ComponentTest, FreeNotificationClearsReferencesWhicheverSideDiesFirst) {
     struct Case {
         const char* name;
         bool holderDiesFirst;
@@ -189,8 +178,7 @@ TEST_F(ComponentTest, FreeNotificationClearsReferencesWhicheverSideDiesFirst)
     }
 }
 
-TEST_F(ComponentTest, DestroyingOwnerLetsEarlierComponentsForgetLaterOnes)
-{
+TEST_F(ComponentTest, DestroyingOwnerLetsEarlierComponentsForgetLaterOnes) {
     // The later component dies first; the earlier one must not keep a dangling pointer to it
     // while it is itself being destroyed.
     auto form = std::unique_ptr<TProbe>(Make(nullptr, "Form"));
@@ -210,13 +198,11 @@ public:
     bool* sawDestroying = nullptr;
 };
 
-TEST_F(ComponentTest, DeleteMarksTheTreeDestroyingAndNotifiesWhileTheObjectIsWhole)
-{
+TEST_F(ComponentTest, DeleteMarksTheTreeDestroyingAndNotifiesWhileTheObjectIsWhole) {
     // Those who are told of a component's end may still look at all of it.
     struct TObserver : TProbe {
         using TProbe::TProbe;
-        void Notification(TComponent* component, TOperation operation) override
-        {
+        void Notification(TComponent* component, TOperation operation) override {
             TProbe::Notification(component, operation);
             if (operation == opRemove)
                 sawWholeObject = component->Is<TWatched>();
@@ -235,8 +221,7 @@ TEST_F(ComponentTest, DeleteMarksTheTreeDestroyingAndNotifiesWhileTheObjectIsWho
     EXPECT_EQ(observer.Partner(), nullptr);
 }
 
-TEST_F(ComponentTest, NamesAreIdentifiersUniqueAmongSiblingsIgnoringCase)
-{
+TEST_F(ComponentTest, NamesAreIdentifiersUniqueAmongSiblingsIgnoringCase) {
     TProbe form(nullptr);
     auto* main = Make(&form, "cdsMain");
     Make(&form, "dsMain");
@@ -268,8 +253,7 @@ TEST_F(ComponentTest, NamesAreIdentifiersUniqueAmongSiblingsIgnoringCase)
     EXPECT_EQ(form.FindComponent("cdsmain"), main);
 }
 
-TEST_F(ComponentTest, InsertingANamedComponentChecksTheNewOwnersNames)
-{
+TEST_F(ComponentTest, InsertingANamedComponentChecksTheNewOwnersNames) {
     TProbe form(nullptr);
     TProbe other(nullptr);
     Make(&form, "Edit1");
@@ -286,8 +270,7 @@ TEST_F(ComponentTest, InsertingANamedComponentChecksTheNewOwnersNames)
     delete stranger;
 }
 
-TEST_F(ComponentTest, InsertAndRemoveAreAnnouncedToTheOwnersTree)
-{
+TEST_F(ComponentTest, InsertAndRemoveAreAnnouncedToTheOwnersTree) {
     TProbe form(nullptr);
     auto* panel = Make(&form, "Panel");
     auto* nested = Make(panel, "Nested");
@@ -296,12 +279,12 @@ TEST_F(ComponentTest, InsertAndRemoveAreAnnouncedToTheOwnersTree)
     EXPECT_THAT(nested->notifications,
                 ::testing::ElementsAre(std::make_pair(static_cast<TComponent*>(label), opInsert)));
     form.RemoveComponent(label);
-    EXPECT_EQ(nested->notifications.back(), std::make_pair(static_cast<TComponent*>(label), opRemove));
+    EXPECT_EQ(nested->notifications.back(),
+              std::make_pair(static_cast<TComponent*>(label), opRemove));
     delete label;
 }
 
-TEST_F(ComponentTest, CreationThroughTheClassRunsVirtualSetUpOnce)
-{
+TEST_F(ComponentTest, CreationThroughTheClassRunsVirtualSetUpOnce) {
     TProbe form(nullptr);
     const TClass* cls = TSpecialProbe::StaticClass();
     TObject* object = cls->Create(&form);
@@ -323,15 +306,14 @@ TEST_F(ComponentTest, CreationThroughTheClassRunsVirtualSetUpOnce)
     EXPECT_THROW(TAbstract::StaticClass()->Create(&form), EInvalidOperation);
 }
 
-TEST_F(ComponentTest, ClassesKnowTheirAncestryAndAreFoundByNameIgnoringCase)
-{
+TEST_F(ComponentTest, ClassesKnowTheirAncestryAndAreFoundByNameIgnoringCase) {
     TSpecialProbe probe(nullptr);
     EXPECT_EQ(probe.ClassName(), "TSpecialProbe");
     EXPECT_TRUE(probe.ClassNameIs("tspecialprobe"));
     EXPECT_EQ(probe.ClassType()->Parent(), TProbe::StaticClass());
-    for (const TClass* ancestor : {TSpecialProbe::StaticClass(), TProbe::StaticClass(),
-                                   TComponent::StaticClass(), TPersistent::StaticClass(),
-                                   TObject::StaticClass()})
+    for (const TClass* ancestor :
+         {TSpecialProbe::StaticClass(), TProbe::StaticClass(), TComponent::StaticClass(),
+          TPersistent::StaticClass(), TObject::StaticClass()})
         EXPECT_TRUE(probe.InheritsFrom(ancestor)) << ancestor->Name();
     EXPECT_FALSE(probe.InheritsFrom(TPoint::StaticClass()));
     EXPECT_FALSE(TProbe::StaticClass()->InheritsFrom(TSpecialProbe::StaticClass()));
@@ -346,8 +328,7 @@ TEST_F(ComponentTest, ClassesKnowTheirAncestryAndAreFoundByNameIgnoringCase)
     EXPECT_EQ(GetClass("TSpecialProbe"), nullptr);
 }
 
-TEST_F(ComponentTest, AssignCopiesKnownClassesAndNamesBothSidesOtherwise)
-{
+TEST_F(ComponentTest, AssignCopiesKnownClassesAndNamesBothSidesOtherwise) {
     TPoint a, b;
     b.X = 7;
     a.Assign(&b);
@@ -367,8 +348,7 @@ TEST_F(ComponentTest, AssignCopiesKnownClassesAndNamesBothSidesOtherwise)
     }
 }
 
-TEST_F(ComponentTest, LoadingEndsWithLoadedOnTheWholeTree)
-{
+TEST_F(ComponentTest, LoadingEndsWithLoadedOnTheWholeTree) {
     TProbe form(nullptr);
     auto* child = Make(&form, "Child");
     form.BeginLoading();

@@ -1,8 +1,8 @@
 #include "platform/core/Event.h"
+
 #include "platform/core/Object.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -20,10 +20,11 @@ struct THandlers {
     std::string name;
 };
 
-void FreeHandler(TObject*) { calls.push_back("free"); }
+void FreeHandler(TObject*) {
+    calls.push_back("free");
+}
 
-TEST(Event, IdentityIsObjectAndMethod)
-{
+TEST(Event, IdentityIsObjectAndMethod) {
     THandlers a("a"), b("b");
     struct Case {
         const char* name;
@@ -52,8 +53,7 @@ TEST(Event, IdentityIsObjectAndMethod)
     EXPECT_EQ(handler.Object(), &a);
 }
 
-TEST(Event, SavedClearedChainedAndRestored)
-{
+TEST(Event, SavedClearedChainedAndRestored) {
     calls.clear();
     THandlers a("a"), b("b");
     TNotifyEvent onChange(&a, &THandlers::First);
@@ -77,8 +77,7 @@ TEST(Event, SavedClearedChainedAndRestored)
     EXPECT_EQ(TNotifyEvent::Chain({}, saved), saved);
 }
 
-TEST(Event, TravelsUntypedAndBackOnlyToItsOwnSignature)
-{
+TEST(Event, TravelsUntypedAndBackOnlyToItsOwnSignature) {
     THandlers a("a");
     TEvent<int(int)> twice(&a, &THandlers::Twice);
     const TMethod method = twice.ToMethod();

@@ -1,9 +1,9 @@
-#include "platform/core/Component.h"
 #include "platform/core/Rtti.h"
+
+#include "platform/core/Component.h"
 #include "platform/core/Strings.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
@@ -13,7 +13,10 @@ using namespace platform;
 
 KOVI_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 KOVI_SET(TFontStyles, TFontStyle)
-KOVI_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable)
+KOVI_ENUM(TBorderStyle, bsNone, bsSingle)
+KOVI_ENUM_CLASS(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog)
+KOVI_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed,
+          csOwnerDrawVariable)
 
 class TFont : public TPersistent {
     KOVI_CLASS(TFont, TPersistent)
@@ -28,8 +31,7 @@ public:
     int Height() const { return height_; }
     void SetHeight(int height) { height_ = height; }
 
-    static void DescribeClass(TClassBuilder<TFont>& c)
-    {
+    static void DescribeClass(TClassBuilder<TFont>& c) {
         c.Property("Color", &TFont::Color, &TFont::SetColor).Default(clWindowText);
         c.Property("Charset", &TFont::Charset, &TFont::SetCharset).Default(DEFAULT_CHARSET);
         c.Property("Height", &TFont::Height, &TFont::SetHeight);
@@ -65,6 +67,8 @@ public:
     void SetBig(Int64 big) { big_ = big; }
     TComboBoxStyle Style() const { return style_; }
     void SetStyle(TComboBoxStyle style) { style_ = style; }
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle style) { borderStyle_ = style; }
     TBox* Buddy() const { return buddy_; }
     void SetBuddy(TBox* buddy) { buddy_ = buddy; }
     int Count() const { return 3; }
@@ -76,16 +80,15 @@ public:
     TNotifyEvent OnClick;
     TEvent<void(TObject*, int&)> OnKeyDown;
 
-    void ViewIconExecute(TObject* sender)
-    {
+    void ViewIconExecute(TObject* sender) {
         lastCall = "ViewIconExecute";
         lastSender = sender;
     }
     void ViewListExecute(TObject*) { lastCall = "ViewListExecute"; }
     int Twice(int value) { return 2 * value; }
+    String Describe() const { return "box " + Name(); }
 
-    static void DescribeClass(TClassBuilder<TBox>& c)
-    {
+    static void DescribeClass(TClassBuilder<TBox>& c) {
         c.Property("Font", &TBox::Font);
         c.Property("Items", &TBox::Items);
         c.Property("Caption", &TBox::Caption, &TBox::SetCaption).TypeName("TCaption");
@@ -95,6 +98,8 @@ public:
         c.Property("Ratio", &TBox::Ratio, &TBox::SetRatio);
         c.Property("Big", &TBox::Big, &TBox::SetBig);
         c.Property("Style", &TBox::Style, &TBox::SetStyle).Default(csDropDown);
+        c.Property("BorderStyle", &TBox::BorderStyle, &TBox::SetBorderStyle)
+            .Default(TFormBorderStyle::bsSizeable);
         c.Property("Buddy", &TBox::Buddy, &TBox::SetBuddy);
         c.Property("Count", &TBox::Count);
         c.Property("Value", &TBox::Value, &TBox::SetValue);
@@ -103,7 +108,8 @@ public:
         c.Property("OnKeyDown", &TBox::OnKeyDown).TypeName("TKeyEvent");
         c.Method("ViewIconExecute", &TBox::ViewIconExecute)
             .Method("ViewListExecute", &TBox::ViewListExecute)
-            .Method("Twice", &TBox::Twice);
+            .Method("Twice", &TBox::Twice)
+            .Method("Describe", &TBox::Describe);
     }
 
     std::string lastCall;
@@ -119,6 +125,7 @@ private:
     double ratio_ = 0;
     Int64 big_ = 0;
     TComboBoxStyle style_ = csDropDown;
+    TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
     TBox* buddy_ = nullptr;
     Variant value_;
     TDateTime stamp_ = 0;
@@ -133,8 +140,7 @@ public:
     const String& Hint() const { return hint_; }
     void SetHint(const String& hint) { hint_ = hint; }
 
-    static void DescribeClass(TClassBuilder<TFancyBox>& c)
-    {
+    static void DescribeClass(TClassBuilder<TFancyBox>& c) {
         c.Property("Hint", &TFancyBox::Hint, &TFancyBox::SetHint);
         c.Property("Caption", &TFancyBox::Caption, &TFancyBox::SetCaption);
     }
@@ -150,8 +156,7 @@ namespace {
 using namespace platform;
 using namespace demo;
 
-TEST(Rtti, KindsAndTypeNamesFollowThePlatformsNumbering)
-{
+TEST(Rtti, KindsAndTypeNamesFollowThePlatformsNumbering) {
     TBox box(nullptr);
     struct Case {
         const char* name;
@@ -183,7 +188,8 @@ TEST(Rtti, KindsAndTypeNamesFollowThePlatformsNumbering)
         EXPECT_EQ(static_cast<int>(PropType(&box, c.name)), c.number);
         if (c.kind != tkUnknown) {
             EXPECT_TRUE(PropIsOfType(&box, c.name, c.typeName));
-            EXPECT_TRUE(PropIsOfType(&box, c.name, String(c.typeName) == "TFont" ? "tfont" : c.typeName));
+            EXPECT_TRUE(
+                PropIsOfType(&box, c.name, String(c.typeName) == "TFont" ? "tfont" : c.typeName));
         }
     }
     EXPECT_EQ(PropType(nullptr, "Font"), tkUnknown);
@@ -195,8 +201,7 @@ TEST(Rtti, KindsAndTypeNamesFollowThePlatformsNumbering)
     EXPECT_FALSE(GetPropInfo(&box, "Ratio")->Default());
 }
 
-TEST(Rtti, PropertiesSetFromTextByPathAndReadBack)
-{
+TEST(Rtti, PropertiesSetFromTextByPathAndReadBack) {
     struct Case {
         const char* path;
         const char* text;
@@ -217,6 +222,7 @@ TEST(Rtti, PropertiesSetFromTextByPathAndReadBack)
         {"Enabled", "0", "False"},
         {"Style", "csDropDownList", "csDropDownList"},
         {"Style", "CSSIMPLE", "csSimple"},
+        {"BorderStyle", "bsDialog", "bsDialog"},
         {"Font.Style", "[fsBold, fsItalic]", "[fsBold,fsItalic]"},
         {"Font.Style", "fsStrikeOut,fsBold", "[fsBold,fsStrikeOut]"},
         {"Font.Style", "[]", "[]"},
@@ -234,14 +240,14 @@ TEST(Rtti, PropertiesSetFromTextByPathAndReadBack)
         SCOPED_TRACE(std::string(c.path) + " = " + c.text);
         TBox box(nullptr);
         SetPropByPath(box, c.path, c.text);
-        const TPropTarget target = FindPropByPath(box, std::string(c.path) == "Items.CommaText" ? "Items" : c.path);
+        const TPropTarget target =
+            FindPropByPath(box, std::string(c.path) == "Items.CommaText" ? "Items" : c.path);
         ASSERT_TRUE(target.Property);
         EXPECT_EQ(GetPropText(*target.Object, *target.Property), c.readBack);
     }
 }
 
-TEST(Rtti, BadTextRaisesAndTheTryFormSaysFalse)
-{
+TEST(Rtti, BadTextRaisesAndTheTryFormSaysFalse) {
     struct Case {
         const char* path;
         const char* text;
@@ -282,8 +288,7 @@ TEST(Rtti, BadTextRaisesAndTheTryFormSaysFalse)
     EXPECT_THROW(GetStrProp(box, "Color"), EPropertyError);
 }
 
-TEST(Rtti, VariantsSetPropertiesByTheClassicConversions)
-{
+TEST(Rtti, VariantsSetPropertiesByTheClassicConversions) {
     struct Case {
         const char* path;
         Variant value;
@@ -329,17 +334,17 @@ TEST(Rtti, VariantsSetPropertiesByTheClassicConversions)
         const char* name;
         TVarType type;
     };
-    for (const Back& b : {Back{"Enabled", varBoolean}, Back{"Color", varInteger}, Back{"Big", varInt64},
-                          Back{"Style", varString}, Back{"Ratio", varDouble}, Back{"Stamp", varDate},
-                          Back{"Caption", varString}, Back{"Value", varArray | varVariant}}) {
+    for (const Back& b :
+         {Back{"Enabled", varBoolean}, Back{"Color", varInteger}, Back{"Big", varInt64},
+          Back{"Style", varString}, Back{"Ratio", varDouble}, Back{"Stamp", varDate},
+          Back{"Caption", varString}, Back{"Value", varArray | varVariant}}) {
         SCOPED_TRACE(b.name);
         EXPECT_EQ(VarType(GetPropValue(box, b.name)), b.type);
     }
     EXPECT_DOUBLE_EQ(GetPropValue(box, "Stamp").AsDateTime(), 45000.5);
 }
 
-TEST(Rtti, TypedAccessByName)
-{
+TEST(Rtti, TypedAccessByName) {
     TBox box(nullptr);
     TBox buddy(nullptr);
     SetOrdProp(box, "Color", clRed);
@@ -363,8 +368,7 @@ TEST(Rtti, TypedAccessByName)
     EXPECT_EQ(box.Buddy(), nullptr);
 }
 
-TEST(Rtti, DerivedClassesPublishTheirParentsPropertiesOnce)
-{
+TEST(Rtti, DerivedClassesPublishTheirParentsPropertiesOnce) {
     TFancyBox box(nullptr);
     const auto properties = GetPropInfos(box);
     ASSERT_FALSE(properties.empty());
@@ -385,8 +389,7 @@ TEST(Rtti, DerivedClassesPublishTheirParentsPropertiesOnce)
     EXPECT_THROW(GetPropInfo(&box, "Hint")->GetStr(plain), EPropertyError);
 }
 
-TEST(Rtti, EventsByNameKeepTheirIdentity)
-{
+TEST(Rtti, EventsByNameKeepTheirIdentity) {
     TBox box(nullptr);
     TBox handlerOwner(nullptr);
     const TNotifyEvent handler(&handlerOwner, &TBox::ViewIconExecute);
@@ -412,8 +415,7 @@ TEST(Rtti, EventsByNameKeepTheirIdentity)
     EXPECT_EQ(key, 0);
 }
 
-TEST(Rtti, PublishedMethodsAreFoundAndCalledByName)
-{
+TEST(Rtti, PublishedMethodsAreFoundAndCalledByName) {
     TBox box(nullptr);
     const char* views[] = {"ViewIcon", "ViewList"};
     for (const char* view : views) {
@@ -422,6 +424,8 @@ TEST(Rtti, PublishedMethodsAreFoundAndCalledByName)
     }
     EXPECT_EQ(box.lastSender, &box);
     EXPECT_EQ(CallMethod<int(int)>(box, "TWICE", 21), 42);
+    box.SetName("B1");
+    EXPECT_EQ(CallMethod<String()>(box, "Describe"), "box B1");
 
     const TMethod method = MethodByName(box, "viewiconexecute");
     ASSERT_TRUE(method);
@@ -431,18 +435,18 @@ TEST(Rtti, PublishedMethodsAreFoundAndCalledByName)
     EXPECT_THROW(MethodAddress<void(TObject*)>(box, "Twice"), EInvalidCast);
 }
 
-TEST(Rtti, IdentifierTablesConvertBothWays)
-{
+TEST(Rtti, IdentifierTablesConvertBothWays) {
     struct ColorCase {
         const char* text;
         TColor color;
         const char* written;
     };
-    for (const ColorCase& c : {ColorCase{"clRed", clRed, "clRed"}, ColorCase{"CLBTNFACE", clBtnFace, "clBtnFace"},
-                               ColorCase{"clLtGray", clSilver, "clSilver"},
-                               ColorCase{"clWindow", TColor(0x80000005), "clWindow"},
-                               ColorCase{"$00123456", TColor(0x123456), "$00123456"},
-                               ColorCase{"clNone", TColor(0x1FFFFFFF), "clNone"}}) {
+    for (const ColorCase& c :
+         {ColorCase{"clRed", clRed, "clRed"}, ColorCase{"CLBTNFACE", clBtnFace, "clBtnFace"},
+          ColorCase{"clLtGray", clSilver, "clSilver"},
+          ColorCase{"clWindow", TColor(0x80000005), "clWindow"},
+          ColorCase{"$00123456", TColor(0x123456), "$00123456"},
+          ColorCase{"clNone", TColor(0x1FFFFFFF), "clNone"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(StringToColor(c.text), c.color);
         EXPECT_EQ(ColorToString(c.color), c.written);

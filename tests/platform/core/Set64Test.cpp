@@ -1,15 +1,13 @@
 #include "platform/core/Set64.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 using namespace platform;
 
 namespace {
 
-std::optional<int> Weekday(std::string_view name)
-{
+std::optional<int> Weekday(std::string_view name) {
     static const char* names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     for (int i = 0; i < 7; ++i)
         if (name == names[i])
@@ -17,8 +15,7 @@ std::optional<int> Weekday(std::string_view name)
     return std::nullopt;
 }
 
-TEST(Set64, TextFormRoundTripsAndRejectsStrangers)
-{
+TEST(Set64, TextFormRoundTripsAndRejectsStrangers) {
     struct Case {
         const char* text;
         TSet64 set;
@@ -46,8 +43,7 @@ TEST(Set64, TextFormRoundTripsAndRejectsStrangers)
     EXPECT_EQ((TSet64{0, 63}).ToString(), "[0,63]");
 }
 
-TEST(Set64, SetAlgebraOverAllSixtyFourMembers)
-{
+TEST(Set64, SetAlgebraOverAllSixtyFourMembers) {
     TSet64 a{0, 1, 63};
     const TSet64 b{1, 2};
     EXPECT_EQ(a + b, (TSet64{0, 1, 2, 63}));

@@ -1,9 +1,9 @@
-#include "platform/core/Collection.h"
 #include "platform/core/Strings.h"
+
+#include "platform/core/Collection.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -13,14 +13,12 @@ using ::testing::ElementsAreArray;
 
 namespace {
 
-void AddLines(TStrings& list, std::initializer_list<const char*> lines)
-{
+void AddLines(TStrings& list, std::initializer_list<const char*> lines) {
     for (const char* line : lines)
         list.Add(line);
 }
 
-TEST(StringList, NameValueLinesIgnoreCaseInNames)
-{
+TEST(StringList, NameValueLinesIgnoreCaseInNames) {
     TStringList list;
     list.SetText("Server=127.0.0.1\r\nPORT=211\r\nplain line\r\nEmpty=\r\nUrl=a=b");
     struct Case {
@@ -28,8 +26,9 @@ TEST(StringList, NameValueLinesIgnoreCaseInNames)
         int index;
         const char* value;
     };
-    for (const Case& c : {Case{"server", 0, "127.0.0.1"}, Case{"Port", 1, "211"}, Case{"plain line", -1, ""},
-                          Case{"empty", 3, ""}, Case{"URL", 4, "a=b"}, Case{"Missing", -1, ""}}) {
+    for (const Case& c :
+         {Case{"server", 0, "127.0.0.1"}, Case{"Port", 1, "211"}, Case{"plain line", -1, ""},
+          Case{"empty", 3, ""}, Case{"URL", 4, "a=b"}, Case{"Missing", -1, ""}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(list.IndexOfName(c.name), c.index);
         EXPECT_EQ(list.Values(c.name), c.value);
@@ -53,8 +52,7 @@ TEST(StringList, NameValueLinesIgnoreCaseInNames)
     EXPECT_EQ(list.IndexOfName("port"), 0);
 }
 
-TEST(StringList, SortedListsPlaceLinesAndTreatDuplicatesAsTold)
-{
+TEST(StringList, SortedListsPlaceLinesAndTreatDuplicatesAsTold) {
     struct Case {
         const char* name;
         TDuplicates duplicates;
@@ -100,8 +98,7 @@ TEST(StringList, SortedListsPlaceLinesAndTreatDuplicatesAsTold)
     EXPECT_EQ(where, 1);
 }
 
-TEST(StringList, CustomSortIsStableAndCaseFollowsTheList)
-{
+TEST(StringList, CustomSortIsStableAndCaseFollowsTheList) {
     TStringList list;
     AddLines(list, {"10", "9", "b", "A", "a", "100"});
     list.CustomSort([](const TStringList& l, int i, int j) {
@@ -113,8 +110,7 @@ TEST(StringList, CustomSortIsStableAndCaseFollowsTheList)
     EXPECT_THAT(list.ToVector(), ElementsAre("10", "100", "9", "A", "a", "b"));
 }
 
-TEST(StringList, DelimitedTextQuotesWhatNeedsIt)
-{
+TEST(StringList, DelimitedTextQuotesWhatNeedsIt) {
     struct Case {
         std::vector<std::string> lines;
         const char* commaText;
@@ -149,8 +145,7 @@ TEST(StringList, DelimitedTextQuotesWhatNeedsIt)
     EXPECT_EQ(list.DelimitedText(), "x y;'p;q';z");
 }
 
-TEST(StringList, ChangesAreAnnouncedOncePerUpdate)
-{
+TEST(StringList, ChangesAreAnnouncedOncePerUpdate) {
     TStringList list;
     int changes = 0;
     int changing = 0;
@@ -158,7 +153,9 @@ TEST(StringList, ChangesAreAnnouncedOncePerUpdate)
         EXPECT_EQ(sender, &list);
         ++changes;
     };
-    list.OnChanging = [&](TObject*) { ++changing; };
+    list.OnChanging = [&](TObject*) {
+        ++changing;
+    };
     list.Add("a");
     EXPECT_EQ(changes, 1);
     list.SetText("x\ny\nz");
@@ -187,8 +184,7 @@ private:
     int& alive_;
 };
 
-TEST(StringList, OwnedObjectsAreFreedWithTheirLines)
-{
+TEST(StringList, OwnedObjectsAreFreedWithTheirLines) {
     int alive = 0;
     {
         TStringList list(true);
@@ -230,14 +226,14 @@ TEST(StringList, OwnedObjectsAreFreedWithTheirLines)
     EXPECT_EQ(notOwned, 1);
 }
 
-TEST(StringList, TextSplitsAtEveryKindOfLineBreak)
-{
+TEST(StringList, TextSplitsAtEveryKindOfLineBreak) {
     struct Case {
         const char* text;
         std::vector<std::string> lines;
     };
-    for (const Case& c : {Case{"", {}}, Case{"a", {"a"}}, Case{"a\r\n", {"a"}}, Case{"a\r\n\r\nb", {"a", "", "b"}},
-                          Case{"a\rb\nc", {"a", "b", "c"}}, Case{"\n", {""}}, Case{"a\n\r", {"a", ""}}}) {
+    for (const Case& c :
+         {Case{"", {}}, Case{"a", {"a"}}, Case{"a\r\n", {"a"}}, Case{"a\r\n\r\nb", {"a", "", "b"}},
+          Case{"a\rb\nc", {"a", "b", "c"}}, Case{"\n", {""}}, Case{"a\n\r", {"a", ""}}}) {
         SCOPED_TRACE(c.text);
         TStringList list;
         list.SetText(c.text);
@@ -262,13 +258,11 @@ class TColumn : public TCollectionItem {
 public:
     using TCollectionItem::TCollectionItem;
     std::string title;
-    void SetTitle(const std::string& value)
-    {
+    void SetTitle(const std::string& value) {
         title = value;
         Changed(false);
     }
-    void Assign(const TPersistent* source) override
-    {
+    void Assign(const TPersistent* source) override {
         if (const auto* column = dynamic_cast<const TColumn*>(source)) {
             title = column->title;
             return;
@@ -280,14 +274,12 @@ public:
 class TColumns : public TCollection {
 public:
     TColumns() : TCollection(TColumn::StaticClass()) {}
-    TColumn* Add(const std::string& title)
-    {
+    TColumn* Add(const std::string& title) {
         auto* column = AddItem<TColumn>();
         column->title = title;
         return column;
     }
-    std::vector<std::string> Titles() const
-    {
+    std::vector<std::string> Titles() const {
         std::vector<std::string> titles;
         for (int i = 0; i < Count(); ++i)
             titles.push_back(ItemAs<TColumn>(i)->title);
@@ -299,8 +291,7 @@ protected:
     void Update(TCollectionItem* item) override { updates.push_back(item); }
 };
 
-TEST(Collection, ItemsMoveByIndexAndKeepTheirIds)
-{
+TEST(Collection, ItemsMoveByIndexAndKeepTheirIds) {
     struct Case {
         int from;
         int to;
@@ -322,8 +313,7 @@ TEST(Collection, ItemsMoveByIndexAndKeepTheirIds)
     }
 }
 
-TEST(Collection, OwnsItsItemsAndCopiesAnother)
-{
+TEST(Collection, OwnsItsItemsAndCopiesAnother) {
     TColumns columns;
     columns.Add("a");
     auto* b = columns.Add("b");

@@ -156,6 +156,16 @@ TEST_F(DataSetTest, OnNewRecordDefaultsAreKeptAndAnAbortCancelsTheInsert) {
     EXPECT_EQ(ds.RecNo(), 5);
     ds.Cancel();
 
+    log.Attach(ds);
+    ds.OnNewRecord = [this](TDataSet* d) {
+        log.Events.emplace_back("OnNewRecord");
+        d->Cancel();
+    };
+    ds.Append();
+    EXPECT_EQ(log.Take(), "BeforeInsert,BeforeScroll,OnNewRecord,BeforeCancel,AfterCancel");
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(ds.RecordCount(), 4);
+
     ds.OnNewRecord = [](TDataSet*) { Abort(); };
     ds.Last();
     EXPECT_THROW(ds.Insert(), EAbort);
@@ -278,11 +288,12 @@ TEST_F(DataSetTest, LocateOnOneOrSeveralFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Fields);
         ds.First();
-        EXPECT_EQ(ds.Locate(c.Fields, c.Values, c.Options), c.Found);
+        EXPECT_EQ(ds.Locate(c.Fields, KeyValues(c.Values), c.Options), c.Found);
         EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), c.Found ? c.Id : 1);
     }
     EXPECT_THROW(ds.Locate("NOPE", {Int64{1}}), EDatabaseError);
-    EXPECT_THROW(ds.Locate("ID;NAME", {Int64{1}}), EDatabaseError);
+    EXPECT_THROW(ds.Locate("ID;NAME", VarArrayOf({Variant(1), Variant("Li"), Variant(2)})),
+                 EDatabaseError);
 }
 
 TEST_F(DataSetTest, FiltersHideRecordsAndFollowChanges) {

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "platform/data/ValueFormat.h"
+#include "platform/core/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -146,18 +146,18 @@ TEST(FieldTypes, BooleanDateAndCurrencyFields) {
     EXPECT_THROW(b->SetAsString("maybe"), EConvertError);
 
     TField* d = ds.FieldByName("D");
-    d->SetAsString("2024-02-29");
-    EXPECT_DOUBLE_EQ(d->AsDateTime(), EncodeDateTime(2024, 2, 29));
-    EXPECT_EQ(d->AsString(), "2024-02-29");
-    d->SetDisplayFormat("yyyy/m/d");
-    EXPECT_EQ(d->DisplayText(), "2024/2/29");
-    EXPECT_THROW(d->SetAsString("2023-02-29"), EConvertError);
-    d->SetAsDateTime(EncodeDateTime(2020, 1, 2, 13, 0));
-    EXPECT_DOUBLE_EQ(d->AsDateTime(), EncodeDateTime(2020, 1, 2));  // a date keeps no time
+    d->SetAsString("2024/02/29");
+    EXPECT_DOUBLE_EQ(d->AsDateTime(), EncodeDate(2024, 2, 29));
+    EXPECT_EQ(d->AsString(), "2024/02/29");
+    d->SetDisplayFormat("yyyy-m-d");
+    EXPECT_EQ(d->DisplayText(), "2024-2-29");
+    EXPECT_THROW(d->SetAsString("2023/02/29"), EConvertError);
+    d->SetAsDateTime(EncodeDateTime(2020, 1, 2, 13, 0, 0, 0));
+    EXPECT_DOUBLE_EQ(d->AsDateTime(), EncodeDate(2020, 1, 2));  // a date keeps no time
 
     TField* t = ds.FieldByName("T");
-    t->SetAsString("20240102 08:30");
-    EXPECT_EQ(t->AsString(), "2024-01-02 08:30:00");
+    t->SetAsString("2024/01/02 08:30");
+    EXPECT_DOUBLE_EQ(t->AsDateTime(), EncodeDateTime(2024, 1, 2, 8, 30, 0, 0));
 
     TField* c = ds.FieldByName("C");
     c->SetAsFloat(1.234567);
@@ -188,7 +188,7 @@ TEST(FieldTypes, WritingNeedsEditStateAndAWritableField) {
 TEST(FieldTypes, PersistentFieldsAddedAtRunTimeOnAClosedSet) {
     TClientDataSet ds;
     CreatePeople(ds);
-    const AnsiBytes data = ds.Data();
+    const Variant data = ds.Data();
     ds.Close();
     EXPECT_EQ(ds.FieldCount(), 0);  // default fields go with the closed set
     auto* name = ds.CreateField<TStringField>("NAME", 20);
@@ -206,28 +206,6 @@ TEST(FieldTypes, PersistentFieldsAddedAtRunTimeOnAClosedSet) {
     ds.CreateField<TStringField>("MISSING", 10);
     EXPECT_THROW(ds.SetData(data), EDatabaseError);
     EXPECT_FALSE(ds.Active());
-}
-
-TEST(ValueFormats, NumberFormats) {
-    struct Case {
-        const char* Format;
-        double Value;
-        const char* Text;
-    };
-    const Case cases[] = {
-        {"0", 3.6, "4"},
-        {"0.00", 3.14159, "3.14"},
-        {"#,##0.00", 1234567.891, "1,234,567.89"},
-        {"#,##0.##", 1234.5, "1,234.5"},
-        {"#.##", 0.5, ".5"},
-        {"0.00元", 2, "2.00元"},
-        {"#,##0", -9876.4, "-9,876"},
-        {"0.00", -0.001, "0.00"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Format);
-        EXPECT_EQ(FormatNumber(c.Format, c.Value), c.Text);
-    }
 }
 
 } // namespace

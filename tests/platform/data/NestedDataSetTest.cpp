@@ -53,9 +53,16 @@ TEST_F(NestedTest, TheDetailFollowsTheMastersRecord) {
     head.Next();
     EXPECT_TRUE(body.IsEmpty());
     EXPECT_EQ(head.DataSetFields(), (std::vector<TDataSetField*>{qryBody}));
+    // A bookmark of another head's body rows finds nothing here.
+    head.First();
+    const TBookmark line = body.GetBookmark();
+    head.Next();
+    EXPECT_FALSE(body.BookmarkValid(line));
+    EXPECT_THROW(body.GotoBookmark(line), EDatabaseError);
+    head.Next();
     // Copying field values: the nested field reads as empty.
     EXPECT_TRUE(qryBody->IsNull());
-    EXPECT_TRUE(IsNullValue(qryBody->Value()));
+    EXPECT_TRUE(qryBody->Value().IsEmpty());
 }
 
 TEST_F(NestedTest, DetailChangesTravelInTheMastersDeltaAndAreAppliedTogether) {
@@ -282,11 +289,34 @@ TEST_F(NestedTest, TheBackLinkCanBeReassignedOnAClosedDetail) {
     EXPECT_THROW(other.Open(), EDatabaseError);
 }
 
+TEST_F(NestedTest, ADetailOfADefaultFieldIsBoundAgainWhenItsMasterReopens) {
+    TClientDataSet master;
+    master.SetAppServer(&server);
+    master.SetProviderName("pvdMain");
+    master.Open();
+    auto detail = std::make_unique<TClientDataSet>();
+    detail->SetDataSetField(dynamic_cast<TDataSetField*>(master.FieldByName("qryBody")));
+    detail->Open();
+    master.Close();
+    EXPECT_EQ(detail->DataSetField(), nullptr);
+    master.Open();
+    ASSERT_NE(detail->DataSetField(), nullptr);
+    EXPECT_EQ(detail->DataSetField(), master.FieldByName("qryBody"));
+    detail->Open();
+    EXPECT_EQ(detail->RecordCount(), 3);
+    // A detail freed while its master is closed is forgotten.
+    master.Close();
+    detail.reset();
+    master.Open();
+    EXPECT_EQ(dynamic_cast<TDataSetField*>(master.FieldByName("qryBody"))->NestedDataSet(),
+              nullptr);
+}
+
 TEST_F(NestedTest, SavedDataKeepsNestedRows) {
     body.Edit();
     body.FieldByName("TF003")->SetAsString("saved");
     body.Post();
-    const AnsiBytes data = head.Data();
+    const Variant data = head.Data();
     TClientDataSet copy;
     copy.SetData(data);
     auto* field = dynamic_cast<TDataSetField*>(copy.FieldByName("qryBody"));

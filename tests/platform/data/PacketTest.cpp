@@ -154,9 +154,10 @@ TEST(Packet, DeeplyNestedSchemasAreRefused) {
 TEST(Packet, ALoadedFileWithBadBytesLeavesTheDataSetAsItWas) {
     TClientDataSet ds;
     CreatePeople(ds);
-    AnsiBytes broken = ds.Data();
+    AnsiBytes broken = PacketFromVariant(ds.Data());
     broken.resize(broken.size() / 2);
-    EXPECT_THROW(ds.SetData(broken), EDatabaseError);
+    EXPECT_THROW(ds.SetData(PacketToVariant(broken)), EDatabaseError);
+    EXPECT_THROW(ds.SetData(Variant("not a packet")), EDatabaseError);
     EXPECT_TRUE(ds.Active());
     EXPECT_EQ(ds.RecordCount(), 4);
 }

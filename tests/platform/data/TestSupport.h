@@ -14,9 +14,21 @@ namespace platform::testing {
 inline void AppendRow(TDataSet& ds, const std::vector<FieldValue>& values) {
     ds.Append();
     for (size_t i = 0; i < values.size(); ++i) {
-        ds.Fields()[static_cast<int>(i)]->SetValue(values[i]);
+        ds.Fields()[static_cast<int>(i)]->SetStoredValue(values[i]);
     }
     ds.Post();
+}
+
+// Locate's key values: the one value, or an array of them.
+inline Variant KeyValues(const std::vector<FieldValue>& values) {
+    if (values.size() == 1) {
+        return FieldValueToVariant(values[0], TFieldType::ftVariant);
+    }
+    std::vector<Variant> items;
+    for (const FieldValue& value : values) {
+        items.push_back(FieldValueToVariant(value, TFieldType::ftVariant));
+    }
+    return VarArrayOf(std::move(items));
 }
 
 // A client data set of people: ID integer, NAME string(20), CITY string(10), AMOUNT float.
