@@ -76,7 +76,13 @@ String TApplication::ExeName() const {
                                         : String();
 }
 
-void TApplication::SetShowHint(bool v) { showHint_ = v; }
+void TApplication::SetShowHint(bool v) {
+    if (v == showHint_)
+        return;
+    showHint_ = v;
+    for (int i = 0; i < TheScreen().FormCount(); ++i)
+        TheScreen().Forms(i)->SetParentShowHint(TheScreen().Forms(i)->ParentShowHint());
+}
 
 void TApplication::ProcessMessages() {
     if (QCoreApplication::instance())

@@ -1,6 +1,7 @@
 #include "platform/ui/Bitmap.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/StringUtils.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -9,6 +10,8 @@
 #include <map>
 
 namespace platform {
+
+KOVI_REGISTER_CLASS(TBitmap);
 namespace {
 
 QRgb ToQRgb(TColor color) { return ToQColor(color).rgb(); }
@@ -28,12 +31,6 @@ QImage ToMonochrome(const QImage& image) {
             mono.setPixel(x, y, (line[x] & 0xFFFFFF) == 0xFFFFFF ? 1 : 0);
     }
     return mono;
-}
-
-String UpperAscii(String s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; });
-    return s;
 }
 
 std::map<String, QImage>& Resources() {
@@ -199,13 +196,20 @@ void TBitmap::SetImage(const QImage& image) {
     Changed();
 }
 
-void TBitmap::Changed() {
-    if (OnChange)
-        OnChange();
+void TBitmap::Changed() { OnChange(this); }
+
+void TBitmap::Assign(const TPersistent* source) {
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(source))
+        return Assign(*bitmap);
+    if (!source) {
+        SetImage(QImage());
+        return;
+    }
+    inherited::Assign(source);
 }
 
 void RegisterBitmapResource(const String& name, const QImage& image) {
-    Resources()[UpperAscii(name)] = image;
+    Resources()[UpperCase(name)] = image;
 }
 
 void RegisterBitmapResource(const String& name, std::span<const Byte> encoded) {
@@ -215,10 +219,10 @@ void RegisterBitmapResource(const String& name, std::span<const Byte> encoded) {
     RegisterBitmapResource(name, image);
 }
 
-void UnregisterBitmapResource(const String& name) { Resources().erase(UpperAscii(name)); }
+void UnregisterBitmapResource(const String& name) { Resources().erase(UpperCase(name)); }
 
 bool FindBitmapResource(const String& name, QImage& image) {
-    const auto it = Resources().find(UpperAscii(name));
+    const auto it = Resources().find(UpperCase(name));
     if (it == Resources().end())
         return false;
     image = it->second;
@@ -266,9 +270,19 @@ void TImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled) co
     TBitmap bitmap;
     GetBitmap(index, bitmap);
     if (!enabled) {
-        QImage grey = bitmap.Image().convertToFormat(QImage::Format_Grayscale8)
-                          .convertToFormat(QImage::Format_RGB32);
-        bitmap.SetImage(grey);
+        // Greyed, keeping the mask colour so that the image stays transparent where it was.
+        QImage image = bitmap.Image().convertToFormat(QImage::Format_RGB32);
+        const std::optional<TColor> mask = At(index).Mask;
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (mask && FromQRgb(line[x]) == *mask)
+                    continue;
+                const int grey = qGray(line[x]);
+                line[x] = qRgb(grey, grey, grey);
+            }
+        }
+        bitmap.SetImage(image);
     }
     canvas.Draw(x, y, bitmap);
 }

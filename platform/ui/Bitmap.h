@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Persistent.h"
 #include "platform/core/Types.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PainterCanvas.h"
@@ -20,7 +21,9 @@ namespace platform {
 enum class TPixelFormat { pfDevice, pf1bit, pf24bit, pf32bit };
 enum class TTransparentMode { tmAuto, tmFixed };
 
-class TBitmap : private TPaintSurface {
+class TBitmap : public TPersistent, private TPaintSurface {
+    KOVI_CLASS(TBitmap, TPersistent)
+
 public:
     TBitmap();
     TBitmap(int width, int height, TPixelFormat format = TPixelFormat::pf24bit);
@@ -29,6 +32,7 @@ public:
     TBitmap& operator=(const TBitmap&) = delete;
 
     void Assign(const TBitmap& other);
+    void Assign(const TPersistent* source) override;
 
     int Width() const { return image_.width(); }
     int Height() const { return image_.height(); }
@@ -71,7 +75,7 @@ public:
     const QImage& Image() const { return image_; }
     void SetImage(const QImage& image);
 
-    std::function<void()> OnChange;
+    TNotifyEvent OnChange;
 
 private:
     QImage& BeginPaint() override;

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace platform::ui_detail {
 namespace {
@@ -59,35 +60,40 @@ void DeliverTo(QWidget* widget, QEvent* event) { static_cast<QObject*>(widget)->
 // Keys are handled by the control whose widget receives them and then given to that widget
 // directly: a key the widget ignores must not travel on to the parent windows, whose controls
 // have had their say through key preview already.
-bool TWidgetBridge::Key(QEvent* event) {
-    const auto Deliver = [this](QEvent* e) { DeliverTo(widget_, e); };
+void TWidgetBridge::Key(QEvent* event) {
+    // A handler may free the control (and so this bridge and the widget).
+    const QPointer<TWidgetBridge> alive(this);
+    const auto gone = [&] { return !alive || !control_; };
+    const auto Deliver = [&](QEvent* e) {
+        if (!gone())
+            DeliverTo(widget_, e);
+    };
     auto* key = static_cast<QKeyEvent*>(event);
     Word vk = VirtualKeyFromQt(key->key(), key->modifiers() & Qt::KeypadModifier);
     const TShiftState shift = ShiftStateFromQt(key->modifiers());
     if (event->type() == QEvent::KeyRelease) {
         if (vk == 0 || !control_->HandleKeyUp(vk, shift))
             Deliver(event);
-        return true;
+        return;
     }
-    if (vk != 0 && control_->HandleKeyDown(vk, shift))
-        return true;
+    if ((vk != 0 && control_->HandleKeyDown(vk, shift)) || gone())
+        return;
     const QString text = key->text();
     if (text.size() != 1 || text[0].unicode() >= 0x80 || text[0].unicode() == 0) {
         Deliver(event);
-        return true;
+        return;
     }
     char ch = static_cast<char>(text[0].unicode());
     const char typed = ch;
-    if (control_->HandleKeyPress(ch))
-        return true;
+    if (control_->HandleKeyPress(ch) || gone())
+        return;
     if (ch == typed) {
         Deliver(event);
-        return true;
+        return;
     }
     // A handler changed the character: the widget gets the new one instead.
     QKeyEvent changed(QEvent::KeyPress, key->key(), key->modifiers(), QString(QChar(ch)));
     Deliver(&changed);
-    return true;
 }
 
 bool TWidgetBridge::Filter(QEvent* event) {
@@ -134,8 +140,8 @@ bool TWidgetBridge::Filter(QEvent* event) {
     }
     case QEvent::Resize:
     case QEvent::Move: {
-        const QRect g = widget_->geometry();
-        control.WidgetGeometryChanged(g.x(), g.y(), g.width(), g.height());
+        const QPoint pos = widget_->isWindow() ? widget_->pos() : widget_->geometry().topLeft();
+        control.WidgetGeometryChanged(pos.x(), pos.y(), widget_->width(), widget_->height());
         return false;
     }
     case QEvent::Close:

@@ -21,7 +21,7 @@ public:
 
 private:
     bool Filter(QEvent* event);
-    bool Key(QEvent* event);
+    void Key(QEvent* event);
 
     TWinControl* control_;
     QWidget* widget_;

@@ -1,5 +1,8 @@
 #include "platform/ui/Controls.h"
 
+#include "platform/ui/QtText.h"
+
+#include "platform/ui/Application.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ControlWidget.h"
 #include "platform/ui/Forms.h"
@@ -13,6 +16,8 @@
 
 namespace platform {
 
+using ui_detail::ToQString;
+
 KOVI_REGISTER_CLASS(TControl);
 KOVI_REGISTER_CLASS(TWinControl);
 KOVI_REGISTER_CLASS(TGraphicControl);
@@ -20,7 +25,6 @@ KOVI_REGISTER_CLASS(TCustomControl);
 
 namespace {
 
-QString ToQString(const String& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 Qt::CursorShape CursorShapeOf(TCursor cursor) {
     switch (cursor) {
@@ -241,7 +245,9 @@ void TControl::ParentPropertiesChanged() {
     if (parentColor_ && parent_->color_ != color_) {
         color_ = parent_->color_;
         ColorChanged();
-        parentColor_ = true;
+        if (auto* win = dynamic_cast<TWinControl*>(this))
+            for (TControl* child : win->controls_)
+                child->ParentPropertiesChanged();
     }
     if (parentFont_ && !(parent_->font_->Values() == font_->Values())) {
         copyingParentFont_ = true;
@@ -405,7 +411,8 @@ void TControl::MouseUpAt(TMouseButton button, TShiftState shift, int x, int y) {
 void TControl::MouseMoveAt(TShiftState shift, int x, int y) { MouseMove(shift, x, y); }
 
 void TControl::DoubleClickAt(TShiftState shift, int x, int y) {
-    leftButtonDown_ = true;
+    // The release that follows a double click is no click of its own.
+    leftButtonDown_ = false;
     MouseDown(mbLeft, shift + TShiftState{ssDouble}, x, y);
     DblClick();
 }
@@ -454,6 +461,8 @@ void TWinControl::DescribeClass(TClassBuilder<TWinControl>& c) {
 
 void TWinControl::AfterConstruction() {
     inherited::AfterConstruction();
+    // The application catches what posted messages to this window raise.
+    TheApplication();
     {
         TSyncGuard guard(*this);
         widget_ = CreateWidget();
@@ -826,7 +835,8 @@ void TWinControl::TextChanged() { Invalidate(); }
 
 void TWinControl::HintChanged() {
     if (QWidget* w = Widget())
-        w->setToolTip(EffectiveShowHint() ? ToQString(ShortHint(Hint())) : QString());
+        w->setToolTip(TheApplication().ShowHint() && EffectiveShowHint()
+                          ? ToQString(ShortHint(Hint())) : QString());
     for (TControl* child : controls_)
         if (child->ParentShowHint())
             child->HintChanged();

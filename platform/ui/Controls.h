@@ -7,6 +7,19 @@
 // mirrors them. Input on the widget comes back as our events (OnKeyDown with a Key a handler may
 // clear, OnKeyPress, OnEnter, OnExit, OnClick, mouse events) and moves our properties (bounds
 // after a user resize, the text of an edit).
+//
+// Writing a control:
+// - Painted on its parent (a label, a bevel): derive from TGraphicControl and override Paint,
+//   drawing on Canvas() in client coordinates.
+// - A window that paints itself (a grid, a check box of bitmaps): derive from TCustomControl and
+//   override Paint the same way; the default widget calls it from its paint event, and tests
+//   call PaintTo(recordingCanvas).
+// - A window over a Qt widget (an edit, a combo box): derive from TWinControl, override
+//   CreateWidget (runs in AfterConstruction, never in a constructor), push your properties in
+//   SyncWidget and in each setter (under TSyncGuard, so the widget's signals do not echo back),
+//   and turn the widget's signals into your events, ignoring them while WidgetSyncing().
+//   Keys, focus, mouse, geometry and closing reach the control through its widget's bridge.
+// - Publish properties in a static DescribeClass; handle messages with SetMessageHandler.
 #pragma once
 
 #include "platform/core/Component.h"

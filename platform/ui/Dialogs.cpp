@@ -123,8 +123,10 @@ TScriptedDialogService& TScriptedDialogService::AnswerWith(
 
 TDialogAnswer TScriptedDialogService::Show(const TDialogRequest& request) {
     shown_.push_back(request);
-    if (steps_.empty())
+    if (steps_.empty()) {
+        ++unanswered_;
         throw EScriptedDialog("No scripted answer for the dialog \"" + request.Message + "\"");
+    }
     TStep step = std::move(steps_.front());
     steps_.pop_front();
     return step.Fixed ? *step.Fixed : step.Callback(request);

@@ -101,6 +101,9 @@ public:
 
     const std::vector<TDialogRequest>& Shown() const { return shown_; }
     std::size_t PendingAnswers() const { return steps_.size(); }
+    // Dialogs shown with no answer left; they raised EScriptedDialog, which the edge of a user
+    // action may have swallowed, so a test checks this count.
+    std::size_t Unanswered() const { return unanswered_; }
 
 private:
     struct TStep {
@@ -108,6 +111,7 @@ private:
         std::function<TDialogAnswer(const TDialogRequest&)> Callback;
     };
     std::deque<TStep> steps_;
+    std::size_t unanswered_ = 0;
     std::vector<TDialogRequest> shown_;
 };
 

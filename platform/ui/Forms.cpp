@@ -1,5 +1,7 @@
 #include "platform/ui/Forms.h"
 
+#include "platform/ui/QtText.h"
+
 #include "platform/ui/Application.h"
 
 #include <QCoreApplication>
@@ -7,6 +9,8 @@
 #include <QWidget>
 
 namespace platform {
+
+using ui_detail::ToQString;
 
 KOVI_REGISTER_CLASS(TCustomForm);
 KOVI_REGISTER_CLASS(TForm);
@@ -19,7 +23,6 @@ TModalDriver& ModalDriver() {
     return driver;
 }
 
-QString ToQString(const String& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A driver that leaves a form open after this many rounds is taken to be stuck.
 constexpr int MaxModalDriverRounds = 100;
@@ -129,9 +132,15 @@ void TCustomForm::TextChanged() {
         w->setWindowTitle(ToQString(Caption()));
 }
 
+// A window's Left and Top are where its frame is; Width and Height are its inside.
 void TCustomForm::ApplyGeometry() {
-    if (QWidget* w = Widget())
-        w->setGeometry(Left(), Top(), Width(), Height());
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    if (Parent())
+        return TWinControl::ApplyGeometry();
+    w->move(Left(), Top());
+    w->resize(Width(), Height());
 }
 
 void TCustomForm::ApplyVisibility() {
@@ -310,6 +319,30 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
         activeControl_ = control;
 }
 
+namespace {
+
+// The windowed controls from Control up to (not including) Stop, innermost first.
+std::vector<TWinControl*> ChainUpTo(TWinControl* control, const TWinControl* stop) {
+    std::vector<TWinControl*> chain;
+    for (TWinControl* c = control; c && c != stop; c = c->Parent())
+        chain.push_back(c);
+    return chain;
+}
+
+// The innermost container that holds both; the form when nothing nearer does.
+TWinControl* CommonContainer(TWinControl* a, TWinControl* b, TWinControl* form) {
+    if (!a || !b)
+        return form;
+    for (TWinControl* c = a->Parent(); c; c = c->Parent())
+        if (c == b || b->HasAsAncestor(c))
+            return c;
+    return form;
+}
+
+} // namespace
+
+// Leaving runs OnExit of the control and then of each container it leaves, innermost first;
+// entering runs OnEnter of each container entered, outermost first, then of the control.
 void TCustomForm::FocusControl(TWinControl* control) {
     if (control == activeControl_) {
         if (control)
@@ -318,21 +351,27 @@ void TCustomForm::FocusControl(TWinControl* control) {
     }
     if (control && control->ParentForm() != this)
         throw EInvalidOperation("The control is not on this form");
-    if (TWinControl* previous = activeControl_) {
+    TWinControl* previous = activeControl_;
+    TWinControl* common = CommonContainer(previous, control, this);
+    if (previous) {
         try {
-            previous->DoExit();
+            for (TWinControl* leaving : ChainUpTo(previous, common)) {
+                leaving->DoExit();
+                if (activeControl_ != previous)
+                    return; // an exit handler moved the focus itself
+            }
         } catch (...) {
             if (activeControl_ == previous)
                 previous->FocusWidget();
             throw;
         }
-        if (activeControl_ != previous)
-            return; // the exit handler moved the focus itself
     }
     activeControl_ = control;
     if (control) {
         control->FocusWidget();
-        control->DoEnter();
+        std::vector<TWinControl*> entering = ChainUpTo(control, common);
+        for (auto it = entering.rbegin(); it != entering.rend(); ++it)
+            (*it)->DoEnter();
     }
 }
 

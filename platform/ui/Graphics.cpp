@@ -1,5 +1,7 @@
 #include "platform/ui/Graphics.h"
 
+#include "platform/core/StringUtils.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
@@ -28,12 +30,6 @@ constexpr std::array<std::string_view, 22> ChineseFaces = {
     "標楷體", "DFKai-SB", "微软雅黑", "Microsoft YaHei", "幼圆", "隶书",
 };
 
-bool SameAsciiCaseless(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 } // namespace
 
@@ -119,7 +115,7 @@ String InstalledCjkFamily() {
 
 String MapFontFamily(const String& name) {
     for (std::string_view face : ChineseFaces)
-        if (SameAsciiCaseless(face, name))
+        if (SameText(face, name))
             return InstalledCjkFamily();
     return name;
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/Messages.h"
 
+#include "platform/core/StringUtils.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -37,7 +40,7 @@ struct TWindowRegistry {
     std::map<HWND, TMessageTarget*> Windows; // ordered by creation, as handles only grow
     HWND NextHandle = 0x10000;
     std::deque<TPostedMessage> Queue;
-    std::function<void(std::exception_ptr)> ExceptionHandler;
+    TPostedExceptionHandler ExceptionHandler;
     QPointer<TQueuePump> Pump; // a child of the application object
 };
 
@@ -61,12 +64,6 @@ void ScheduleDrain() {
     QCoreApplication::postEvent(r.Pump.data(), new QEvent(TQueuePump::DrainEvent));
 }
 
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 } // namespace
 
@@ -131,15 +128,15 @@ bool ProcessPostedMessages() {
 
 std::size_t PostedMessageCount() { return Registry().Queue.size(); }
 
-void SetPostedMessageExceptionHandler(std::function<void(std::exception_ptr)> handler) {
-    Registry().ExceptionHandler = std::move(handler);
+TPostedExceptionHandler SetPostedMessageExceptionHandler(TPostedExceptionHandler handler) {
+    return std::exchange(Registry().ExceptionHandler, std::move(handler));
 }
 
 HWND FindWindow(std::string_view className, std::optional<std::string_view> windowName) {
     for (const auto& [handle, target] : Registry().Windows) {
         if (!target->IsTopLevelWindow())
             continue;
-        if (!className.empty() && !SameIgnoringAsciiCase(target->WindowClassName(), className))
+        if (!className.empty() && !SameText(target->WindowClassName(), className))
             continue;
         if (windowName && target->WindowText() != *windowName)
             continue;

@@ -1,5 +1,7 @@
 #include "platform/ui/PainterCanvas.h"
 
+#include "platform/ui/QtText.h"
+
 #include "platform/ui/Bitmap.h"
 
 #include <QFontMetrics>
@@ -9,10 +11,11 @@
 #include <cstdlib>
 
 namespace platform {
+
+using ui_detail::ToQString;
 namespace {
 
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
-QString ToQString(const String& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QBrush ToQBrush(const TBrush& brush) {
     Qt::BrushStyle style = Qt::SolidPattern;

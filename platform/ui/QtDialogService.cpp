@@ -1,14 +1,17 @@
 #include "platform/ui/QtDialogService.h"
 
+#include "platform/ui/QtText.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace platform {
+
+using ui_detail::ToQString;
 namespace {
 
-QString ToQString(const String& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QMessageBox::Icon IconOf(TMsgDlgType type) {
     switch (type) {

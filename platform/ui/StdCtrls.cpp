@@ -1,18 +1,20 @@
 #include "platform/ui/StdCtrls.h"
 
+#include "platform/ui/QtText.h"
+
+#include "platform/ui/Forms.h"
+
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace platform {
+
+using ui_detail::ToQString;
 
 KOVI_REGISTER_CLASS(TLabel);
 KOVI_REGISTER_CLASS(TCustomEdit);
 KOVI_REGISTER_CLASS(TEdit);
-
-namespace {
-
-QString ToQString(const String& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-} // namespace
+KOVI_REGISTER_CLASS(TButton);
 
 // ---------------------------------------------------------------------------------------------
 // TLabel
@@ -246,6 +248,73 @@ String TCustomEdit::SelText() const {
 void TCustomEdit::SelectAll() {
     if (QLineEdit* edit = Edit())
         edit->selectAll();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TButton
+
+TButton::TButton(TComponent* owner) : TWinControl(owner) {
+    SetBounds(0, 0, 75, 25);
+    SetTabStop(true);
+}
+
+void TButton::DescribeClass(TClassBuilder<TButton>& c) {
+    c.Property("Cancel", &TButton::Cancel, &TButton::SetCancel).Default(false);
+    c.Property("Default", &TButton::Default, &TButton::SetDefault).Default(false);
+    c.Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult).Default(mrNone);
+}
+
+QWidget* TButton::CreateWidget() {
+    auto* button = new QPushButton;
+    // Our click comes from the mouse and key handling of the control, so that a click made by
+    // program and one made by the user run the same way.
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* TButton::Button() const { return static_cast<QPushButton*>(Widget()); }
+
+void TButton::SyncWidget() {
+    inherited::SyncWidget();
+    Button()->setText(ToQString(Caption()));
+    Button()->setDefault(default_);
+}
+
+void TButton::TextChanged() {
+    if (QPushButton* b = Button())
+        b->setText(ToQString(Caption()));
+}
+
+void TButton::SetDefault(bool v) {
+    default_ = v;
+    if (QPushButton* b = Button())
+        b->setDefault(v);
+}
+
+void TButton::Click() {
+    if (TCustomForm* form = ParentForm(); form && modalResult_ != mrNone)
+        form->SetModalResult(modalResult_);
+    inherited::Click();
+}
+
+void TButton::KeyDown(Word& key, TShiftState shift) {
+    inherited::KeyDown(key, shift);
+    if (key == VK_RETURN || key == VK_SPACE) {
+        key = 0;
+        Click();
+    }
+}
+
+bool TButton::DialogKey(Word key, TShiftState) {
+    if (!Showing() || !IsEnabled())
+        return false;
+    const TCustomForm* form = ParentForm();
+    const bool focusOnButton = form && dynamic_cast<TButton*>(form->ActiveControl());
+    if ((key == VK_RETURN && default_ && !focusOnButton) || (key == VK_ESCAPE && cancel_)) {
+        Click();
+        return true;
+    }
+    return false;
 }
 
 } // namespace platform

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
 
 class QLineEdit;
+class QPushButton;
 
 namespace platform {
 
@@ -111,6 +113,41 @@ class TEdit : public TCustomEdit {
 
 public:
     explicit TEdit(TComponent* owner) : TCustomEdit(owner) {}
+};
+
+// A push button. On a form, Enter clicks the default button (unless the focus is on another
+// button) and Escape the cancel button; a click sets the form's ModalResult to the button's.
+class TButton : public TWinControl {
+    KOVI_CLASS(TButton, TWinControl)
+
+public:
+    explicit TButton(TComponent* owner);
+
+    bool Default() const { return default_; }
+    void SetDefault(bool v);
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool v) { cancel_ = v; }
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult v) { modalResult_ = v; }
+
+    void Click() override;
+    bool DialogKey(Word key, TShiftState shift) override;
+
+    static void DescribeClass(TClassBuilder<TButton>& c);
+
+protected:
+    QWidget* CreateWidget() override;
+    void SyncWidget() override;
+    void TextChanged() override;
+    // Enter and Space on a focused button click it.
+    void KeyDown(Word& key, TShiftState shift) override;
+
+private:
+    QPushButton* Button() const;
+
+    bool default_ = false;
+    bool cancel_ = false;
+    TModalResult modalResult_ = mrNone;
 };
 
 } // namespace platform

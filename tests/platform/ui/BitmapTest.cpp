@@ -89,9 +89,16 @@ TEST(Bitmap, CanvasDrawingIsSeenInPixelsAtOnce) {
     bitmap.Canvas().FillRect(Rect(0, 0, 5, 5));
     EXPECT_EQ(bitmap.Pixel(4, 4), clBlue);
     TBitmap copy;
-    copy.Assign(bitmap);
+    int changes = 0;
+    copy.OnChange = [&](TObject*) { ++changes; };
+    copy.Assign(static_cast<const TPersistent*>(&bitmap));
     bitmap.SetPixel(0, 0, clRed);
     EXPECT_EQ(copy.Pixel(0, 0), clBlue);
+    EXPECT_EQ(changes, 1);
+    copy.Assign(static_cast<const TPersistent*>(nullptr));
+    EXPECT_TRUE(copy.Empty());
+    TFont font;
+    EXPECT_THROW(copy.Assign(&font), EConvertError);
 }
 
 TEST(ImageList, CutsBitmapsIntoCellsAndDrawsByIndex) {

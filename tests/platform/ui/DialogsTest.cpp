@@ -67,6 +67,7 @@ TEST_F(ScriptedDialogs, ScriptMayActOnTheRequestAndUnexpectedDialogsRaise) {
     });
     EXPECT_EQ(MessageDlg("yes?", TMsgDlgType::mtConfirmation, mbYesNo), mrYes);
     EXPECT_THROW(ShowMessage("nobody expects this"), EScriptedDialog);
+    EXPECT_EQ(script.Unanswered(), 1u);
     EXPECT_EQ(script.Shown().back().Kind, TDialogRequest::TKind::ShowMessage);
 }
 
@@ -79,6 +80,23 @@ TEST(DialogService, ScopeRestoresThePreviousService) {
         EXPECT_EQ(&DialogService(), &inner);
     }
     EXPECT_EQ(&DialogService(), &outer);
+}
+
+} // namespace
+
+#include "platform/ui/Clipboard.h"
+
+namespace {
+
+TEST(Clipboard, KeepsTextAndCountsBeeps) {
+    Clipboard().SetAsText("科目\t金额");
+    EXPECT_TRUE(Clipboard().HasText());
+    EXPECT_EQ(Clipboard().AsText(), "科目\t金额");
+    Clipboard().Clear();
+    EXPECT_FALSE(Clipboard().HasText());
+    const std::size_t before = MessageBeepCount();
+    MessageBeep();
+    EXPECT_EQ(MessageBeepCount(), before + 1);
 }
 
 } // namespace

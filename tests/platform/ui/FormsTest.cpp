@@ -344,3 +344,126 @@ TEST(ApplicationObject, HandleExceptionShowsErrorsAndIgnoresTheSilentAbort) {
 }
 
 } // namespace
+
+namespace {
+
+// A dialog with an edit, an OK button (default) and a Cancel button (cancel).
+class DialogKeys : public testing::Test {
+protected:
+    DialogKeys() : dialog(NewComponent<TForm>(nullptr)) {
+        edit = NewComponent<TEdit>(dialog.get());
+        edit->SetParent(dialog.get());
+        ok = NewComponent<TButton>(dialog.get());
+        ok->SetParent(dialog.get());
+        ok->SetDefault(true);
+        ok->SetModalResult(mrOk);
+        cancel = NewComponent<TButton>(dialog.get());
+        cancel->SetParent(dialog.get());
+        cancel->SetCancel(true);
+        cancel->SetModalResult(mrCancel);
+    }
+    TModalResult RunWithKey(Word key, TWinControl* target = nullptr) {
+        TModalDriverScope driver([&](TCustomForm&) { SimulateKey(target ? *target : *edit, key); });
+        return dialog->ShowModal();
+    }
+    std::unique_ptr<TForm> dialog;
+    TEdit* edit;
+    TButton* ok;
+    TButton* cancel;
+};
+
+TEST_F(DialogKeys, EnterClicksTheDefaultButtonAndEscapeTheCancelButton) {
+    EXPECT_EQ(RunWithKey(VK_RETURN), mrOk);
+    EXPECT_EQ(RunWithKey(VK_ESCAPE), mrCancel);
+}
+
+TEST_F(DialogKeys, EnterOnAFocusedButtonClicksThatButton) {
+    int clicks = 0;
+    cancel->OnClick = [&](TObject*) { ++clicks; };
+    TModalDriverScope driver([&](TCustomForm&) {
+        cancel->SetFocus();
+        SimulateKey(*cancel, VK_RETURN);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(DialogKeys, AKeyPreviewHandlerThatClearsEnterKeepsTheDialogOpen) {
+    dialog->SetKeyPreview(true);
+    dialog->OnKeyDown = [](TObject*, Word& key, TShiftState) {
+        if (key == VK_RETURN)
+            key = 0;
+    };
+    TModalDriverScope driver([&](TCustomForm& form) {
+        SimulateKey(*edit, VK_RETURN);
+        EXPECT_EQ(form.ModalResult(), mrNone);
+        form.SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrAbort);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ModalLoop, PostedMessagesEndTheModalLoopWithoutADriver) {
+    std::unique_ptr<TForm> dialog(NewComponent<TForm>(nullptr));
+    dialog->SetMessageHandler(WM_USER + 1, [&](TMessage& m) {
+        dialog->SetModalResult(static_cast<TModalResult>(m.WParam));
+    });
+    PostMessage(dialog->Handle(), WM_USER + 1, mrYes);
+    EXPECT_EQ(dialog->ShowModal(), mrYes);
+    EXPECT_FALSE(dialog->Visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(PostedMessages, ErrorsOfPostedMessagesAreShownByTheApplication) {
+    TScriptedDialogService dialogs;
+    TDialogServiceScope scope(dialogs);
+    dialogs.Answer(mrOk);
+    std::unique_ptr<TForm> form(NewComponent<TForm>(nullptr));
+    form->SetMessageHandler(WM_USER + 2002, [](TMessage&) { throw EConvertError("格式不对"); });
+    PostMessage(form->Handle(), WM_USER + 2002);
+    Application->ProcessMessages();
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].Message, "格式不对.");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Focus, ContainersHearTheFocusEnterAndLeaveThem) {
+    std::unique_ptr<TForm> form(NewComponent<TForm>(nullptr));
+    std::vector<String> log;
+    const auto make = [&](TWinControl* parent, const char* name, bool container) -> TWinControl* {
+        TWinControl* c = container ? static_cast<TWinControl*>(NewComponent<TCustomControl>(form.get()))
+                                   : NewComponent<TEdit>(form.get());
+        c->SetName(name);
+        c->SetParent(parent);
+        c->SetBounds(0, 0, 100, 100);
+        c->OnEnter = [&log, c](TObject*) { log.push_back("enter " + c->Name()); };
+        c->OnExit = [&log, c](TObject*) { log.push_back("exit " + c->Name()); };
+        return c;
+    };
+    TWinControl* left = make(form.get(), "Left", true);
+    TWinControl* inner = make(left, "Inner", true);
+    TWinControl* a = make(inner, "A", false);
+    TWinControl* right = make(form.get(), "Right", true);
+    TWinControl* b = make(right, "B", false);
+    form->SetActiveControl(a);
+    form->Show();
+    log.clear();
+    b->SetFocus();
+    EXPECT_EQ(log, (std::vector<String>{"exit A", "exit Inner", "exit Left", "enter Right",
+                                        "enter B"}));
+    // A container that refuses to be left keeps the focus where it was.
+    right->OnExit = [](TObject*) { Abort(); };
+    EXPECT_THROW(a->SetFocus(), EAbort);
+    EXPECT_EQ(form->ActiveControl(), b);
+}
+
+} // namespace
