@@ -12,43 +12,12 @@ namespace kovi {
 
 namespace {
 
-using platform::TDataSetErrorEvent;
 using platform::TDataSetNotifyEvent;
-using platform::TFilterRecordEvent;
 
 constexpr std::array<TDataSetNotifyEvent TDataSet::*, 10> SuspendedEvents = {
     &TDataSet::AfterEdit,    &TDataSet::AfterInsert,  &TDataSet::AfterOpen,  &TDataSet::AfterPost,
     &TDataSet::BeforeEdit,   &TDataSet::BeforeInsert, &TDataSet::BeforeOpen, &TDataSet::BeforePost,
     &TDataSet::BeforeScroll, &TDataSet::AfterScroll};
-
-// The data set's events by name. The data sets publish no properties, so the names are listed
-// here, as the data layer declares the events.
-using EventMember = std::variant<TDataSetNotifyEvent TDataSet::*, TDataSetErrorEvent TDataSet::*,
-                                 TFilterRecordEvent TDataSet::*>;
-struct NamedEvent {
-    const char* Name;
-    EventMember Member;
-};
-const NamedEvent DataSetEvents[] = {
-    {"BeforeOpen", &TDataSet::BeforeOpen},     {"AfterOpen", &TDataSet::AfterOpen},
-    {"BeforeClose", &TDataSet::BeforeClose},   {"AfterClose", &TDataSet::AfterClose},
-    {"BeforeInsert", &TDataSet::BeforeInsert}, {"AfterInsert", &TDataSet::AfterInsert},
-    {"BeforeEdit", &TDataSet::BeforeEdit},     {"AfterEdit", &TDataSet::AfterEdit},
-    {"BeforePost", &TDataSet::BeforePost},     {"AfterPost", &TDataSet::AfterPost},
-    {"BeforeCancel", &TDataSet::BeforeCancel}, {"AfterCancel", &TDataSet::AfterCancel},
-    {"BeforeDelete", &TDataSet::BeforeDelete}, {"AfterDelete", &TDataSet::AfterDelete},
-    {"BeforeScroll", &TDataSet::BeforeScroll}, {"AfterScroll", &TDataSet::AfterScroll},
-    {"OnNewRecord", &TDataSet::OnNewRecord},   {"OnCalcFields", &TDataSet::OnCalcFields},
-    {"OnPostError", &TDataSet::OnPostError},   {"OnDeleteError", &TDataSet::OnDeleteError},
-    {"OnEditError", &TDataSet::OnEditError},   {"OnFilterRecord", &TDataSet::OnFilterRecord},
-};
-
-const NamedEvent* FindDataSetEvent(std::string_view name) {
-    for (const NamedEvent& event : DataSetEvents)
-        if (platform::SameText(event.Name, name))
-            return &event;
-    return nullptr;
-}
 
 // Calls Apply for every component owned by Container whose DataField is one of the entries of
 // FieldList; EntryName turns a trimmed entry into the field name. The walk ends at the first empty
@@ -148,36 +117,21 @@ void RestoreSourceEvents(TDataSource* dataSource, const TSavedSourceEvents& save
 
 TMethodList SaveAndClearEvents(TDataSet* dataSet, const std::vector<String>& names) {
     TMethodList list(names.size());
-    if (!dataSet)
-        return list;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const NamedEvent* event = FindDataSetEvent(names[i]);
-        if (!event)
+        const platform::TPropInfo* property = platform::GetPropInfo(dataSet, names[i]);
+        if (!property || property->Kind() != platform::tkMethod)
             continue;
-        list[i].Name = event->Name;
-        std::visit([&](auto member) { list[i].Method = std::exchange(dataSet->*member, nullptr); },
-                   event->Member);
+        list[i] = {property->Name(), GetEventByName(dataSet, names[i])};
+        SetEventByName(dataSet, names[i], platform::TMethod());
     }
     return list;
 }
 
 void RestoreEvents(TDataSet* dataSet, const TMethodList& list) {
-    if (!dataSet)
-        return;
     // Last entry first: when a name was given twice, its first entry holds the real handler.
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        const TMyMethod& entry = *it;
-        const NamedEvent* event = entry.Name.empty() ? nullptr : FindDataSetEvent(entry.Name);
-        if (!event)
-            continue;
-        std::visit(
-            [&](auto member) {
-                using Handler = std::remove_reference_t<decltype(dataSet->*member)>;
-                const Handler* handler = std::get_if<Handler>(&entry.Method);
-                dataSet->*member = handler ? *handler : Handler();
-            },
-            event->Member);
-    }
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (!it->Name.empty())
+            SetEventByName(dataSet, it->Name, it->Method);
 }
 
 bool IsBrowsingWithData(const TDataSet* dataSet) {

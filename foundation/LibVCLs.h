@@ -12,7 +12,6 @@
 #include <array>
 #include <concepts>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 namespace kovi {
@@ -60,18 +59,15 @@ private:
     TSavedSourceEvents saved_;
 };
 
-// A handler of any of the data set's event types.
-using TDataSetHandler = std::variant<std::monostate, platform::TDataSetNotifyEvent,
-                                     platform::TDataSetErrorEvent, platform::TFilterRecordEvent>;
 // An event by name and its handler; both empty for a name the data set has no event of.
 struct TMyMethod {
     String Name;
-    TDataSetHandler Method;
+    platform::TMethod Method;
 };
 using TMethodList = std::vector<TMyMethod>;
 
-// One entry per name (ignoring case): for a name of one of the data set's events the entry holds
-// the name and the handler, and the event is cleared; other entries stay empty.
+// One entry per name (ignoring case): for a name of one of the data set's published events the
+// entry holds the event's name and handler, and the event is cleared; other entries stay empty.
 TMethodList SaveAndClearEvents(TDataSet* dataSet, const std::vector<String>& names);
 // Puts every named entry back.
 void RestoreEvents(TDataSet* dataSet, const TMethodList& list);

@@ -53,7 +53,7 @@ protected:
 
     // Opens, moves, edits, inserts, cancels and posts.
     void Work() {
-        const platform::AnsiBytes packet = people_.Data();
+        const platform::Variant packet = people_.Data();
         people_.Close();
         people_.SetData(packet);
         people_.Next();
@@ -131,10 +131,11 @@ TEST_F(DataSetEventsTest, EventsByNameKeepOneEntryPerName) {
         SaveAndClearEvents(&people_, {"afterpost", "Missing", "OnFilterRecord", "", "AfterPost"});
     ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(list[0].Name, "AfterPost");
-    EXPECT_TRUE(std::holds_alternative<platform::TDataSetNotifyEvent>(list[0].Method));
+    EXPECT_TRUE(list[0].Method);
     EXPECT_EQ(list[1].Name, "");
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(list[1].Method));
-    EXPECT_TRUE(std::holds_alternative<platform::TFilterRecordEvent>(list[2].Method));
+    EXPECT_FALSE(list[1].Method);
+    EXPECT_EQ(list[2].Name, "OnFilterRecord");
+    EXPECT_TRUE(list[2].Method);
     EXPECT_EQ(list[3].Name, "");
     EXPECT_FALSE(people_.AfterPost);
     EXPECT_FALSE(people_.OnFilterRecord);
