@@ -71,32 +71,6 @@ const std::bitset<256>& LeadBytes(CodePage resolved) {
 
 } // namespace
 
-WideString Utf8ToWide(std::string_view text) {
-    RequireConvertible(text.size());
-    WideString result(text.size(), u'\0');
-    int32_t length = 0;
-    UErrorCode error = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(result.data(), int32_t(result.size()), &length, text.data(),
-                         int32_t(text.size()), 0xFFFD, nullptr, &error);
-    if (U_FAILURE(error))
-        throw EConvertError("Text is not UTF-8");
-    result.resize(std::size_t(length));
-    return result;
-}
-
-String WideToUtf8(std::u16string_view text) {
-    RequireConvertible(text.size() * 2);
-    String result(text.size() * 3, '\0');
-    int32_t length = 0;
-    UErrorCode error = U_ZERO_ERROR;
-    u_strToUTF8WithSub(result.data(), int32_t(result.size()), &length, text.data(),
-                       int32_t(text.size()), 0xFFFD, nullptr, &error);
-    if (U_FAILURE(error))
-        throw EConvertError("Text is not UTF-16");
-    result.resize(std::size_t(length));
-    return result;
-}
-
 void AppendUtf8(String& text, char32_t character) {
     if (character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
         character = 0xFFFD;

@@ -1,39 +1,6 @@
 #include "platform/ui/Utf8Chars.h"
 
 namespace platform::ui_detail {
-namespace {
-
-int SequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
-}
-
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-} // namespace
-
-std::vector<std::string_view> SplitCharacters(std::string_view text) {
-    std::vector<std::string_view> chars;
-    chars.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t n = static_cast<std::size_t>(SequenceLength(static_cast<unsigned char>(text[i])));
-        if (i + n > text.size())
-            n = 1;
-        for (std::size_t k = 1; k < n; ++k)
-            if (!IsContinuation(static_cast<unsigned char>(text[i + k]))) {
-                n = 1;
-                break;
-            }
-        chars.push_back(text.substr(i, n));
-        i += n;
-    }
-    return chars;
-}
-
 char32_t CodePoint(std::string_view c) {
     const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(c[i])); };
     switch (c.size()) {

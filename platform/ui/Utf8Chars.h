@@ -2,15 +2,16 @@
 #pragma once
 
 #include "platform/core/Types.h"
+#include "platform/core/UnicodeText.h"
 
 #include <string_view>
 #include <vector>
 
 namespace platform::ui_detail {
 
-// The text split into its characters (each a slice of the text); a malformed byte is a
-// character of its own, so nothing is lost.
-std::vector<std::string_view> SplitCharacters(std::string_view text);
+// The text split into its characters; a malformed byte is a character of its own, so nothing
+// is lost.
+using platform::SplitCharacters;
 
 // The code point of one character from SplitCharacters (the byte itself for a malformed one).
 char32_t CodePoint(std::string_view character);
