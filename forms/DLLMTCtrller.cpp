@@ -223,6 +223,12 @@ void TDLLMTCtrller::ShowModalForm(Variant& Result) {
 void TDLLMTCtrller::CloseForm(bool NoNotify) {
     if (form_ == nullptr || form_->IsDestroying())
         return;
+    // The host never heard of a form that failed its version check (no 256, no handlers), so
+    // it hears nothing of its end either.
+    if (!attached_) {
+        FreeForm();
+        return;
+    }
     // A document being added or edited is not dropped unasked: the form's close query offers to
     // save it, and a refusal keeps the form open.
     if (!form_->CloseQuery())
