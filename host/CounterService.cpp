@@ -99,6 +99,20 @@ Variant TCounterService::SimpleSQL(const Variant& params) {
     return RowsToVariant(services_->Database().Query(sql));
 }
 
+bool TCounterService::IsSingleStatement(const String& sql) {
+    std::string_view rest;
+    try {
+        const appserver::Statement statement(services_->Database().Connection(), sql, &rest);
+    } catch (const platform::Exception&) {
+        return true; // running it reports the error
+    }
+    for (const char c : rest) {
+        if (!std::isspace(static_cast<unsigned char>(c)) && c != ';')
+            return false;
+    }
+    return true;
+}
+
 Variant TCounterService::TransactionSQL(const Variant& params) {
     std::vector<appserver::BoundStatement> statements;
     for (const Variant& element : ElementsOf(params)) {
@@ -108,6 +122,8 @@ Variant TCounterService::TransactionSQL(const Variant& params) {
             // Changes to rows only: no schema, pragma or transaction control from a client.
             if (verb != "INSERT" && verb != "UPDATE" && verb != "DELETE")
                 return Variant("Only INSERT, UPDATE and DELETE statements can run: " + sql);
+            if (!IsSingleStatement(sql))
+                return Variant("One statement per text: " + sql);
             statements.push_back({sql, {}});
         }
     }

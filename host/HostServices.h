@@ -115,6 +115,9 @@ private:
     Variant GetUserDefine(const Variant& params);
     Variant SetUserDefine(const Variant& params);
     Variant InsertSignOffJob(const Variant& params);
+    // Whether the text holds one statement only (the database would run the first and drop the
+    // rest).
+    bool IsSingleStatement(const String& sql);
 
     std::shared_ptr<THostServices> services_;
 };
