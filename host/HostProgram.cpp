@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <utility>
 
 namespace kovi::host {
 
@@ -81,49 +82,50 @@ void PrintHostUsage(std::ostream& out) {
 std::optional<THostOptions> ParseHostCommandLine(int argc, const char* const* argv,
                                                  std::ostream& out) {
     THostOptions options;
+    const std::pair<std::string_view, String THostOptions::*> texts[] = {
+        {"--user", &THostOptions::UserID},         {"--company", &THostOptions::CompanyID},
+        {"--dbname", &THostOptions::DataBase},     {"--database", &THostOptions::DatabaseFile},
+        {"--module", &THostOptions::ModuleFile},   {"--messages", &THostOptions::MessagesFile},
+        {"--start-param", &THostOptions::StartParam},
+        {"--screenshot", &THostOptions::ScreenshotFile}};
+    const std::pair<std::string_view, int THostOptions::*> numbers[] = {
+        {"--start-action", &THostOptions::StartAction}, {"--rights", &THostOptions::Rights}};
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        const bool hasValue = i + 1 < argc;
-        const auto integer = [&](int& target) {
-            if (!ParseInteger(argv[++i], target)) {
-                out << "vantorhost: " << argument << " needs a number, not \"" << argv[i] << "\"\n";
-                return false;
-            }
-            return true;
-        };
         if (argument == "--help" || argument == "-h") {
             PrintHostUsage(out);
             return std::nullopt;
-        } else if (argument == "--modal") {
+        }
+        if (argument == "--modal") {
             options.Modal = true;
-        } else if (!hasValue) {
+            continue;
+        }
+        if (i + 1 >= argc) {
             out << "vantorhost: unknown or incomplete option \"" << argument << "\"\n";
             return std::nullopt;
-        } else if (argument == "--user") {
-            options.UserID = argv[++i];
-        } else if (argument == "--company") {
-            options.CompanyID = argv[++i];
-        } else if (argument == "--dbname") {
-            options.DataBase = argv[++i];
-        } else if (argument == "--database") {
-            options.DatabaseFile = argv[++i];
-        } else if (argument == "--module") {
-            options.ModuleFile = argv[++i];
-        } else if (argument == "--messages") {
-            options.MessagesFile = argv[++i];
-        } else if (argument == "--condition") {
-            options.Condition = argv[++i];
-        } else if (argument == "--start-param") {
-            options.StartParam = argv[++i];
-        } else if (argument == "--screenshot") {
-            options.ScreenshotFile = argv[++i];
-        } else if (argument == "--start-action") {
-            if (!integer(options.StartAction))
-                return std::nullopt;
-        } else if (argument == "--rights") {
-            if (!integer(options.Rights))
-                return std::nullopt;
-        } else {
+        }
+        const std::string_view value = argv[++i];
+        bool known = false;
+        if (argument == "--condition") {
+            options.Condition = String(value);
+            known = true;
+        }
+        for (const auto& [name, member] : texts) {
+            if (argument == name) {
+                options.*member = String(value);
+                known = true;
+            }
+        }
+        for (const auto& [name, member] : numbers) {
+            if (argument == name) {
+                if (!ParseInteger(value, options.*member)) {
+                    out << "vantorhost: " << argument << " needs a number, not \"" << value << "\"\n";
+                    return std::nullopt;
+                }
+                known = true;
+            }
+        }
+        if (!known) {
             out << "vantorhost: unknown option \"" << argument << "\"\n";
             return std::nullopt;
         }
