@@ -107,7 +107,9 @@ void TDLLMTCtrller::CreateForm() {
     if (!frmRadicalClass->InheritsFrom(TfrmRadical::StaticClass()))
         throw platform::Exception("QMC DLL Internal Error :\r\"frmRadicalClass\" is no form of the module");
     std::unique_ptr<platform::TObject> made(frmRadicalClass->Create(nullptr));
-    form_ = &made.release()->As<TfrmRadical>();
+    TfrmRadical& form = made->As<TfrmRadical>();
+    static_cast<void>(made.release()); // owned by the controller as form_ from here on
+    form_ = &form;
     attached_ = false;
     link_->FreeNotification(form_);
     form_->SetModuleFileName(platform::ModuleFileName(reinterpret_cast<const void*>(&StartModeOf)));
