@@ -108,7 +108,9 @@ int ReadOnlyGuard::Decide(int action, const char* first, const char* second, con
         return SQLITE_OK;
     case SQLITE_READ: {
         const String table = first ? first : "";
-        if (database == nullptr || std::strcmp(database, "main") != 0) {
+        // SQLite names no database for the table a count(*) scans; every other read names
+        // one, and only the main database may be read (ATTACH is refused anyway).
+        if (database != nullptr && std::strcmp(database, "main") != 0) {
             refusal_ = "reading \"" + table + "\" is not allowed";
             return SQLITE_DENY;
         }

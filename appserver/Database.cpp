@@ -235,21 +235,35 @@ void Database::ExecuteScript(std::string_view sql) {
     }
 }
 
+namespace {
+
+// A text meant as one statement must hold nothing else: SQLite prepares only the first one, and
+// anything after it would otherwise be dropped without a word.
+Statement PrepareSingle(Database& db, std::string_view sql) {
+    std::string_view rest;
+    Statement statement(db, sql, &rest);
+    if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos)
+        throw EDatabaseError("prepare: the text holds more than one statement");
+    return statement;
+}
+
+} // namespace
+
 SqlRows Database::Query(std::string_view sql, const std::vector<SqlValue>& params) {
-    Statement statement(*this, sql);
+    Statement statement = PrepareSingle(*this, sql);
     statement.BindAll(params);
     return statement.ReadAll();
 }
 
 Int64 Database::Execute(std::string_view sql, const std::vector<SqlValue>& params) {
-    Statement statement(*this, sql);
+    Statement statement = PrepareSingle(*this, sql);
     statement.BindAll(params);
     statement.Run();
     return sqlite3_changes64(db_);
 }
 
 SqlValue Database::QueryValue(std::string_view sql, const std::vector<SqlValue>& params) {
-    Statement statement(*this, sql);
+    Statement statement = PrepareSingle(*this, sql);
     statement.BindAll(params);
     if (!statement.Step() || statement.ColumnCount() == 0)
         return std::monostate{};
@@ -261,7 +275,7 @@ Int64 Database::ExecuteCached(const String& sql, const std::vector<SqlValue>& pa
     if (found == cache_.end()) {
         if (cache_.size() >= MaxCachedStatements)
             cache_.clear();
-        found = cache_.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+        found = cache_.emplace(sql, std::make_unique<Statement>(PrepareSingle(*this, sql))).first;
     }
     Statement& statement = *found->second;
     statement.Reset();

@@ -116,6 +116,17 @@ TEST_F(StorageTransactions, AnUncommittedScopeRollsBack) {
     EXPECT_EQ(ValueInt(db.QueryValue("SELECT count(*) FROM ACTTF WHERE TF001 = 'DP01'")), 0);
 }
 
+TEST_F(StorageTransactions, ATextOfSeveralStatementsIsRefusedNotCutShort) {
+    Database db(DatabaseFile());
+    EXPECT_THROW(db.Execute("DELETE FROM ACTTF WHERE TF001 = 'DP01'; DROP TABLE ACTTE"),
+                 platform::EDatabaseError);
+    EXPECT_THROW(db.Query("SELECT 1; DELETE FROM ACTTF"), platform::EDatabaseError);
+    EXPECT_EQ(Count(db, "ACTTF"), 72);
+    EXPECT_TRUE(db.TableExists("ACTTE"));
+    // A trailing separator is still one statement.
+    EXPECT_EQ(db.Execute("UPDATE ACTTE SET TE004 = 'x' WHERE TE001 = 'BS01';  "), 1);
+}
+
 TEST_F(StorageTransactions, HostServicesSeeTheCompanyAndResolveTablePrefixes) {
     CompanyDatabase company(DatabaseFile());
     EXPECT_TRUE(company.ServesCompany("DEMO", "DEMO"));
@@ -129,4 +140,6 @@ TEST_F(StorageTransactions, HostServicesSeeTheCompanyAndResolveTablePrefixes) {
     ASSERT_EQ(rows.Rows.size(), 1u);
     EXPECT_EQ(ValueText(rows.Rows[0][0]), "销售费用");
     EXPECT_EQ(ValueText(rows.Rows[0][1]), "Y");
+    // Counting rows reads the table too.
+    EXPECT_GT(ValueInt(company.Query("SELECT COUNT(*) FROM ACTMA").Rows[0][0]), 0);
 }
