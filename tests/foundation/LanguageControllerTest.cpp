@@ -1,6 +1,8 @@
 #include "foundation/LanguageController.h"
 
 #include "platform/core/Rtti.h"
+#include "platform/sys/Paths.h"
+#include "platform/sys/SystemInfo.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/foundation/LanguageTestSupport.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 using namespace kovi;
 using namespace kovi::testing;
@@ -236,6 +239,37 @@ TEST(LanguageMessages, ComeFromTheMsgAttributeOrTheDefault) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetLangMessage(dtClient, c.Package, c.Id, "default"), c.Expected) << c.Id;
+}
+
+// The files the build lays out beside the module: every language has the same files and
+// messages, and each message has a text.
+TEST(ShippedLanguageFiles, HoldTheSameMessagesInEveryLanguage) {
+    const String installation = platform::ExtractFilePath(platform::ExecutableFileName());
+    std::map<String, std::vector<String>> messagesByFile;
+    for (const char* language : {"CHS", "CHT", "ENG"}) {
+        const auto folder = std::filesystem::path(installation) / "MultiLanguage" / language;
+        ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+        std::map<String, std::vector<String>> messages;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            platform::XmlDocument document;
+            ASSERT_TRUE(document.Load(entry.path().string())) << entry.path();
+            const XmlNode root = document.DocumentElement();
+            // The root's attributes would apply to the form itself.
+            EXPECT_EQ(root.AttributeCount(), 0) << entry.path();
+            EXPECT_EQ(root.NodeName() + ".Lng", entry.path().filename().string());
+            std::vector<String>& ids = messages[entry.path().filename().string()];
+            for (const XmlNode& message : root.ChildNodes()) {
+                ids.push_back(message.NodeName());
+                EXPECT_FALSE(message.Attribute("Msg").Text().empty())
+                    << entry.path() << " " << message.NodeName();
+            }
+        }
+        if (messagesByFile.empty())
+            messagesByFile = messages;
+        else
+            EXPECT_EQ(messages, messagesByFile) << language;
+    }
+    EXPECT_FALSE(messagesByFile.empty());
 }
 
 } // namespace
