@@ -186,14 +186,6 @@ TModuleTable& ModuleTable() {
     return table;
 }
 
-// Shown once per process: every message of the brokers would otherwise bring its own box.
-void ReportOnce(TModuleTable& state, const String& message) {
-    if (state.Reported)
-        return;
-    state.Reported = true;
-    ShowMessage(message);
-}
-
 String FindTableFolder() {
     const String clientPath = TTarvixIniC().ClientPath;
     if (!clientPath.empty() && FileExists(ResolveStoredPath(clientPath + "/Language")))
@@ -204,8 +196,10 @@ String FindTableFolder() {
     return String();
 }
 
-// Loads the tables when they are not; with the lock held.
-const TGbBig5CodeTable* EnsureLoaded(TModuleTable& state) {
+// Loads the tables when they are not, with the lock held. A failure is to be reported once per
+// process (every message of the brokers would otherwise bring its own box): Report receives
+// the text the first time.
+const TGbBig5CodeTable* EnsureLoaded(TModuleTable& state, String& report) {
     if (state.Table)
         return state.Table.get();
     String message;
@@ -216,36 +210,55 @@ const TGbBig5CodeTable* EnsureLoaded(TModuleTable& state) {
         } else {
             const String fileName = ResolveStoredPath(folder + "Language");
             std::optional<String> damage;
-            auto table = std::make_unique<TGbBig5CodeTable>(TGbBig5CodeTable::Load(fileName, damage));
-            if (damage) {
-                message = "The code table file " + fileName + " is damaged (" + *damage + ")";
-            } else {
+            auto table =
+                std::make_unique<TGbBig5CodeTable>(TGbBig5CodeTable::Load(fileName, damage));
+            if (!damage) {
                 state.Folder = folder;
                 state.Table = std::move(table);
                 return state.Table.get();
             }
+            message = "The code table file " + fileName + " is damaged (" + *damage + ")";
         }
     } catch (const Exception& error) {
         message = "The code table file Language cannot be read: " + error.Message;
     }
-    ReportOnce(state, message);
+    if (!state.Reported) {
+        state.Reported = true;
+        report = message;
+    }
     return nullptr;
 }
 
+// The message is shown once the lock is released: its modal loop may convert again.
+void ShowReport(const String& report) {
+    if (!report.empty())
+        ShowMessage(report);
+}
+
 template <class Convert> AnsiBytes WithTable(Convert convert) {
-    TModuleTable& state = ModuleTable();
-    const std::lock_guard lock(state.Lock);
     static const TGbBig5CodeTable empty;
-    const TGbBig5CodeTable* table = EnsureLoaded(state);
-    return convert(table != nullptr ? *table : empty);
+    TModuleTable& state = ModuleTable();
+    String report;
+    AnsiBytes result;
+    {
+        const std::lock_guard lock(state.Lock);
+        const TGbBig5CodeTable* table = EnsureLoaded(state, report);
+        result = convert(table != nullptr ? *table : empty);
+    }
+    ShowReport(report);
+    return result;
 }
 
 } // namespace
 
 void LoadLanguageTable() {
     TModuleTable& state = ModuleTable();
-    const std::lock_guard lock(state.Lock);
-    EnsureLoaded(state);
+    String report;
+    {
+        const std::lock_guard lock(state.Lock);
+        EnsureLoaded(state, report);
+    }
+    ShowReport(report);
 }
 
 void UnloadLanguageTable() {
