@@ -22,6 +22,9 @@ public:
     TCodeConverter* QmConverter = nullptr;
     TQmLangController* LangController = nullptr;
 
+    // The form's OnCreate and OnShow handlers; a derived form that installs handlers of its own
+    // calls these first, as a derived form's handler calls the inherited one.
+    //
     // OnCreate: clears the input-method names, gives the English interface its font, and adds
     // the disabled glyphs.
     void FormCreate(platform::TObject* sender);
