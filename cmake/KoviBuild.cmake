@@ -78,6 +78,24 @@ function(kovi_module_layer layer)
     target_include_directories(${target} PUBLIC "${KOVI_SOURCE_ROOT}")
     target_link_libraries(${target} PUBLIC kplatform ${ARG_LIBS})
     set_property(GLOBAL APPEND PROPERTY KOVI_MODULE_LAYERS ${target})
+    set_property(GLOBAL PROPERTY KOVI_LAYER_DEPENDS_${target} ${ARG_LIBS})
+endfunction()
+
+# The module layers a list of libraries stands on, itself included: an object library's objects
+# reach only the targets that link it directly, so a test of one layer links every layer below.
+function(kovi_expand_module_layers out)
+    set(result)
+    set(pending ${ARGN})
+    while(pending)
+        list(POP_FRONT pending item)
+        if(item IN_LIST result)
+            continue()
+        endif()
+        list(APPEND result ${item})
+        get_property(depends GLOBAL PROPERTY KOVI_LAYER_DEPENDS_${item})
+        list(APPEND pending ${depends})
+    endwhile()
+    set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
 # The module the host loads: no "lib" prefix, since the program identifier is derived from the
@@ -100,7 +118,8 @@ function(kovi_add_test name)
     find_package(GTest REQUIRED)
     set(target test_${name})
     add_executable(${target} ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} kplatform GTest::gtest GTest::gmock
+    kovi_expand_module_layers(libs ${ARG_LIBS})
+    target_link_libraries(${target} PRIVATE ${libs} kplatform GTest::gtest GTest::gmock
                                             GTest::gtest_main)
     add_test(NAME ${name} COMMAND ${target})
     set_tests_properties(${name} PROPERTIES
@@ -113,6 +132,7 @@ function(kovi_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     find_package(benchmark REQUIRED)
     add_executable(bench_${name} ${ARG_SOURCES})
-    target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} kplatform benchmark::benchmark
+    kovi_expand_module_layers(libs ${ARG_LIBS})
+    target_link_libraries(bench_${name} PRIVATE ${libs} kplatform benchmark::benchmark
                                                  benchmark::benchmark_main)
 endfunction()
