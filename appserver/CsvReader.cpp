@@ -1,6 +1,7 @@
 #include "appserver/CsvReader.h"
 
 #include "platform/core/StringUtils.h"
+#include "platform/core/UnicodeText.h"
 
 #include <cctype>
 #include <fstream>
@@ -14,33 +15,10 @@ namespace {
     throw ECsvError(fileName + ", line " + std::to_string(line) + ": " + what);
 }
 
-// Length of the UTF-8 sequence starting at text[at], or 0 when it is not valid UTF-8.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4;
-    else
-        return 0;
-    if (at + length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
-            return 0;
-    }
-    return length;
-}
-
 void CheckUtf8(std::string_view text, const String& fileName) {
     std::size_t line = 1;
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, at);
+        const std::size_t length = platform::Utf8SequenceLength(text.substr(at));
         if (length == 0)
             Fail(fileName, line, "the text is not valid UTF-8");
         if (text[at] == '\n')

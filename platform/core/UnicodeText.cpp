@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <algorithm>
 #include <limits>
 #include <unicode/ustring.h>
 
@@ -48,31 +49,39 @@ String Utf16ToUtf8(std::u16string_view text) {
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 1.
-std::size_t SequenceLength(std::string_view text) {
+// A malformed byte counts as one character, so walking a text always moves on.
+std::size_t CharacterLength(std::string_view text) {
+    return std::max<std::size_t>(1, Utf8SequenceLength(text));
+}
+
+} // namespace
+
+std::size_t Utf8SequenceLength(std::string_view text) {
+    if (text.empty())
+        return 0;
     const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
+    std::size_t length = 0;
+    if (lead < 0x80)
+        length = 1;
+    else if (lead >= 0xC2 && lead <= 0xDF)
         length = 2;
     else if (lead >= 0xE0 && lead <= 0xEF)
         length = 3;
     else if (lead >= 0xF0 && lead <= 0xF4)
         length = 4;
-    if (length > text.size())
-        return 1;
+    if (length == 0 || length > text.size())
+        return 0;
     for (std::size_t i = 1; i < length; ++i)
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            return 1;
+            return 0;
     return length;
 }
-
-} // namespace
 
 std::vector<std::string_view> SplitCharacters(std::string_view text) {
     std::vector<std::string_view> characters;
     characters.reserve(text.size());
     while (!text.empty()) {
-        const std::size_t length = SequenceLength(text);
+        const std::size_t length = CharacterLength(text);
         characters.push_back(text.substr(0, length));
         text.remove_prefix(length);
     }
@@ -82,14 +91,14 @@ std::vector<std::string_view> SplitCharacters(std::string_view text) {
 std::size_t CharacterCount(std::string_view text) {
     std::size_t count = 0;
     for (; !text.empty(); ++count)
-        text.remove_prefix(SequenceLength(text));
+        text.remove_prefix(CharacterLength(text));
     return count;
 }
 
 std::string_view FirstCharacters(std::string_view text, std::size_t count) {
     std::size_t used = 0;
     for (; count > 0 && used < text.size(); --count)
-        used += SequenceLength(text.substr(used));
+        used += CharacterLength(text.substr(used));
     return text.substr(0, used);
 }
 
