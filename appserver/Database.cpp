@@ -1,0 +1,302 @@
+#include "appserver/Database.h"
+
+#include "platform/core/StringUtils.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace kovi::appserver {
+
+using platform::EDatabaseError;
+
+namespace {
+
+String FormatDouble(double value) {
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? String(buffer, end) : String();
+}
+
+} // namespace
+
+bool IsNull(const SqlValue& value) {
+    return std::holds_alternative<std::monostate>(value);
+}
+
+String ValueText(const SqlValue& value) {
+    if (const auto* text = std::get_if<String>(&value))
+        return *text;
+    if (const auto* number = std::get_if<Int64>(&value))
+        return std::to_string(*number);
+    if (const auto* real = std::get_if<double>(&value))
+        return FormatDouble(*real);
+    return {};
+}
+
+Int64 ValueInt(const SqlValue& value) {
+    if (const auto* number = std::get_if<Int64>(&value))
+        return *number;
+    if (const auto* real = std::get_if<double>(&value))
+        return static_cast<Int64>(*real);
+    if (const auto* text = std::get_if<String>(&value)) {
+        Int64 result = 0;
+        const char* first = text->data();
+        const char* last = first + text->size();
+        const auto [end, ec] = std::from_chars(first, last, result);
+        if (ec != std::errc() || end != last)
+            throw platform::EConvertError("'" + *text + "' is not a valid integer value");
+        return result;
+    }
+    return 0;
+}
+
+std::optional<std::size_t> SqlRows::ColumnIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < Columns.size(); ++i) {
+        if (platform::SameText(Columns[i], name))
+            return i;
+    }
+    return std::nullopt;
+}
+
+// --- Statement ---
+
+Statement::Statement(Database& db, std::string_view sql, std::string_view* rest) : db_(&db) {
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db.Handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, &tail) !=
+        SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        db.Fail("prepare");
+    }
+    if (stmt_ == nullptr)
+        throw EDatabaseError("prepare: the statement text is empty");
+    if (rest != nullptr)
+        *rest = sql.substr(static_cast<std::size_t>(tail - sql.data()));
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+    other.stmt_ = nullptr;
+}
+
+Statement& Statement::Bind(int index, const SqlValue& value) {
+    int rc = SQLITE_OK;
+    if (const auto* text = std::get_if<String>(&value))
+        rc = sqlite3_bind_text(stmt_, index, text->data(), static_cast<int>(text->size()),
+                               SQLITE_TRANSIENT);
+    else if (const auto* number = std::get_if<Int64>(&value))
+        rc = sqlite3_bind_int64(stmt_, index, *number);
+    else if (const auto* real = std::get_if<double>(&value))
+        rc = sqlite3_bind_double(stmt_, index, *real);
+    else
+        rc = sqlite3_bind_null(stmt_, index);
+    if (rc != SQLITE_OK)
+        db_->Fail("bind parameter " + std::to_string(index));
+    return *this;
+}
+
+Statement& Statement::BindAll(const std::vector<SqlValue>& values) {
+    if (static_cast<int>(values.size()) != sqlite3_bind_parameter_count(stmt_))
+        throw EDatabaseError("bind: the statement takes " +
+                             std::to_string(sqlite3_bind_parameter_count(stmt_)) + " parameters, " +
+                             std::to_string(values.size()) + " were given");
+    for (std::size_t i = 0; i < values.size(); ++i)
+        Bind(static_cast<int>(i) + 1, values[i]);
+    return *this;
+}
+
+bool Statement::Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    db_->Fail("step");
+}
+
+void Statement::Run() {
+    while (Step()) {
+    }
+}
+
+void Statement::Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::ColumnCount() const {
+    return sqlite3_column_count(stmt_);
+}
+
+String Statement::ColumnName(int column) const {
+    const char* name = sqlite3_column_name(stmt_, column);
+    return name ? String(name) : String();
+}
+
+SqlValue Statement::Column(int column) const {
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return Int64{sqlite3_column_int64(stmt_, column)};
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt_, column);
+    case SQLITE_NULL:
+        return std::monostate{};
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return String(text ? text : "",
+                      static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+    }
+    }
+}
+
+SqlRow Statement::CurrentRow() const {
+    SqlRow row;
+    row.reserve(static_cast<std::size_t>(ColumnCount()));
+    for (int i = 0; i < ColumnCount(); ++i)
+        row.push_back(Column(i));
+    return row;
+}
+
+SqlRows Statement::ReadAll() {
+    SqlRows result;
+    for (int i = 0; i < ColumnCount(); ++i)
+        result.Columns.push_back(ColumnName(i));
+    while (Step())
+        result.Rows.push_back(CurrentRow());
+    return result;
+}
+
+bool Statement::IsReadOnly() const {
+    return sqlite3_stmt_readonly(stmt_) != 0;
+}
+
+String Statement::DeclaredType(int column) const {
+    const char* type = sqlite3_column_decltype(stmt_, column);
+    return type ? String(type) : String();
+}
+
+String Statement::OriginTable(int column) const {
+    const char* name = sqlite3_column_table_name(stmt_, column);
+    return name ? String(name) : String();
+}
+
+String Statement::OriginColumn(int column) const {
+    const char* name = sqlite3_column_origin_name(stmt_, column);
+    return name ? String(name) : String();
+}
+
+// --- Database ---
+
+Database::Database(const String& fileName, OpenMode mode) : fileName_(fileName) {
+    int flags = SQLITE_OPEN_FULLMUTEX;
+    switch (mode) {
+    case OpenMode::ReadWriteCreate:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    case OpenMode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case OpenMode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    }
+    if (sqlite3_open_v2(fileName.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        const String message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw EDatabaseError("open database \"" + fileName + "\": " + message);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    ExecuteScript("PRAGMA foreign_keys = ON;");
+}
+
+Database::~Database() {
+    cache_.clear();
+    sqlite3_close_v2(db_);
+}
+
+void Database::Fail(std::string_view action) const {
+    throw EDatabaseError(String(action) + ": " + sqlite3_errmsg(db_));
+}
+
+void Database::ExecuteScript(std::string_view sql) {
+    const String text(sql);
+    char* error = nullptr;
+    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const String message = error ? error : sqlite3_errmsg(db_);
+        sqlite3_free(error);
+        throw EDatabaseError("execute: " + message);
+    }
+}
+
+SqlRows Database::Query(std::string_view sql, const std::vector<SqlValue>& params) {
+    Statement statement(*this, sql);
+    statement.BindAll(params);
+    return statement.ReadAll();
+}
+
+Int64 Database::Execute(std::string_view sql, const std::vector<SqlValue>& params) {
+    Statement statement(*this, sql);
+    statement.BindAll(params);
+    statement.Run();
+    return sqlite3_changes64(db_);
+}
+
+SqlValue Database::QueryValue(std::string_view sql, const std::vector<SqlValue>& params) {
+    Statement statement(*this, sql);
+    statement.BindAll(params);
+    if (!statement.Step() || statement.ColumnCount() == 0)
+        return std::monostate{};
+    return statement.Column(0);
+}
+
+Int64 Database::ExecuteCached(const String& sql, const std::vector<SqlValue>& params) {
+    auto found = cache_.find(sql);
+    if (found == cache_.end()) {
+        if (cache_.size() >= MaxCachedStatements)
+            cache_.clear();
+        found = cache_.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+    }
+    Statement& statement = *found->second;
+    statement.Reset();
+    statement.BindAll(params);
+    statement.Run();
+    statement.Reset();
+    return sqlite3_changes64(db_);
+}
+
+bool Database::InTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+bool Database::TableExists(std::string_view table) {
+    return !IsNull(QueryValue("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
+                              "COLLATE NOCASE",
+                              {String(table)}));
+}
+
+// --- Transaction ---
+
+Transaction::Transaction(Database& db) : db_(db) {
+    if (db_.InTransaction())
+        throw EDatabaseError("begin transaction: a transaction is already open");
+    db_.ExecuteScript("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+    if (!done_ && db_.InTransaction())
+        sqlite3_exec(db_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::Commit() {
+    db_.ExecuteScript("COMMIT");
+    done_ = true;
+}
+
+} // namespace kovi::appserver

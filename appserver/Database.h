@@ -1,0 +1,146 @@
+// A small layer over the SQLite C API: one connection, prepared statements that finalize
+// themselves, values always bound as parameters, and transactions as scopes that roll back
+// unless committed. Every failure is an EDatabaseError carrying SQLite's own message.
+#pragma once
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Types.h"
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kovi::appserver {
+
+using platform::Int64;
+using platform::String;
+
+// One value as SQLite stores it: null, integer, real or text (UTF-8).
+using SqlValue = std::variant<std::monostate, Int64, double, String>;
+using SqlRow = std::vector<SqlValue>;
+
+bool IsNull(const SqlValue& value);
+// The value as text: null gives "", numbers their shortest decimal form.
+String ValueText(const SqlValue& value);
+// The value as an integer: null gives 0; text must hold a whole number.
+Int64 ValueInt(const SqlValue& value);
+
+// Rows of a query with the names of their columns.
+struct SqlRows {
+    std::vector<String> Columns;
+    std::vector<SqlRow> Rows;
+
+    // Index of a column by name, ignoring letter case; none when absent.
+    std::optional<std::size_t> ColumnIndex(std::string_view name) const;
+};
+
+class Database;
+
+// A prepared statement. Parameters are numbered from 1, as in SQLite.
+class Statement {
+public:
+    // Prepares the first statement of sql; rest, when given, receives the text after it.
+    Statement(Database& db, std::string_view sql, std::string_view* rest = nullptr);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, const SqlValue& value);
+    Statement& BindAll(const std::vector<SqlValue>& values);
+
+    // Advances to the next row; false when the statement is done.
+    bool Step();
+    // Runs a statement that returns no rows (or whose rows do not matter) to its end.
+    void Run();
+    // Clears the bindings and rewinds, so the statement can run again.
+    void Reset();
+
+    int ColumnCount() const;
+    String ColumnName(int column) const;
+    SqlValue Column(int column) const;
+    SqlRow CurrentRow() const;
+    // Steps through every remaining row.
+    SqlRows ReadAll();
+
+    // True when the statement cannot change the database.
+    bool IsReadOnly() const;
+    // Declared type of a result column ("VARCHAR(6)"), empty for expressions.
+    String DeclaredType(int column) const;
+    // The table and column a result column is read from; empty for expressions.
+    String OriginTable(int column) const;
+    String OriginColumn(int column) const;
+
+    sqlite3_stmt* Handle() const { return stmt_; }
+
+private:
+    Database* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
+
+// One SQLite connection. Foreign keys are on and a busy timeout lets two processes share the
+// file.
+class Database {
+public:
+    explicit Database(const String& fileName, OpenMode mode = OpenMode::ReadWrite);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Runs one or more statements without parameters (schema scripts).
+    void ExecuteScript(std::string_view sql);
+    // Prepares, binds and runs one statement; returns its rows.
+    SqlRows Query(std::string_view sql, const std::vector<SqlValue>& params = {});
+    // Prepares, binds and runs one statement that returns no rows; returns the changed rows.
+    Int64 Execute(std::string_view sql, const std::vector<SqlValue>& params = {});
+    // The single value of a query, or null when it returns no row.
+    SqlValue QueryValue(std::string_view sql, const std::vector<SqlValue>& params = {});
+    // Like Execute, but keeps the prepared statement for the next call with the same text:
+    // for statements the server runs once per row.
+    Int64 ExecuteCached(const String& sql, const std::vector<SqlValue>& params);
+
+    bool InTransaction() const;
+    bool TableExists(std::string_view table);
+    const String& FileName() const { return fileName_; }
+
+    sqlite3* Handle() const { return db_; }
+    // Raises the connection's last error, prefixed by what was being done.
+    [[noreturn]] void Fail(std::string_view action) const;
+
+private:
+    // Statements of ExecuteCached by text; bounded, as the texts vary with the changed columns.
+    static constexpr std::size_t MaxCachedStatements = 64;
+
+    sqlite3* db_ = nullptr;
+    String fileName_;
+    std::unordered_map<String, std::unique_ptr<Statement>> cache_;
+};
+
+// A transaction scope: rolls back on destruction unless Commit() ran. Scopes do not nest;
+// the connection must not be in a transaction already.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void Commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+} // namespace kovi::appserver

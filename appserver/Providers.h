@@ -1,0 +1,97 @@
+// The sources of the providers "pvdMain" (the program's heads with their nested body) and
+// "pvdConSave" (the saved query schemes chosen by LoadTable), served through the platform's
+// local provider and the packets of the data layer.
+//
+// Opening takes the data request [condition, order] and runs it read-only. Applying runs in one
+// transaction; a changed or deleted row must still hold the values it was read with, so a
+// second user's save in between is reported as a reconcile error instead of being overwritten,
+// and SQLite's own refusals come back as reconcile errors with its message.
+#pragma once
+
+#include "appserver/Database.h"
+#include "appserver/ServerSession.h"
+#include "platform/data/AppServer.h"
+
+#include <memory>
+#include <optional>
+
+namespace kovi::appserver {
+
+// The nested data-set column of the head that holds its body rows.
+inline constexpr const char* BodyFieldName = "qryBody";
+
+// The rows of one program level (head or body) as the provider serves them.
+struct ProviderLevel {
+    String Table;             // the table changes are written to
+    std::vector<String> Keys; // its key columns
+    String Select;            // the select text the rows are read with
+    std::shared_ptr<platform::TTableSchema> Schema;
+    std::vector<String> WritableColumn; // per schema column: the table's column, or ""
+};
+
+// The level's columns as its select text delivers them, and which of them are the table's.
+ProviderLevel DescribeLevel(Database& db, const String& table, const String& keys,
+                            const String& select, const char* prefix);
+// The schema column of a table column of the level; -1 when the select does not read it.
+int ColumnIndex(const ProviderLevel& level, const String& column);
+// The condition and order of a data request [condition, order]; a plain text is a condition.
+struct RequestTexts {
+    String Where;
+    String OrderBy;
+};
+RequestTexts ReadDataRequest(const platform::TDataRequest& request);
+// A row of the database as a packet row of the schema, and a packet value as a bound value.
+platform::TRow ToRow(const SqlRow& values, const platform::TTableSchema& schema);
+SqlValue ToSqlValue(const platform::FieldValue& value);
+
+class TDocumentSource : public platform::TProviderSource {
+public:
+    explicit TDocumentSource(KoviServerSession& session);
+    ~TDocumentSource() override;
+
+    std::shared_ptr<const platform::TTableSchema> Schema() override;
+    void Open(const platform::TDataRequest& request) override;
+    bool Next(platform::TRow& row) override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    void Apply(const platform::TApplyChange& change) override;
+
+private:
+    void Prepare();
+    void CheckRight(const platform::TApplyChange& change) const;
+    // Appends the body rows of the head row as its nested table.
+    void ReadBody(platform::TRow& row);
+
+    KoviServerSession& session_;
+    // The program the levels were described for; a new login may name another.
+    std::optional<String> preparedFor_;
+    ProviderLevel head_;
+    std::optional<ProviderLevel> body_;
+    // Per head key, the head column and the body column it links.
+    std::vector<std::pair<int, int>> links_;
+    std::shared_ptr<platform::TTableSchema> schema_;
+    SqlRows rows_;
+    std::size_t next_ = 0;
+    std::optional<Statement> bodyRows_;
+    std::unique_ptr<Transaction> transaction_;
+};
+
+// The saved query schemes of the user and program that LoadTable chose; read-only.
+class TSchemeSource : public platform::TProviderSource {
+public:
+    explicit TSchemeSource(KoviServerSession& session) : session_(session) {}
+
+    std::shared_ptr<const platform::TTableSchema> Schema() override;
+    void Open(const platform::TDataRequest& request) override;
+    bool Next(platform::TRow& row) override;
+    void Apply(const platform::TApplyChange& change) override;
+
+private:
+    KoviServerSession& session_;
+    std::shared_ptr<platform::TTableSchema> schema_;
+    SqlRows rows_;
+    std::size_t next_ = 0;
+};
+
+} // namespace kovi::appserver

@@ -1,0 +1,185 @@
+// The appserver executable: serves "MXLT52S.Class1" over the socket transport.
+//
+//   appserver --database FILE [--port N] [--address A] [--lookup-server NAME] [--seed]
+//             [--seed-dir DIR]
+//   appserver --init-db FILE [--seed-dir DIR]
+#include "appserver/KoviServerObject.h"
+#include "appserver/Schema.h"
+#include "appserver/Seed.h"
+#include "platform/remote/AutomationServer.h"
+
+#include <charconv>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+
+namespace {
+
+using kovi::appserver::String;
+
+// The port the clients use when their configuration names none.
+constexpr int DefaultPort = 211;
+
+struct CommandLine {
+    String DatabaseFile;
+    String InitFile;
+    String Address = platform::FrameServerSettings::LoopbackAddress;
+    int Port = DefaultPort;
+    String LookupServer;
+    bool SeedWhenMissing = false;
+    kovi::appserver::SeedOptions Seed;
+};
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: appserver --database FILE [--port N] [--address A] [--lookup-server NAME]\n"
+           "                 [--seed] [--seed-dir DIR]\n"
+           "       appserver --init-db FILE [--seed-dir DIR]\n"
+           "  --database FILE  the database to serve\n"
+           "  --port N         port to listen on (default "
+        << DefaultPort
+        << ")\n"
+           "  --address A      numeric address to listen on (default 127.0.0.1: this machine "
+           "only)\n"
+           "  --lookup-server NAME  also serve the lookup-data server's class NAME, which the\n"
+           "                   clients connect to beside the application server\n"
+           "  --seed           create and seed the database first when it does not exist\n"
+           "  --init-db FILE   create FILE with the demo company and exit\n"
+           "  --seed-dir DIR   folder of the seed's CSV files (default "
+        << kovi::appserver::DefaultSeedDirectory() << ")\n";
+}
+
+bool ParsePort(std::string_view text, int& port) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+    return ec == std::errc() && end == text.data() + text.size() && port > 0 && port < 65536;
+}
+
+// Parses the arguments; false after printing what is wrong.
+bool Parse(int argc, char** argv, CommandLine& line) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--database" && hasValue) {
+            line.DatabaseFile = argv[++i];
+        } else if (argument == "--init-db" && hasValue) {
+            line.InitFile = argv[++i];
+        } else if (argument == "--seed-dir" && hasValue) {
+            line.Seed.Directory = argv[++i];
+        } else if (argument == "--lookup-server" && hasValue) {
+            line.LookupServer = argv[++i];
+        } else if (argument == "--address" && hasValue) {
+            line.Address = argv[++i];
+        } else if (argument == "--port" && hasValue) {
+            if (!ParsePort(argv[++i], line.Port)) {
+                std::cerr << "appserver: bad port \"" << argv[i] << "\"\n";
+                return false;
+            }
+        } else if (argument == "--seed") {
+            line.SeedWhenMissing = true;
+        } else {
+            std::cerr << "appserver: unknown or incomplete option \"" << argument << "\"\n";
+            return false;
+        }
+    }
+    if (line.DatabaseFile.empty() == line.InitFile.empty()) {
+        std::cerr << "appserver: give either --database or --init-db\n";
+        return false;
+    }
+    return true;
+}
+
+String TodayText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", &local);
+    return text;
+}
+
+void CreateDatabase(const String& file, kovi::appserver::SeedOptions seed) {
+    seed.Today = TodayText();
+    try {
+        kovi::appserver::CreateSeededDatabase(file, seed);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        throw;
+    }
+}
+
+int Serve(const CommandLine& line) {
+    if (!std::filesystem::exists(line.DatabaseFile)) {
+        if (!line.SeedWhenMissing)
+            throw platform::EDatabaseError("the database \"" + line.DatabaseFile +
+                                           "\" does not exist (--seed creates it)");
+        CreateDatabase(line.DatabaseFile, line.Seed);
+    }
+    {
+        kovi::appserver::Database check(line.DatabaseFile);
+        kovi::appserver::CheckSchema(check);
+    }
+
+    // Signals are taken by sigwait below; block them before the server's threads start so
+    // that none of those threads receives them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    kovi::appserver::ServerOptions options;
+    options.DatabaseFile = line.DatabaseFile;
+    const platform::OleFactoryRegistration registration =
+        kovi::appserver::RegisterAppServer(options);
+    std::vector<String> served{kovi::appserver::AppServerProgID};
+    platform::OleFactoryRegistration lookup;
+    if (!line.LookupServer.empty()) {
+        lookup = kovi::appserver::RegisterLookupDataServer(line.LookupServer);
+        served.push_back(line.LookupServer);
+    }
+    platform::TAutomationServer server(platform::ServeRegisteredClasses(served));
+    platform::FrameServerSettings settings;
+    settings.Address = line.Address;
+    settings.Port = line.Port;
+    server.Start(settings);
+    std::cout << "appserver: serving " << line.DatabaseFile << " on " << line.Address << ":"
+              << server.Port() << std::endl;
+
+    int received = 0;
+    sigwait(&signals, &received);
+    server.Stop();
+    std::cout << "appserver: stopped" << std::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CommandLine line;
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        PrintUsage(std::cout);
+        return 0;
+    }
+    if (!Parse(argc, argv, line)) {
+        PrintUsage(std::cerr);
+        return 2;
+    }
+    try {
+        if (!line.InitFile.empty()) {
+            if (std::filesystem::exists(line.InitFile)) {
+                std::cerr << "appserver: \"" << line.InitFile
+                          << "\" exists already; it is left as it is\n";
+                return 1;
+            }
+            CreateDatabase(line.InitFile, line.Seed);
+            std::cout << "appserver: created " << line.InitFile << "\n";
+            return 0;
+        }
+        return Serve(line);
+    } catch (const platform::Exception& e) {
+        std::cerr << "appserver: " << e.Message << "\n";
+        return 1;
+    }
+}
