@@ -5,8 +5,9 @@
 #include "platform/core/StringUtils.h"
 #include "platform/data/ClientDataSet.h"
 
-#include <cstdlib>
-#include <utility>
+#include <memory>
+#include <vector>
+
 
 namespace kovi {
 

@@ -90,6 +90,8 @@ void TdmRadical::ConfigureConnection() {
         }
     }
     MIDAS->Close();
+    // The object of a closed connection is no server of the module any more.
+    AppServer = Variant();
     MIDAS->SetAddress(address);
     MIDAS->SetObjectBroker(nullptr);
     MIDAS->SetPort(port);
@@ -108,13 +110,13 @@ Variant TdmRadical::ConnectServer(platform::TSocketConnection& connection,
 
 bool TdmRadical::Login() {
     loginAccepted_ = false;
+    if (!brokers_)
+        throw platform::EInvalidOperation("The data module logs in with the form's brokers");
     ConfigureConnection();
     if (!MIDAS->Connected())
         AppServer = ConnectServer(*MIDAS, LocalAppServerClassName);
     if (!platform::IsOleObject(AppServer))
         return false;
-    if (!brokers_)
-        throw platform::EInvalidOperation("The data module logs in with the form's brokers");
 
     const platform::OleObject server(AppServer);
     const Variant request = platform::VarArrayOf(

@@ -5,6 +5,8 @@
 #include "foundation/LibVCLs.h"
 #include "platform/core/Rtti.h"
 
+#include <utility>
+
 namespace kovi {
 
 using platform::String;

@@ -84,7 +84,9 @@ TEST_F(LoginTest, AConfigurationWithoutServersFailsToConnect) {
 }
 
 TEST_F(LoginTest, OnlyTheFirstServerIsTried) {
-    // Nothing listens on the first address; the local second one is never used.
+    ASSERT_TRUE(module->Login());
+    // Nothing listens on the first address; the local second one is never used, and the
+    // server object of the earlier login is let go with its connection.
     Servers("127.0.0.9;127.0.0.1", 1);
     EXPECT_THROW(module->Login(), platform::ESocketError);
     EXPECT_EQ(module->MIDAS->Address(), "127.0.0.9");
@@ -95,6 +97,7 @@ TEST_F(LoginTest, OnlyTheFirstServerIsTried) {
 TEST_F(LoginTest, LoginWithoutBrokersIsRefusedBeforeAnyCall) {
     module->SetBrokers(nullptr);
     EXPECT_THROW(module->Login(), platform::EInvalidOperation);
+    EXPECT_FALSE(module->MIDAS->Connected());
     // Brokers freed before the module are forgotten.
     module->SetBrokers(brokers);
     delete brokers;
