@@ -55,9 +55,12 @@ void TdmRadical::DescribeClass(platform::TClassBuilder<TdmRadical>& c) {
     c.Method("DataModuleDestroy", &TdmRadical::DataModuleDestroy);
 }
 
-void TdmRadical::DataModuleCreate(platform::TObject* /*sender*/) { LoginFlag = true; }
+void TdmRadical::DataModuleCreate(platform::TObject* /*sender*/) {
+    LoginFlag = true;
+}
 
-void TdmRadical::DataModuleDestroy(platform::TObject* /*sender*/) {}
+void TdmRadical::DataModuleDestroy(platform::TObject* /*sender*/) {
+}
 
 void TdmRadical::SetBrokers(TBrokers* brokers) {
     if (brokers_ == brokers)
@@ -231,9 +234,8 @@ String KeyLiteral(const TField& field) {
 
 } // namespace
 
-void TdmRadical::BuildKeyCondition(const TDataSet* dataSet, const String& fields,
-                                   String& condition, const String& defaultAlias,
-                                   const String& names) {
+void TdmRadical::BuildKeyCondition(const TDataSet* dataSet, const String& fields, String& condition,
+                                   const String& defaultAlias, const String& names) {
     condition.clear();
     if (!dataSet)
         return;

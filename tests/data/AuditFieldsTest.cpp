@@ -55,8 +55,8 @@ struct FlagCycle {
 TEST_F(AuditTest, EditsCountEverySaveModuloAThousand) {
     // From 999 the edit writes 0, which is no negative mark: the second edit must not count
     // again, and the stored sequence goes on 999, 0, 1.
-    for (const FlagCycle& c : {FlagCycle{7, "-8", "8"}, FlagCycle{999, "0", "0"},
-                               FlagCycle{0, "-1", "1"}}) {
+    for (const FlagCycle& c :
+         {FlagCycle{7, "-8", "8"}, FlagCycle{999, "0", "0"}, FlagCycle{0, "-1", "1"}}) {
         SCOPED_TRACE(c.stored);
         StoreHeadFlag("IS01", c.stored);
         Reopen();
@@ -84,7 +84,7 @@ TEST_F(AuditTest, ARefusedSaveKeepsItsChangesAndTheNextSaveCountsOnce) {
     Reopen();
     Head("IS01");
     head().Edit();
-    head().FieldByName("TE003")->SetAsString("3");  // the table allows only 1 and 2
+    head().FieldByName("TE003")->SetAsString("3"); // the table allows only 1 and 2
     head().Post();
     EXPECT_FALSE(module->ApplyDataSet(&head()));
     EXPECT_EQ(StoredHeadFlag("IS01"), "7");
@@ -103,7 +103,7 @@ TEST_F(AuditTest, ARefusedSaveKeepsItsChangesAndTheNextSaveCountsOnce) {
 
 TEST_F(AuditTest, ARefusedNewRecordIsNotStampedAsEditedWhenCorrected) {
     head().Append();
-    head().FieldByName("TE001")->SetAsString("IS01");  // the key is taken
+    head().FieldByName("TE001")->SetAsString("IS01"); // the key is taken
     head().Post();
     EXPECT_FALSE(module->ApplyDataSet(&head()));
     head().Edit();
@@ -142,9 +142,8 @@ TEST_F(AuditTest, BodyRowsAreStampedAndNormalisedWithTheirEventsQuiet) {
     body().Post();
     EXPECT_EQ(Text(&body(), "MODIFIER"), "ADMIN");
     const String firstLine = Text(&body(), "TF002");
-    const int stored = std::stoi(
-        Stored("SELECT CAST(FLAG AS INTEGER) FROM ACTTF WHERE TF001 = 'IS01' AND TF002 = ?1",
-               firstLine));
+    const int stored = std::stoi(Stored(
+        "SELECT CAST(FLAG AS INTEGER) FROM ACTTF WHERE TF001 = 'IS01' AND TF002 = ?1", firstLine));
     body().Append();
     body().FieldByName("TF001")->SetAsString("IS01");
     body().FieldByName("TF002")->SetAsString("9990");
@@ -152,8 +151,12 @@ TEST_F(AuditTest, BodyRowsAreStampedAndNormalisedWithTheirEventsQuiet) {
     EXPECT_EQ(Flag(body()), "-1");
 
     int scrolls = 0, edits = 0;
-    body().AfterScroll = [&](TDataSet*) { ++scrolls; };
-    body().BeforeEdit = [&](TDataSet*) { ++edits; };
+    body().AfterScroll = [&](TDataSet*) {
+        ++scrolls;
+    };
+    body().BeforeEdit = [&](TDataSet*) {
+        ++edits;
+    };
     ASSERT_TRUE(module->ApplyDataSet(&head()));
     EXPECT_EQ(scrolls, 0);
     EXPECT_EQ(edits, 0);
@@ -243,7 +246,9 @@ TEST_F(AuditFieldServicesTest, LabelsComeFromTheLanguageTextsAndDatesGetTheirHan
 TEST_F(AuditFieldServicesTest, NullFieldsAreFilledByKindWithoutValidation) {
     int validations = 0;
     TField* qty = dataSet.FieldByName("QTY");
-    qty->OnValidate = [&](TField*) { ++validations; };
+    qty->OnValidate = [&](TField*) {
+        ++validations;
+    };
     dataSet.Append();
     TdmRadical::FillNullFields(&dataSet);
     EXPECT_EQ(qty->AsInteger(), 0);
