@@ -52,6 +52,8 @@ TEST_F(NestedTest, TheDetailFollowsTheMastersRecord) {
     EXPECT_EQ(Column(body, "TF003"), (std::vector<String>{"x"}));
     head.Next();
     EXPECT_TRUE(body.IsEmpty());
+    body.CancelUpdates();  // nothing to undo under a head without body rows
+    EXPECT_FALSE(body.RevertRecord());
     EXPECT_EQ(head.DataSetFields(), (std::vector<TDataSetField*>{qryBody}));
     // A bookmark of another head's body rows finds nothing here.
     head.First();
