@@ -171,6 +171,37 @@ TEST_F(AuditTest, BodyRowsAreStampedAndNormalisedWithTheirEventsQuiet) {
               "1");
 }
 
+TEST_F(AuditTest, NormalisingADetailWalksItsRowsWithTheirEventsQuiet) {
+    {
+        appserver::Database db(DatabaseFile());
+        db.Execute("DELETE FROM ACTTF WHERE TF001 = 'IS01' AND TF002 NOT IN "
+                   "(SELECT TF002 FROM ACTTF WHERE TF001 = 'IS01' ORDER BY TF002 LIMIT 3)");
+        db.Execute("UPDATE ACTTF SET FLAG = CASE (SELECT COUNT(*) FROM ACTTF AS b WHERE "
+                   "b.TF001 = ACTTF.TF001 AND b.TF002 < ACTTF.TF002) WHEN 0 THEN -1 WHEN 1 "
+                   "THEN 5 ELSE -3 END WHERE TF001 = 'IS01'");
+    }
+    Reopen();
+    Head("IS01");
+    std::vector<String> heard;
+    body().BeforeEdit = [&](TDataSet*) {
+        heard.push_back("BeforeEdit");
+    };
+    body().AfterPost = [&](TDataSet*) {
+        heard.push_back("AfterPost");
+    };
+    body().AfterScroll = [&](TDataSet*) {
+        heard.push_back("AfterScroll");
+    };
+    EXPECT_TRUE(NormaliseFlags(&body(), true));
+    EXPECT_TRUE(heard.empty());
+    std::vector<String> flags;
+    for (body().First(); !body().Eof(); body().Next())
+        flags.push_back(Flag(body()));
+    EXPECT_EQ(flags, (std::vector<String>{"1", "5", "3"}));
+    EXPECT_FALSE(heard.empty()) << "the events are back";
+    EXPECT_FALSE(body().ControlsDisabled());
+}
+
 TEST_F(AuditTest, AFailingApplyIsLoggedAndRaisedWithTheChangesKept) {
     Head("IS01");
     head().Edit();
