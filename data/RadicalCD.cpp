@@ -9,7 +9,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <memory>
 
 namespace kovi {
 
@@ -84,12 +83,12 @@ void TdmRadical::ConfigureConnection() {
     String address;
     int port = platform::TSocketConnection::DefaultPort;
     {
-        const auto ini = std::make_unique<TTarvixIniC>();
+        const TTarvixIniC ini;
         // A configuration that cannot be read names no server; connecting then fails with the
         // connection's own error.
-        if (ini->ErrorCode.empty() && ini->Servers.IsArray()) {
-            address = ini->Servers.At({0, 0}).AsString();
-            port = ini->Servers.At({1, 0}).AsInteger();
+        if (ini.ErrorCode.empty() && ini.Servers.IsArray()) {
+            address = ini.Servers.At({0, 0}).AsString();
+            port = ini.Servers.At({1, 0}).AsInteger();
         }
     }
     MIDAS->Close();
