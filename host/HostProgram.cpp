@@ -168,6 +168,9 @@ int RunHost(const THostOptions& options, std::ostream& log) {
     appserver::ServerOptions serverOptions;
     serverOptions.DatabaseFile = options.DatabaseFile;
     const platform::OleFactoryRegistration appServer = appserver::RegisterAppServer(serverOptions);
+    // The module opens its lookup-data connection beside the application server's.
+    const platform::OleFactoryRegistration lookupServer =
+        appserver::RegisterLookupDataServer(LookupDataServerClassName);
     const platform::OleFactoryRegistration manager = RegisterWorkManager(services);
     const platform::OleFactoryRegistration accountPicker = RegisterAccountTreePicker(services);
 

@@ -11,6 +11,10 @@ namespace kovi::host {
 
 using platform::String;
 
+// The class name under which the suite's lookup-data server is installed; a deployment setting of
+// the module, which connects to it beside the application server.
+inline constexpr const char* LookupDataServerClassName = "LookupData.Class1";
+
 struct THostOptions {
     String ModuleFile;      // default: KOVI27C.so beside the host
     String DatabaseFile;    // default: vantor-demo.db beside the host, seeded when missing
