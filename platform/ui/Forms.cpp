@@ -1,0 +1,382 @@
+#include "platform/ui/Forms.h"
+
+#include "platform/ui/QtText.h"
+
+#include "platform/ui/Application.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QWidget>
+
+namespace platform {
+
+using ui_detail::ToQString;
+
+KOVI_REGISTER_CLASS(TCustomForm);
+KOVI_REGISTER_CLASS(TForm);
+KOVI_REGISTER_CLASS(TDataModule);
+
+namespace {
+
+TModalDriver& ModalDriver() {
+    static TModalDriver driver;
+    return driver;
+}
+
+
+// A driver that leaves a form open after this many rounds is taken to be stuck.
+constexpr int MaxModalDriverRounds = 100;
+
+} // namespace
+
+TModalDriver SetModalDriver(TModalDriver driver) {
+    TModalDriver previous = std::move(ModalDriver());
+    ModalDriver() = std::move(driver);
+    return previous;
+}
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+    TControl::SetVisible(false);
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 320, 240);
+    SetMessageHandler(WM_CLOSE, [this](TMessage&) { Close(); });
+    SetMessageHandler(CM_RELEASE, [this](TMessage&) { delete this; });
+}
+
+TCustomForm::~TCustomForm() {
+    TheScreen().RemoveForm(this);
+    if (TheApplication().MainForm() == this)
+        TheApplication().SetMainForm(nullptr);
+}
+
+void TCustomForm::DescribeClass(TClassBuilder<TCustomForm>& c) {
+    c.Property("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
+    c.Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
+    c.Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
+    c.Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
+    c.Property("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal);
+    c.Property("OnActivate", &TCustomForm::OnActivate);
+    c.Property("OnClose", &TCustomForm::OnClose);
+    c.Property("OnCloseQuery", &TCustomForm::OnCloseQuery);
+    c.Property("OnCreate", &TCustomForm::OnCreate);
+    c.Property("OnDeactivate", &TCustomForm::OnDeactivate);
+    c.Property("OnDestroy", &TCustomForm::OnDestroy);
+    c.Property("OnHide", &TCustomForm::OnHide);
+    c.Property("OnPaint", &TCustomForm::OnPaint);
+    c.Property("OnShow", &TCustomForm::OnShow);
+}
+
+void TCustomForm::AfterConstruction() {
+    inherited::AfterConstruction();
+    ApplyWindowFlags();
+    TheScreen().AddForm(this);
+    DoCreate();
+}
+
+void TCustomForm::BeforeDestruction() {
+    // Handlers may still use everything the form owns.
+    try {
+        if (Visible())
+            SetVisible(false);
+        DoDestroy();
+    } catch (...) {
+        HandleUserActionException(this);
+    }
+    if (TheScreen().ActiveForm() == this)
+        TheScreen().SetActiveForm(nullptr);
+    inherited::BeforeDestruction();
+}
+
+void TCustomForm::ApplyWindowFlags() {
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    Qt::WindowFlags flags = Qt::Window;
+    switch (borderStyle_) {
+    case bsNone: flags |= Qt::FramelessWindowHint; break;
+    case bsDialog: flags = Qt::Dialog; break;
+    case bsToolWindow:
+    case bsSizeToolWin: flags = Qt::Tool; break;
+    default: break;
+    }
+    const bool shown = w->isVisible();
+    w->setWindowFlags(flags);
+    w->setWindowTitle(ToQString(Caption()));
+    if (shown)
+        w->show();
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
+    if (style == borderStyle_)
+        return;
+    borderStyle_ = style;
+    TSyncGuard guard(*this);
+    ApplyWindowFlags();
+}
+
+void TCustomForm::SetWindowState(TWindowState state) {
+    windowState_ = state;
+    QWidget* w = Widget();
+    if (!w || !Visible())
+        return;
+    TSyncGuard guard(*this);
+    switch (state) {
+    case wsMinimized: w->showMinimized(); break;
+    case wsMaximized: w->showMaximized(); break;
+    case wsNormal: w->showNormal(); break;
+    }
+}
+
+void TCustomForm::TextChanged() {
+    if (QWidget* w = Widget())
+        w->setWindowTitle(ToQString(Caption()));
+}
+
+// A window's Left and Top are where its frame is; Width and Height are its inside.
+void TCustomForm::ApplyGeometry() {
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    if (Parent())
+        return TWinControl::ApplyGeometry();
+    w->move(Left(), Top());
+    w->resize(Width(), Height());
+}
+
+void TCustomForm::ApplyVisibility() {
+    if (Visible())
+        ShowWindow();
+    else
+        HideWindow();
+}
+
+void TCustomForm::ShowWindow() {
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    if (Parent())
+        return TWinControl::ApplyVisibility();
+    switch (position_) {
+    case poScreenCenter:
+    case poDesktopCenter:
+    case poMainFormCenter:
+    case poOwnerFormCenter:
+        SetBounds((TheScreen().Width() - Width()) / 2, (TheScreen().Height() - Height()) / 2,
+                  Width(), Height());
+        ApplyGeometry();
+        break;
+    default:
+        break;
+    }
+    w->setWindowModality(modal_ ? Qt::ApplicationModal : Qt::NonModal);
+    switch (windowState_) {
+    case wsMinimized: w->showMinimized(); break;
+    case wsMaximized: w->showMaximized(); break;
+    case wsNormal: w->show(); break;
+    }
+}
+
+void TCustomForm::HideWindow() {
+    if (QWidget* w = Widget())
+        w->hide();
+}
+
+void TCustomForm::SetVisible(bool visible) {
+    if (visible == Visible())
+        return;
+    if (visible) {
+        DoShow();
+        TControl::SetVisible(true);
+        Activated();
+        if (TWinControl* pending = activeControl_) {
+            activeControl_ = nullptr;
+            if (pending->CanFocus())
+                FocusControl(pending);
+        } else {
+            SelectFirst();
+        }
+    } else {
+        DoHide();
+        TControl::SetVisible(false);
+        if (TheScreen().ActiveForm() == this) {
+            Deactivated();
+            TCustomForm* next = nullptr;
+            for (int i = TheScreen().FormCount() - 1; i >= 0 && !next; --i)
+                if (TheScreen().Forms(i) != this && TheScreen().Forms(i)->Visible())
+                    next = TheScreen().Forms(i);
+            TheScreen().SetActiveForm(next);
+        }
+    }
+}
+
+bool TCustomForm::CloseQuery() {
+    bool canClose = true;
+    OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::Close() {
+    if (closing_)
+        return;
+    if (modal_) {
+        // The modal loop runs the close handlers.
+        modalResult_ = mrCancel;
+        return;
+    }
+    closing_ = true;
+    struct TReset { bool& flag; ~TReset() { flag = false; } } reset{closing_};
+    if (!CloseQuery())
+        return;
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caNone)
+        return;
+    if (TheApplication().MainForm() == this)
+        TheApplication().Terminate();
+    switch (action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree: Release(); break;
+    default: break;
+    }
+}
+
+void TCustomForm::Release() {
+    if (releasing_)
+        return;
+    releasing_ = true;
+    PostMessage(Handle(), CM_RELEASE);
+}
+
+void TCustomForm::CloseModal() {
+    TCloseAction action = caNone;
+    if (CloseQuery()) {
+        action = caHide;
+        DoClose(action);
+    }
+    if (action == caNone)
+        modalResult_ = mrNone;
+    else if (action == caFree)
+        Release();
+}
+
+TModalResult TCustomForm::ShowModal() {
+    if (Visible() || modal_)
+        throw EInvalidOperation("Cannot make a visible window modal");
+    modal_ = true;
+    modalResult_ = mrNone;
+    struct TEndModal {
+        TCustomForm& form;
+        ~TEndModal() {
+            form.modal_ = false;
+            if (form.Visible()) {
+                try { form.Hide(); } catch (...) { HandleUserActionException(&form); }
+            }
+        }
+    } endModal{*this};
+    Show();
+    if (const TModalDriver driver = ModalDriver()) {
+        for (int round = 0; modalResult_ == mrNone; ++round) {
+            if (round == MaxModalDriverRounds)
+                throw EInvalidOperation("The modal driver left " + ClassName() + " open");
+            driver(*this);
+            if (modalResult_ == mrNone)
+                throw EInvalidOperation("The modal driver left " + ClassName() + " without a result");
+            CloseModal();
+        }
+    } else {
+        while (modalResult_ == mrNone) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            ProcessPostedMessages();
+            if (TheApplication().Terminated())
+                modalResult_ = mrCancel;
+            if (modalResult_ != mrNone)
+                CloseModal();
+        }
+    }
+    return modalResult_;
+}
+
+bool TCustomForm::Active() const { return TheScreen().ActiveForm() == this; }
+
+void TCustomForm::Activated() {
+    if (TheScreen().ActiveForm() == this)
+        return;
+    if (TCustomForm* previous = TheScreen().ActiveForm())
+        previous->Deactivated();
+    TheScreen().SetActiveForm(this);
+    OnActivate(this);
+}
+
+void TCustomForm::Deactivated() { OnDeactivate(this); }
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+    if (control && control->ParentForm() != this)
+        throw EInvalidOperation("The active control must be on the form");
+    if (Showing() && (!control || control->CanFocus()))
+        FocusControl(control);
+    else
+        activeControl_ = control;
+}
+
+void TCustomForm::FocusControl(TWinControl* control) {
+    if (control == activeControl_) {
+        if (control)
+            control->FocusWidget();
+        return;
+    }
+    if (control && control->ParentForm() != this)
+        throw EInvalidOperation("The control is not on this form");
+    if (TWinControl* previous = activeControl_) {
+        try {
+            previous->DoExit();
+        } catch (...) {
+            if (activeControl_ == previous)
+                previous->FocusWidget();
+            throw;
+        }
+        if (activeControl_ != previous)
+            return; // the exit handler moved the focus itself
+    }
+    activeControl_ = control;
+    if (control) {
+        control->FocusWidget();
+        control->DoEnter();
+    }
+}
+
+void TCustomForm::ControlRemoved(TControl* control) {
+    if (activeControl_ && (activeControl_ == control ||
+                           activeControl_->HasAsAncestor(dynamic_cast<TWinControl*>(control))))
+        activeControl_ = nullptr;
+}
+
+bool TCustomForm::DialogKey(Word key, TShiftState shift) { return TWinControl::DialogKey(key, shift); }
+
+// ---------------------------------------------------------------------------------------------
+
+TDataModule::TDataModule(TComponent* owner) : TComponent(owner) {}
+
+TDataModule::~TDataModule() { TheScreen().RemoveDataModule(this); }
+
+void TDataModule::DescribeClass(TClassBuilder<TDataModule>& c) {
+    c.Property("OnCreate", &TDataModule::OnCreate);
+    c.Property("OnDestroy", &TDataModule::OnDestroy);
+}
+
+void TDataModule::AfterConstruction() {
+    inherited::AfterConstruction();
+    TheScreen().AddDataModule(this);
+    DoCreate();
+}
+
+void TDataModule::BeforeDestruction() {
+    try {
+        DoDestroy();
+    } catch (...) {
+        HandleUserActionException(this);
+    }
+    inherited::BeforeDestruction();
+}
+
+} // namespace platform

@@ -1,0 +1,262 @@
+#include "platform/ui/PainterCanvas.h"
+
+#include "platform/ui/QtText.h"
+
+#include "platform/ui/Bitmap.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+
+namespace platform {
+
+using ui_detail::ToQString;
+namespace {
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+QBrush ToQBrush(const TBrush& brush) {
+    Qt::BrushStyle style = Qt::SolidPattern;
+    switch (brush.Style()) {
+    case TBrushStyle::bsSolid: style = Qt::SolidPattern; break;
+    case TBrushStyle::bsClear: style = Qt::NoBrush; break;
+    case TBrushStyle::bsHorizontal: style = Qt::HorPattern; break;
+    case TBrushStyle::bsVertical: style = Qt::VerPattern; break;
+    case TBrushStyle::bsFDiagonal: style = Qt::BDiagPattern; break;
+    case TBrushStyle::bsBDiagonal: style = Qt::FDiagPattern; break;
+    case TBrushStyle::bsCross: style = Qt::CrossPattern; break;
+    case TBrushStyle::bsDiagCross: style = Qt::DiagCrossPattern; break;
+    }
+    return QBrush(ToQColor(brush.Color()), style);
+}
+
+bool SameRgb(QRgb pixel, TColor key) {
+    return qRed(pixel) == GetRValue(key) && qGreen(pixel) == GetGValue(key) &&
+           qBlue(pixel) == GetBValue(key);
+}
+
+} // namespace
+
+TPainterCanvas::TPainterCanvas(QPainter& painter, const TRect& surface)
+    : painter_(&painter), surfaceRect_(surface) {}
+
+TPainterCanvas::TPainterCanvas(TPaintSurface& surface) : surface_(&surface) {}
+
+TRect TPainterCanvas::SurfaceRect() const {
+    return surface_ ? surface_->SurfaceBounds() : surfaceRect_;
+}
+
+template <typename Paint>
+void TPainterCanvas::WithPainter(Paint&& paint) {
+    const auto prepare = [this](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        // A borrowed painter may clip already (a graphic control on its parent's window).
+        if (ClipRegion())
+            p.setClipRegion(*ClipRegion(), painter_ ? Qt::IntersectClip : Qt::ReplaceClip);
+    };
+    if (painter_) {
+        painter_->save();
+        prepare(*painter_);
+        paint(*painter_);
+        painter_->restore();
+        return;
+    }
+    QImage& image = surface_->BeginPaint();
+    {
+        QPainter p(&image);
+        prepare(p);
+        paint(p);
+    }
+    surface_->EndPaint();
+}
+
+void TPainterCanvas::ApplyPen(QPainter& p) const {
+    const TPen& pen = Pen();
+    if (pen.Style() == TPenStyle::psClear || pen.Mode() == TPenMode::pmNop) {
+        p.setPen(Qt::NoPen);
+        return;
+    }
+    Qt::PenStyle style = Qt::SolidLine;
+    switch (pen.Style()) {
+    case TPenStyle::psDash: style = Qt::DashLine; break;
+    case TPenStyle::psDot: style = Qt::DotLine; break;
+    case TPenStyle::psDashDot: style = Qt::DashDotLine; break;
+    case TPenStyle::psDashDotDot: style = Qt::DashDotDotLine; break;
+    default: break;
+    }
+    QPen qpen(ToQColor(pen.Color()), pen.Width(), style, Qt::SquareCap, Qt::MiterJoin);
+    if (pen.Width() == 1)
+        qpen.setWidth(0); // cosmetic: exactly one pixel
+    p.setPen(qpen);
+    switch (pen.Mode()) {
+    case TPenMode::pmXor: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case TPenMode::pmNot: p.setCompositionMode(QPainter::RasterOp_NotDestination); break;
+    case TPenMode::pmMask: p.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+    case TPenMode::pmMerge: p.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+    default: break;
+    }
+}
+
+void TPainterCanvas::DrawLineExcludingEnd(QPainter& p, TPoint from, TPoint to) const {
+    const int dx = to.X - from.X;
+    const int dy = to.Y - from.Y;
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    if (steps == 0)
+        return;
+    if (steps == 1) {
+        p.drawPoint(from.X, from.Y);
+        return;
+    }
+    // The point one step before the end along the major axis.
+    const auto back = [steps](int from, int delta) {
+        const double v = from + static_cast<double>(delta) * (steps - 1) / steps;
+        return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
+    };
+    p.drawLine(from.X, from.Y, back(from.X, dx), back(from.Y, dy));
+}
+
+void TPainterCanvas::DoLine(TPoint from, TPoint to) {
+    WithPainter([&](QPainter& p) {
+        ApplyPen(p);
+        DrawLineExcludingEnd(p, from, to);
+    });
+}
+
+void TPainterCanvas::DoPolyline(const std::vector<TPoint>& points, bool closed) {
+    WithPainter([&](QPainter& p) {
+        ApplyPen(p);
+        if (!closed) {
+            for (std::size_t i = 1; i < points.size(); ++i)
+                DrawLineExcludingEnd(p, points[i - 1], points[i]);
+            return;
+        }
+        QPolygon polygon;
+        for (const TPoint& pt : points)
+            polygon << QPoint(pt.X, pt.Y);
+        p.setBrush(ToQBrush(Brush()));
+        p.drawPolygon(polygon);
+    });
+}
+
+void TPainterCanvas::DoFillRect(const TRect& rect) {
+    if (Brush().Style() == TBrushStyle::bsClear)
+        return;
+    WithPainter([&](QPainter& p) { p.fillRect(ToQRect(rect), ToQBrush(Brush())); });
+}
+
+void TPainterCanvas::DoFrameRect(const TRect& rect) {
+    WithPainter([&](QPainter& p) {
+        const QColor color = ToQColor(Brush().Color());
+        p.fillRect(QRect(rect.Left, rect.Top, rect.Width(), 1), color);
+        p.fillRect(QRect(rect.Left, rect.Bottom - 1, rect.Width(), 1), color);
+        p.fillRect(QRect(rect.Left, rect.Top, 1, rect.Height()), color);
+        p.fillRect(QRect(rect.Right - 1, rect.Top, 1, rect.Height()), color);
+    });
+}
+
+void TPainterCanvas::DoRectangle(const TRect& rect) {
+    WithPainter([&](QPainter& p) {
+        const bool outlined = Pen().Style() != TPenStyle::psClear;
+        const int inset = outlined ? Pen().Width() : 0;
+        if (Brush().Style() != TBrushStyle::bsClear) {
+            const QRect inner = outlined ? QRect(rect.Left + inset, rect.Top + inset,
+                                                 rect.Width() - 2 * inset, rect.Height() - 2 * inset)
+                                         : QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1);
+            if (inner.isValid())
+                p.fillRect(inner, ToQBrush(Brush()));
+        }
+        if (!outlined)
+            return;
+        ApplyPen(p);
+        p.setBrush(Qt::NoBrush);
+        const int w = Pen().Width();
+        // The outline lies inside the rectangle, so that the rectangle covers exactly its area.
+        p.drawRect(QRect(rect.Left + (w - 1) / 2, rect.Top + (w - 1) / 2, rect.Width() - w,
+                         rect.Height() - w));
+    });
+}
+
+void TPainterCanvas::DoDrawFocusRect(const TRect& rect) {
+    WithPainter([&](QPainter& p) {
+        // Inverted dots, so that drawing the same rectangle twice removes it.
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        const QColor white(255, 255, 255);
+        for (int x = rect.Left; x < rect.Right; x += 2) {
+            p.fillRect(QRect(x, rect.Top, 1, 1), white);
+            if (rect.Height() > 1)
+                p.fillRect(QRect(x, rect.Bottom - 1, 1, 1), white);
+        }
+        for (int y = rect.Top + 2; y < rect.Bottom - 1; y += 2) {
+            p.fillRect(QRect(rect.Left, y, 1, 1), white);
+            if (rect.Width() > 1)
+                p.fillRect(QRect(rect.Right - 1, y, 1, 1), white);
+        }
+    });
+}
+
+void TPainterCanvas::DoTextOut(int x, int y, const String& text, const TTextOutOptions& options) {
+    WithPainter([&](QPainter& p) {
+        const QFont font = Font().ToQFont();
+        const QFontMetrics metrics(font);
+        const QString qtext = ToQString(text);
+        if (options.Clip) {
+            if (options.FillClip)
+                p.fillRect(ToQRect(*options.Clip), ToQBrush(Brush()));
+            p.setClipRect(ToQRect(*options.Clip), ClipRegion() ? Qt::IntersectClip : Qt::ReplaceClip);
+        }
+        if (!options.FillClip && Brush().Style() != TBrushStyle::bsClear)
+            p.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
+                       ToQColor(Brush().Color()));
+        p.setFont(font);
+        p.setPen(ToQColor(Font().Color()));
+        p.drawText(QPoint(x, y + metrics.ascent()), qtext);
+        if (options.AcceleratorIndex >= 0 && options.AcceleratorIndex < qtext.size()) {
+            const int left = x + metrics.horizontalAdvance(qtext.left(options.AcceleratorIndex));
+            const int width = metrics.horizontalAdvance(qtext.mid(options.AcceleratorIndex, 1));
+            const int underline = y + metrics.ascent() + 1;
+            p.drawLine(left, underline, left + width - 1, underline);
+        }
+    });
+}
+
+void TPainterCanvas::DoCopyBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source,
+                                  TCopyMode mode, TColor key) {
+    QImage image = bitmap.Image().copy(ToQRect(source)).convertToFormat(QImage::Format_ARGB32);
+    const QRgb brush = ToQColor(Brush().Color()).rgb();
+    if (mode != TCopyMode::Opaque) {
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const bool keyed = mode == TCopyMode::BrushWhereBlack ? SameRgb(line[x], clBlack)
+                                                                      : SameRgb(line[x], key);
+                switch (mode) {
+                case TCopyMode::KeyShowsDestination:
+                    if (keyed) line[x] = 0;
+                    break;
+                case TCopyMode::KeyShowsBrush:
+                    if (keyed) line[x] = brush;
+                    break;
+                case TCopyMode::BrushWhereBlack:
+                    line[x] = keyed ? brush : 0;
+                    break;
+                case TCopyMode::Opaque:
+                    break;
+                }
+            }
+        }
+    }
+    WithPainter([&](QPainter& p) { p.drawImage(ToQRect(dest), image); });
+}
+
+int TPainterCanvas::MeasureWidth(const String& text) {
+    return QFontMetrics(Font().ToQFont()).horizontalAdvance(ToQString(text));
+}
+
+int TPainterCanvas::MeasureHeight(const String&) {
+    return QFontMetrics(Font().ToQFont()).height();
+}
+
+} // namespace platform
