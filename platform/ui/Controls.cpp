@@ -245,7 +245,9 @@ void TControl::ParentPropertiesChanged() {
     if (parentColor_ && parent_->color_ != color_) {
         color_ = parent_->color_;
         ColorChanged();
-        parentColor_ = true;
+        if (auto* win = dynamic_cast<TWinControl*>(this))
+            for (TControl* child : win->controls_)
+                child->ParentPropertiesChanged();
     }
     if (parentFont_ && !(parent_->font_->Values() == font_->Values())) {
         copyingParentFont_ = true;
@@ -409,7 +411,8 @@ void TControl::MouseUpAt(TMouseButton button, TShiftState shift, int x, int y) {
 void TControl::MouseMoveAt(TShiftState shift, int x, int y) { MouseMove(shift, x, y); }
 
 void TControl::DoubleClickAt(TShiftState shift, int x, int y) {
-    leftButtonDown_ = true;
+    // The release that follows a double click is no click of its own.
+    leftButtonDown_ = false;
     MouseDown(mbLeft, shift + TShiftState{ssDouble}, x, y);
     DblClick();
 }
@@ -458,6 +461,8 @@ void TWinControl::DescribeClass(TClassBuilder<TWinControl>& c) {
 
 void TWinControl::AfterConstruction() {
     inherited::AfterConstruction();
+    // The application catches what posted messages to this window raise.
+    TheApplication();
     {
         TSyncGuard guard(*this);
         widget_ = CreateWidget();

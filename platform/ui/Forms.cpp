@@ -319,6 +319,30 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
         activeControl_ = control;
 }
 
+namespace {
+
+// The windowed controls from Control up to (not including) Stop, innermost first.
+std::vector<TWinControl*> ChainUpTo(TWinControl* control, const TWinControl* stop) {
+    std::vector<TWinControl*> chain;
+    for (TWinControl* c = control; c && c != stop; c = c->Parent())
+        chain.push_back(c);
+    return chain;
+}
+
+// The innermost container that holds both; the form when nothing nearer does.
+TWinControl* CommonContainer(TWinControl* a, TWinControl* b, TWinControl* form) {
+    if (!a || !b)
+        return form;
+    for (TWinControl* c = a->Parent(); c; c = c->Parent())
+        if (c == b || b->HasAsAncestor(c))
+            return c;
+    return form;
+}
+
+} // namespace
+
+// Leaving runs OnExit of the control and then of each container it leaves, innermost first;
+// entering runs OnEnter of each container entered, outermost first, then of the control.
 void TCustomForm::FocusControl(TWinControl* control) {
     if (control == activeControl_) {
         if (control)
@@ -327,21 +351,27 @@ void TCustomForm::FocusControl(TWinControl* control) {
     }
     if (control && control->ParentForm() != this)
         throw EInvalidOperation("The control is not on this form");
-    if (TWinControl* previous = activeControl_) {
+    TWinControl* previous = activeControl_;
+    TWinControl* common = CommonContainer(previous, control, this);
+    if (previous) {
         try {
-            previous->DoExit();
+            for (TWinControl* leaving : ChainUpTo(previous, common)) {
+                leaving->DoExit();
+                if (activeControl_ != previous)
+                    return; // an exit handler moved the focus itself
+            }
         } catch (...) {
             if (activeControl_ == previous)
                 previous->FocusWidget();
             throw;
         }
-        if (activeControl_ != previous)
-            return; // the exit handler moved the focus itself
     }
     activeControl_ = control;
     if (control) {
         control->FocusWidget();
-        control->DoEnter();
+        std::vector<TWinControl*> entering = ChainUpTo(control, common);
+        for (auto it = entering.rbegin(); it != entering.rend(); ++it)
+            (*it)->DoEnter();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -39,7 +40,7 @@ struct TWindowRegistry {
     std::map<HWND, TMessageTarget*> Windows; // ordered by creation, as handles only grow
     HWND NextHandle = 0x10000;
     std::deque<TPostedMessage> Queue;
-    std::function<void(std::exception_ptr)> ExceptionHandler;
+    TPostedExceptionHandler ExceptionHandler;
     QPointer<TQueuePump> Pump; // a child of the application object
 };
 
@@ -127,8 +128,8 @@ bool ProcessPostedMessages() {
 
 std::size_t PostedMessageCount() { return Registry().Queue.size(); }
 
-void SetPostedMessageExceptionHandler(std::function<void(std::exception_ptr)> handler) {
-    Registry().ExceptionHandler = std::move(handler);
+TPostedExceptionHandler SetPostedMessageExceptionHandler(TPostedExceptionHandler handler) {
+    return std::exchange(Registry().ExceptionHandler, std::move(handler));
 }
 
 HWND FindWindow(std::string_view className, std::optional<std::string_view> windowName) {

@@ -74,8 +74,9 @@ bool ProcessPostedMessages();
 std::size_t PostedMessageCount();
 
 // Where exceptions of posted messages go, since nothing called their handler to catch them.
-// Without a handler they are dropped.
-void SetPostedMessageExceptionHandler(std::function<void(std::exception_ptr)> handler);
+// Without a handler they are dropped. Returns the previous handler.
+using TPostedExceptionHandler = std::function<void(std::exception_ptr)>;
+TPostedExceptionHandler SetPostedMessageExceptionHandler(TPostedExceptionHandler handler);
 
 // The first top-level window of the class (ignoring case) and, when given, the caption; empty
 // class name: any class. 0 when there is none.

@@ -162,6 +162,16 @@ TEST_F(OnAForm, ChildrenFollowTheEnabledStateAndTheParentFont) {
     EXPECT_FALSE(edit->ParentFont());
     form->Font()->SetName("宋体");
     EXPECT_EQ(edit->Font()->Name(), "Tahoma");
+
+    // Colours pass down through containers to the controls that follow their parent.
+    auto* panel = Add<Swatch>(0, 0);
+    panel->SetParentColor(true);
+    TLabel* label = NewComponent<TLabel>(form.get());
+    label->SetParent(panel);
+    form->SetColor(clInfoBk);
+    EXPECT_EQ(panel->Color(), clInfoBk);
+    EXPECT_EQ(label->Color(), clInfoBk);
+    EXPECT_EQ(edit->Color(), clWindow); // an edit has a colour of its own
 }
 
 TEST_F(OnAForm, PropertiesArePublishedByName) {

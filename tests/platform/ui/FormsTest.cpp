@@ -417,3 +417,53 @@ TEST(ModalLoop, PostedMessagesEndTheModalLoopWithoutADriver) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PostedMessages, ErrorsOfPostedMessagesAreShownByTheApplication) {
+    TScriptedDialogService dialogs;
+    TDialogServiceScope scope(dialogs);
+    dialogs.Answer(mrOk);
+    std::unique_ptr<TForm> form(NewComponent<TForm>(nullptr));
+    form->SetMessageHandler(WM_USER + 2002, [](TMessage&) { throw EConvertError("格式不对"); });
+    PostMessage(form->Handle(), WM_USER + 2002);
+    Application->ProcessMessages();
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].Message, "格式不对.");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Focus, ContainersHearTheFocusEnterAndLeaveThem) {
+    std::unique_ptr<TForm> form(NewComponent<TForm>(nullptr));
+    std::vector<String> log;
+    const auto make = [&](TWinControl* parent, const char* name, bool container) -> TWinControl* {
+        TWinControl* c = container ? static_cast<TWinControl*>(NewComponent<TCustomControl>(form.get()))
+                                   : NewComponent<TEdit>(form.get());
+        c->SetName(name);
+        c->SetParent(parent);
+        c->SetBounds(0, 0, 100, 100);
+        c->OnEnter = [&log, c](TObject*) { log.push_back("enter " + c->Name()); };
+        c->OnExit = [&log, c](TObject*) { log.push_back("exit " + c->Name()); };
+        return c;
+    };
+    TWinControl* left = make(form.get(), "Left", true);
+    TWinControl* inner = make(left, "Inner", true);
+    TWinControl* a = make(inner, "A", false);
+    TWinControl* right = make(form.get(), "Right", true);
+    TWinControl* b = make(right, "B", false);
+    form->SetActiveControl(a);
+    form->Show();
+    log.clear();
+    b->SetFocus();
+    EXPECT_EQ(log, (std::vector<String>{"exit A", "exit Inner", "exit Left", "enter Right",
+                                        "enter B"}));
+    // A container that refuses to be left keeps the focus where it was.
+    right->OnExit = [](TObject*) { Abort(); };
+    EXPECT_THROW(a->SetFocus(), EAbort);
+    EXPECT_EQ(form->ActiveControl(), b);
+}
+
+} // namespace

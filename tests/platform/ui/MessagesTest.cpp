@@ -81,11 +81,11 @@ TEST(Messages, ExceptionsOfSentMessagesReachTheSenderAndOfPostedOnesTheHandler) 
     w.handler = [](TMessage&) { throw std::runtime_error("refused"); };
     EXPECT_THROW(SendMessage(w.Handle(), WM_USER), std::runtime_error);
     int handled = 0;
-    SetPostedMessageExceptionHandler([&](std::exception_ptr) { ++handled; });
+    const auto previous = SetPostedMessageExceptionHandler([&](std::exception_ptr) { ++handled; });
     PostMessage(w.Handle(), WM_USER);
     PostMessage(w.Handle(), WM_USER);
     ProcessPostedMessages();
-    SetPostedMessageExceptionHandler(nullptr);
+    SetPostedMessageExceptionHandler(previous);
     EXPECT_EQ(handled, 2);
 }
 
