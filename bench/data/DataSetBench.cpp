@@ -1,0 +1,151 @@
+// Client data sets at document scale: 100,000 rows of 30 fields loaded from a packet, scrolled
+// through, 10% edited and the delta built. Reports rows per second and bytes per row of the
+// packets.
+#include "platform/data/AppServer.h"
+#include "platform/data/ClientDataSet.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace platform;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kTexts = 10;
+constexpr int kIntegers = 10;
+constexpr int kFloats = 10;
+
+const AnsiBytes& Packet() {
+    static const AnsiBytes packet = [] {
+        TTableSchema schema;
+        for (int i = 0; i < kTexts; ++i) {
+            schema.Columns.push_back({"S" + std::to_string(i), TFieldType::ftString, 20, false, nullptr});
+        }
+        for (int i = 0; i < kIntegers; ++i) {
+            schema.Columns.push_back({"I" + std::to_string(i), TFieldType::ftInteger, 0, false, nullptr});
+        }
+        for (int i = 0; i < kFloats; ++i) {
+            schema.Columns.push_back({"F" + std::to_string(i), TFieldType::ftFloat, 0, false, nullptr});
+        }
+        std::vector<TRow> rows;
+        rows.reserve(kRows);
+        for (int r = 0; r < kRows; ++r) {
+            TRow row;
+            for (int i = 0; i < kTexts; ++i) {
+                row.emplace_back("文本" + std::to_string(r * 31 + i));
+            }
+            for (int i = 0; i < kIntegers; ++i) {
+                row.emplace_back(Int64{r * 7 + i});
+            }
+            for (int i = 0; i < kFloats; ++i) {
+                row.emplace_back(r * 0.25 + i);
+            }
+            rows.push_back(std::move(row));
+        }
+        return EncodeRowsPacket(schema, rows);
+    }();
+    return packet;
+}
+
+void Report(benchmark::State& state, double packetBytes) {
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["packet bytes/row"] = packetBytes / kRows;
+}
+
+void BM_LoadFromPacket(benchmark::State& state) {
+    const Variant packet = PacketToVariant(Packet());
+    for (auto _ : state) {
+        TClientDataSet ds;
+        ds.SetData(packet);
+        benchmark::DoNotOptimize(ds.RecordCount());
+    }
+    Report(state, static_cast<double>(Packet().size()));
+}
+BENCHMARK(BM_LoadFromPacket)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollThrough(benchmark::State& state) {
+    TClientDataSet ds;
+    ds.SetData(PacketToVariant(Packet()));
+    TField* text = ds.FieldByName("S3");
+    TField* number = ds.FieldByName("I5");
+    for (auto _ : state) {
+        Int64 sum = 0;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            sum += number->AsInteger() + static_cast<Int64>(text->AsString().size());
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    Report(state, static_cast<double>(Packet().size()));
+}
+BENCHMARK(BM_ScrollThrough)->Unit(benchmark::kMillisecond);
+
+void BM_EditTenthAndBuildDelta(benchmark::State& state) {
+    double deltaBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TClientDataSet ds;
+        ds.SetData(PacketToVariant(Packet()));
+        TField* number = ds.FieldByName("I0");
+        TField* text = ds.FieldByName("S0");
+        state.ResumeTiming();
+        for (ds.First(); !ds.Eof(); ds.MoveBy(10)) {
+            ds.Edit();
+            number->SetAsInteger(number->AsInteger() + 1);
+            text->SetAsString("改");
+            ds.Post();
+            if (ds.RecNo() + 10 > ds.RecordCount()) {
+                break;
+            }
+        }
+        const Variant delta = ds.Delta();
+        deltaBytes = static_cast<double>(delta.Bytes().size());
+        benchmark::DoNotOptimize(deltaBytes);
+    }
+    Report(state, static_cast<double>(Packet().size()));
+    state.counters["delta bytes/changed row"] = deltaBytes / (kRows / 10);
+}
+BENCHMARK(BM_EditTenthAndBuildDelta)->Unit(benchmark::kMillisecond);
+
+// A provider that accepts every change.
+class AcceptingSource : public TProviderSource {
+public:
+    std::shared_ptr<const TTableSchema> Schema() override { return Schema_; }
+    void Open(const TDataRequest&) override {}
+    bool Next(TRow&) override { return false; }
+    void Apply(const TApplyChange&) override { ++Applied; }
+    int Applied = 0;
+
+private:
+    std::shared_ptr<const TTableSchema> Schema_ = DecodeDataPacket(Packet())->Schema();
+};
+
+void BM_ApplyTenth(benchmark::State& state) {
+    AcceptingSource source;
+    TLocalProvider provider("pvdBench", source);
+    TLocalAppServer server;
+    server.AddProvider(provider);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TClientDataSet ds;
+        ds.SetAppServer(&server);
+        ds.SetProviderName("pvdBench");
+        ds.SetData(PacketToVariant(Packet()));
+        TField* number = ds.FieldByName("I0");
+        for (ds.First(); !ds.Eof(); ds.MoveBy(10)) {
+            ds.Edit();
+            number->SetAsInteger(number->AsInteger() + 1);
+            ds.Post();
+            if (ds.RecNo() + 10 > ds.RecordCount()) {
+                break;
+            }
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ds.ApplyUpdates(0));
+    }
+    state.counters["changed rows/s"] = benchmark::Counter(
+        static_cast<double>(kRows / 10) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ApplyTenth)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "platform/data/AppServer.h"
+
+namespace platform {
+
+TLocalProvider::TLocalProvider(String name, TProviderSource& source)
+    : Name_(std::move(name)), Source_(source) {}
+
+AnsiBytes TLocalProvider::GetRecords(int count, int& recsOut, int options) {
+    if (!Open_ || (options & grReset)) {
+        Source_.Open(Request_);
+        Open_ = true;
+        AtEnd_ = false;
+    }
+    const auto schema = Source_.Schema();
+    std::vector<TRow> rows;
+    TRow row;
+    while (!AtEnd_ && (count < 0 || static_cast<int>(rows.size()) < count)) {
+        if (!Source_.Next(row)) {
+            AtEnd_ = true;
+            break;
+        }
+        if (row.size() != schema->Columns.size()) {
+            throw EDatabaseError("Provider " + Name_ + ": a row does not match its columns");
+        }
+        rows.push_back(std::move(row));
+        row = TRow();
+    }
+    recsOut = static_cast<int>(rows.size());
+    return EncodeRowsPacket(*schema, rows);
+}
+
+TDataRequest TLocalProvider::DataRequest(const TDataRequest& data) {
+    if (OnDataRequest) {
+        return OnDataRequest(this, data);
+    }
+    Request_ = data;
+    Open_ = false;
+    return Variant();
+}
+
+void TLocalProvider::ApplyRows(const TTableSchema& schema, const std::vector<TDeltaRow>& rows,
+                               TApplyChange& context, int maxErrors, TApplyResult& result,
+                               bool& stop) {
+    auto refuse = [&](TApplyError error) {
+        result.Errors.push_back(std::move(error));
+        if (maxErrors >= 0 && static_cast<int>(result.Errors.size()) > maxErrors) {
+            stop = true;
+        }
+    };
+    auto applyNested = [&](const TDeltaRow& row) {
+        for (size_t column = 0; column < row.Nested.size() && !stop; ++column) {
+            if (row.Nested[column].empty()) {
+                continue;
+            }
+            context.Masters.push_back(&row);
+            context.MasterColumns.push_back(static_cast<int>(column));
+            ApplyRows(*schema.Columns[column].Nested, row.Nested[column], context, maxErrors,
+                      result, stop);
+            context.Masters.pop_back();
+            context.MasterColumns.pop_back();
+        }
+    };
+    for (const TDeltaRow& row : rows) {
+        if (stop) {
+            return;
+        }
+        const bool deleted = row.Status == TUpdateStatus::usDeleted;
+        if (deleted) {
+            // Details go before their master.
+            const size_t errorsBefore = result.Errors.size();
+            applyNested(row);
+            if (result.Errors.size() > errorsBefore) {
+                if (!stop) {
+                    refuse({row.RowNumber, "Its detail rows could not be deleted", {}, 0, 0});
+                }
+                continue;
+            }
+        }
+        if (row.Status != TUpdateStatus::usUnmodified) {
+            context.Kind = row.Status == TUpdateStatus::usModified   ? TUpdateKind::ukModify
+                           : row.Status == TUpdateStatus::usInserted ? TUpdateKind::ukInsert
+                                                                     : TUpdateKind::ukDelete;
+            context.Schema = &schema;
+            context.Row = &row;
+            try {
+                Source_.Apply(context);
+            } catch (const EUpdateError& e) {
+                refuse({row.RowNumber, e.Message, e.Context, e.ErrorCode, e.PreviousError});
+                continue;
+            } catch (const std::exception& e) {
+                refuse({row.RowNumber, e.what(), {}, 0, 0});
+                continue;
+            }
+        }
+        // The nested rows of a refused master are not applied.
+        if (!deleted) {
+            applyNested(row);
+        }
+    }
+}
+
+namespace {
+
+bool SameColumns(const TTableSchema& a, const TTableSchema& b) {
+    if (a.Columns.size() != b.Columns.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.Columns.size(); ++i) {
+        const TColumnDef& x = a.Columns[i];
+        const TColumnDef& y = b.Columns[i];
+        if (!SameFieldName(x.Name, y.Name) || x.DataType != y.DataType) {
+            return false;
+        }
+        if (x.DataType == TFieldType::ftDataSet &&
+            (!x.Nested || !y.Nested || !SameColumns(*x.Nested, *y.Nested))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+AnsiBytes TLocalProvider::ApplyUpdates(const AnsiBytes& delta, int maxErrors, int& errorCount) {
+    const TDeltaPacket packet = DecodeDeltaPacket(delta);
+    if (!SameColumns(*packet.Schema, *Source_.Schema())) {
+        throw EDatabaseError("Provider " + Name_ + ": the changes do not match its columns");
+    }
+    TApplyResult result;
+    Source_.StartTransaction();
+    try {
+        TApplyChange context;
+        bool stop = false;
+        ApplyRows(*packet.Schema, packet.Rows, context, maxErrors, result, stop);
+        result.Committed = maxErrors < 0 || static_cast<int>(result.Errors.size()) <= maxErrors;
+        if (result.Committed) {
+            Source_.Commit();
+        } else {
+            Source_.Rollback();
+        }
+    } catch (...) {
+        Source_.Rollback();
+        throw;
+    }
+    errorCount = static_cast<int>(result.Errors.size());
+    return EncodeApplyResult(result);
+}
+
+void TLocalAppServer::AddProvider(TLocalProvider& provider) { Providers_.push_back(&provider); }
+
+TLocalProvider& TLocalAppServer::Find(const String& name) const {
+    for (TLocalProvider* provider : Providers_) {
+        if (SameFieldName(provider->Name(), name)) {
+            return *provider;
+        }
+    }
+    throw EDatabaseError("Provider '" + name + "' not found");
+}
+
+AnsiBytes TLocalAppServer::AS_GetRecords(const String& ProviderName, int Count, int& RecsOut,
+                                         int Options) {
+    return Find(ProviderName).GetRecords(Count, RecsOut, Options);
+}
+
+AnsiBytes TLocalAppServer::AS_ApplyUpdates(const String& ProviderName, const AnsiBytes& Delta,
+                                           int MaxErrors, int& ErrorCount) {
+    return Find(ProviderName).ApplyUpdates(Delta, MaxErrors, ErrorCount);
+}
+
+TDataRequest TLocalAppServer::AS_DataRequest(const String& ProviderName,
+                                             const TDataRequest& Data) {
+    return Find(ProviderName).DataRequest(Data);
+}
+
+std::vector<String> TLocalAppServer::AS_GetProviderNames() {
+    std::vector<String> names;
+    for (const TLocalProvider* provider : Providers_) {
+        names.push_back(provider->Name());
+    }
+    return names;
+}
+
+} // namespace platform

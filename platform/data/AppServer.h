@@ -1,0 +1,133 @@
+// The calls a client data set makes on its application server, and the local provider side
+// that answers them in process over rows the application server supplies.
+//
+// The calls (every packet is a byte string in the format of Packet.h):
+//   AS_GetRecords(ProviderName, Count, out RecsOut, Options) -> records packet
+//       The next Count rows (-1: all the rest) of the provider's current result; Options
+//       grReset starts the result over (and re-reads it with the last data request),
+//       grMetaData asks for the schema (always included). RecsOut: rows in the packet.
+//   AS_ApplyUpdates(ProviderName, Delta, MaxErrors, out ErrorCount) -> apply-result packet
+//       Applies a change packet in one transaction; MaxErrors -1 tolerates any number of
+//       errors. When more than MaxErrors rows fail, the transaction is rolled back and the
+//       result says so (Committed false); otherwise it is committed and the rows not named in
+//       the result were applied.
+//   AS_DataRequest(ProviderName, Data) -> answer
+//       Hands a request to the provider; the module sends [condition, order] before opening.
+//   AS_GetProviderNames() -> names
+//
+// Through an automation object (AppServerDispatch.h) the same calls are made by name with
+// positional arguments; packets are Variant byte arrays, out arguments are written back:
+//   AS_GetRecords     [0] ProviderName text, [1] Count int, [2] RecsOut (out) int,
+//                     [3] Options int, [4] CommandText text, [5] Params, [6] OwnerData
+//                     -> records packet
+//   AS_ApplyUpdates   [0] ProviderName text, [1] Delta packet, [2] MaxErrors int,
+//                     [3] ErrorCount (out) int, [4] OwnerData -> apply-result packet
+//   AS_DataRequest    [0] ProviderName text, [1] Data -> the provider's answer
+//   AS_GetProviderNames (no arguments) -> array of texts
+// CommandText, Params and OwnerData are passed on as empty and ignored by the providers here.
+#pragma once
+
+#include "platform/core/Variant.h"
+#include "platform/data/Packet.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace platform {
+
+enum TGetRecordOption : int { grMetaData = 1, grReset = 2 };
+
+using TDataRequest = Variant;
+
+// A row the provider refused, with the server's context and error codes.
+class EUpdateError : public EDatabaseError {
+public:
+    EUpdateError(String message, String context = {}, int errorCode = 0, int previousError = 0)
+        : EDatabaseError(std::move(message)), Context(std::move(context)), ErrorCode(errorCode),
+          PreviousError(previousError) {}
+    const char* ClassName() const noexcept override { return "EUpdateError"; }
+    String Context;
+    int ErrorCode;
+    int PreviousError;
+};
+
+class IAppServer {
+public:
+    virtual ~IAppServer() = default;
+    virtual AnsiBytes AS_GetRecords(const String& ProviderName, int Count, int& RecsOut,
+                                    int Options) = 0;
+    virtual AnsiBytes AS_ApplyUpdates(const String& ProviderName, const AnsiBytes& Delta,
+                                      int MaxErrors, int& ErrorCount) = 0;
+    virtual TDataRequest AS_DataRequest(const String& ProviderName, const TDataRequest& Data) = 0;
+    virtual std::vector<String> AS_GetProviderNames() = 0;
+};
+
+// One change as the provider hands it to its source.
+struct TApplyChange {
+    TUpdateKind Kind = TUpdateKind::ukModify;
+    const TTableSchema* Schema = nullptr;
+    const TDeltaRow* Row = nullptr;
+    // The master rows above a nested change, outermost first, with the data-set column each
+    // nested level hangs under.
+    std::vector<const TDeltaRow*> Masters;
+    std::vector<int> MasterColumns;
+};
+
+// What the application server supplies to a provider: rows to serve and a store for changes.
+class TProviderSource {
+public:
+    virtual ~TProviderSource() = default;
+    virtual std::shared_ptr<const TTableSchema> Schema() = 0;
+    // Starts a result for the request last handed over (empty when none).
+    virtual void Open(const TDataRequest& request) = 0;
+    // The next row of the result; false at its end.
+    virtual bool Next(TRow& row) = 0;
+    virtual void StartTransaction() {}
+    virtual void Commit() {}
+    virtual void Rollback() {}
+    // Stores one change; raises (EUpdateError for context and codes) to refuse it.
+    virtual void Apply(const TApplyChange& change) = 0;
+};
+
+class TLocalProvider {
+public:
+    TLocalProvider(String name, TProviderSource& source);
+
+    const String& Name() const { return Name_; }
+    AnsiBytes GetRecords(int count, int& recsOut, int options);
+    AnsiBytes ApplyUpdates(const AnsiBytes& delta, int maxErrors, int& errorCount);
+    TDataRequest DataRequest(const TDataRequest& data);
+
+    // Answers a data request; by default the request is kept for the next result.
+    std::function<TDataRequest(TLocalProvider* Sender, const TDataRequest& Data)> OnDataRequest;
+
+private:
+    void ApplyRows(const TTableSchema& schema, const std::vector<TDeltaRow>& rows,
+                   TApplyChange& context, int maxErrors, TApplyResult& result, bool& stop);
+
+    String Name_;
+    TProviderSource& Source_;
+    TDataRequest Request_;
+    bool Open_ = false;
+    bool AtEnd_ = false;
+};
+
+// An application server in process: providers by name.
+class TLocalAppServer : public IAppServer {
+public:
+    void AddProvider(TLocalProvider& provider);
+
+    AnsiBytes AS_GetRecords(const String& ProviderName, int Count, int& RecsOut,
+                            int Options) override;
+    AnsiBytes AS_ApplyUpdates(const String& ProviderName, const AnsiBytes& Delta, int MaxErrors,
+                              int& ErrorCount) override;
+    TDataRequest AS_DataRequest(const String& ProviderName, const TDataRequest& Data) override;
+    std::vector<String> AS_GetProviderNames() override;
+
+private:
+    TLocalProvider& Find(const String& name) const;
+    std::vector<TLocalProvider*> Providers_;
+};
+
+} // namespace platform

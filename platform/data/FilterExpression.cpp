@@ -1,0 +1,378 @@
+#include "platform/data/FilterExpression.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <cctype>
+#include <charconv>
+#include <vector>
+
+namespace platform {
+
+struct TFilterExpression::Node {
+    enum class Kind { Literal, Field, Upper, Lower, Not, And, Or, Compare, IsNull };
+    Kind NodeKind = Kind::Literal;
+    FieldValue Value;      // Literal
+    String Name;           // Field
+    String Operator;       // Compare: = <> < <= > >=; IsNull: "" or "NOT"
+    std::vector<std::shared_ptr<const Node>> Operands;
+};
+
+namespace {
+
+using Node = TFilterExpression::Node;
+using NodePtr = std::shared_ptr<const Node>;
+
+struct Token {
+    enum class Kind { End, Name, String, Number, Symbol } TokenKind = Kind::End;
+    String Text;
+    size_t Position = 0;
+};
+
+class Parser {
+public:
+    explicit Parser(const String& text) : Text_(text) { Advance(); }
+
+    NodePtr ParseAll() {
+        NodePtr root = ParseOr();
+        if (Current_.TokenKind != Token::Kind::End) {
+            Fail("unexpected '" + Current_.Text + "'");
+        }
+        return root;
+    }
+
+private:
+    [[noreturn]] void Fail(const String& what) const {
+        throw EDatabaseError("Filter expression error at position " +
+                             std::to_string(Current_.Position + 1) + ": " + what);
+    }
+
+    bool IsKeyword(const char* word) const {
+        return Current_.TokenKind == Token::Kind::Name && UpperAscii(Current_.Text) == word;
+    }
+    bool IsSymbol(const char* symbol) const {
+        return Current_.TokenKind == Token::Kind::Symbol && Current_.Text == symbol;
+    }
+
+    void Advance() {
+        while (Pos_ < Text_.size() && std::isspace(static_cast<unsigned char>(Text_[Pos_]))) {
+            ++Pos_;
+        }
+        Current_ = Token{};
+        Current_.Position = Pos_;
+        if (Pos_ >= Text_.size()) {
+            return;
+        }
+        const char c = Text_[Pos_];
+        if (c == '\'' || c == '"') {
+            ReadString(c);
+        } else if (c == '[') {
+            const size_t close = Text_.find(']', Pos_ + 1);
+            if (close == String::npos) {
+                Fail("missing ']'");
+            }
+            Current_.TokenKind = Token::Kind::Name;
+            Current_.Text = Text_.substr(Pos_ + 1, close - Pos_ - 1);
+            Pos_ = close + 1;
+        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+                   (c == '.' && Pos_ + 1 < Text_.size() &&
+                    std::isdigit(static_cast<unsigned char>(Text_[Pos_ + 1])))) {
+            const size_t start = Pos_;
+            while (Pos_ < Text_.size() &&
+                   (std::isdigit(static_cast<unsigned char>(Text_[Pos_])) || Text_[Pos_] == '.')) {
+                ++Pos_;
+            }
+            Current_.TokenKind = Token::Kind::Number;
+            Current_.Text = Text_.substr(start, Pos_ - start);
+        } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
+                   static_cast<unsigned char>(c) >= 0x80) {
+            const size_t start = Pos_;
+            while (Pos_ < Text_.size() &&
+                   (std::isalnum(static_cast<unsigned char>(Text_[Pos_])) || Text_[Pos_] == '_' ||
+                    static_cast<unsigned char>(Text_[Pos_]) >= 0x80)) {
+                ++Pos_;
+            }
+            Current_.TokenKind = Token::Kind::Name;
+            Current_.Text = Text_.substr(start, Pos_ - start);
+        } else {
+            static const char* const symbols[] = {"<>", "<=", ">=", "=", "<", ">",
+                                                  "(",  ")",  ",",  "-"};
+            for (const char* symbol : symbols) {
+                if (Text_.compare(Pos_, std::char_traits<char>::length(symbol), symbol) == 0) {
+                    Current_.TokenKind = Token::Kind::Symbol;
+                    Current_.Text = symbol;
+                    Pos_ += Current_.Text.size();
+                    return;
+                }
+            }
+            Fail(String("unexpected character '") + c + "'");
+        }
+    }
+
+    void ReadString(char quote) {
+        String value;
+        ++Pos_;
+        for (;;) {
+            if (Pos_ >= Text_.size()) {
+                Fail("unterminated text");
+            }
+            if (Text_[Pos_] == quote) {
+                if (Pos_ + 1 < Text_.size() && Text_[Pos_ + 1] == quote) {
+                    value += quote;
+                    Pos_ += 2;
+                    continue;
+                }
+                ++Pos_;
+                break;
+            }
+            value += Text_[Pos_++];
+        }
+        Current_.TokenKind = Token::Kind::String;
+        Current_.Text = std::move(value);
+    }
+
+    static NodePtr Make(Node::Kind kind, std::vector<NodePtr> operands, String op = {}) {
+        auto node = std::make_shared<Node>();
+        node->NodeKind = kind;
+        node->Operands = std::move(operands);
+        node->Operator = std::move(op);
+        return node;
+    }
+
+    NodePtr ParseOr() {
+        NodePtr left = ParseAnd();
+        while (IsKeyword("OR")) {
+            Advance();
+            left = Make(Node::Kind::Or, {left, ParseAnd()});
+        }
+        return left;
+    }
+
+    NodePtr ParseAnd() {
+        NodePtr left = ParseNot();
+        while (IsKeyword("AND")) {
+            Advance();
+            left = Make(Node::Kind::And, {left, ParseNot()});
+        }
+        return left;
+    }
+
+    NodePtr ParseNot() {
+        if (IsKeyword("NOT")) {
+            Advance();
+            return Make(Node::Kind::Not, {ParseNot()});
+        }
+        return ParseComparison();
+    }
+
+    NodePtr ParseComparison() {
+        NodePtr left = ParseOperand();
+        if (IsKeyword("IS")) {
+            Advance();
+            String op;
+            if (IsKeyword("NOT")) {
+                op = "NOT";
+                Advance();
+            }
+            if (!IsKeyword("NULL")) {
+                Fail("NULL expected");
+            }
+            Advance();
+            return Make(Node::Kind::IsNull, {left}, op);
+        }
+        for (const char* op : {"=", "<>", "<", "<=", ">", ">="}) {
+            if (IsSymbol(op)) {
+                Advance();
+                return Make(Node::Kind::Compare, {left, ParseOperand()}, op);
+            }
+        }
+        return left;
+    }
+
+    NodePtr ParseOperand() {
+        if (IsSymbol("(")) {
+            Advance();
+            NodePtr inner = ParseOr();
+            Expect(")");
+            return inner;
+        }
+        auto node = std::make_shared<Node>();
+        bool negative = false;
+        if (IsSymbol("-")) {
+            negative = true;
+            Advance();
+            if (Current_.TokenKind != Token::Kind::Number) {
+                Fail("number expected");
+            }
+        }
+        switch (Current_.TokenKind) {
+        case Token::Kind::String:
+            node->Value = Current_.Text;
+            Advance();
+            return node;
+        case Token::Kind::Number:
+            node->Value = ParseNumber(Current_.Text, negative);
+            Advance();
+            return node;
+        case Token::Kind::Name: {
+            const String upper = UpperAscii(Current_.Text);
+            if (upper == "NULL") {
+                Advance();
+                return node;
+            }
+            if (upper == "TRUE" || upper == "FALSE") {
+                node->Value = upper == "TRUE";
+                Advance();
+                return node;
+            }
+            String name = Current_.Text;
+            Advance();
+            if ((upper == "UPPER" || upper == "LOWER") && IsSymbol("(")) {
+                Advance();
+                NodePtr argument = ParseOr();
+                Expect(")");
+                return Make(upper == "UPPER" ? Node::Kind::Upper : Node::Kind::Lower, {argument});
+            }
+            node->NodeKind = Node::Kind::Field;
+            node->Name = std::move(name);
+            return node;
+        }
+        default:
+            Fail(Current_.TokenKind == Token::Kind::End ? String("unexpected end")
+                                                        : "unexpected '" + Current_.Text + "'");
+        }
+    }
+
+    FieldValue ParseNumber(const String& text, bool negative) const {
+        if (text.find('.') == String::npos) {
+            Int64 value = 0;
+            const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (result.ec == std::errc() && result.ptr == text.data() + text.size()) {
+                return negative ? -value : value;
+            }
+        }
+        double value = 0;
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+            Fail("invalid number '" + text + "'");
+        }
+        return negative ? -value : value;
+    }
+
+    void Expect(const char* symbol) {
+        if (!IsSymbol(symbol)) {
+            Fail(String("'") + symbol + "' expected");
+        }
+        Advance();
+    }
+
+    const String& Text_;
+    size_t Pos_ = 0;
+    Token Current_;
+};
+
+String LowerAscii(String text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+bool Truth(const FieldValue& v) {
+    if (const auto* b = std::get_if<bool>(&v)) {
+        return *b;
+    }
+    return false;
+}
+
+class Evaluator {
+public:
+    Evaluator(const TFilterExpression::FieldReader& reader, TFilterOptions options)
+        : Reader_(reader), Options_(options) {}
+
+    FieldValue Eval(const Node& node) const {
+        switch (node.NodeKind) {
+        case Node::Kind::Literal:
+            return node.Value;
+        case Node::Kind::Field:
+            return Reader_(node.Name);
+        case Node::Kind::Upper:
+        case Node::Kind::Lower: {
+            FieldValue inner = Eval(*node.Operands[0]);
+            if (IsNullValue(inner)) {
+                return inner;
+            }
+            const String text = ValueToText(inner);
+            return node.NodeKind == Node::Kind::Upper ? UpperAscii(text) : LowerAscii(text);
+        }
+        case Node::Kind::Not:
+            return !Truth(Eval(*node.Operands[0]));
+        case Node::Kind::And:
+            return Truth(Eval(*node.Operands[0])) && Truth(Eval(*node.Operands[1]));
+        case Node::Kind::Or:
+            return Truth(Eval(*node.Operands[0])) || Truth(Eval(*node.Operands[1]));
+        case Node::Kind::IsNull:
+            return IsNullValue(Eval(*node.Operands[0])) == node.Operator.empty();
+        case Node::Kind::Compare:
+            return Compare(node);
+        }
+        return false;
+    }
+
+private:
+    bool Compare(const Node& node) const {
+        const FieldValue left = Eval(*node.Operands[0]);
+        FieldValue right = Eval(*node.Operands[1]);
+        // Comparisons with null are false, as in SQL.
+        if (IsNullValue(left) || IsNullValue(right)) {
+            return false;
+        }
+        const bool caseInsensitive = (Options_ & foCaseInsensitive) != 0;
+        const String& op = node.Operator;
+        if ((op == "=" || op == "<>") && !(Options_ & foNoPartialCompare)) {
+            if (const auto* pattern = std::get_if<String>(&right);
+                pattern && !pattern->empty() && pattern->back() == '*') {
+                String prefix = pattern->substr(0, pattern->size() - 1);
+                String text = ValueToText(left).substr(0, prefix.size());
+                if (caseInsensitive) {
+                    prefix = UpperAscii(std::move(prefix));
+                    text = UpperAscii(std::move(text));
+                }
+                return (text == prefix) == (op == "=");
+            }
+        }
+        const int c = CompareValues(left, right, caseInsensitive);
+        if (op == "=") {
+            return c == 0;
+        }
+        if (op == "<>") {
+            return c != 0;
+        }
+        if (op == "<") {
+            return c < 0;
+        }
+        if (op == "<=") {
+            return c <= 0;
+        }
+        if (op == ">") {
+            return c > 0;
+        }
+        return c >= 0;
+    }
+
+    const TFilterExpression::FieldReader& Reader_;
+    TFilterOptions Options_;
+};
+
+} // namespace
+
+TFilterExpression TFilterExpression::Parse(const String& text) {
+    return TFilterExpression(Parser(text).ParseAll());
+}
+
+bool TFilterExpression::Evaluate(const FieldReader& readField, TFilterOptions options) const {
+    return Truth(Evaluator(readField, options).Eval(*Root_));
+}
+
+} // namespace platform

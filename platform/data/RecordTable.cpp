@@ -1,0 +1,204 @@
+#include "platform/data/RecordTable.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace platform {
+
+int TTableSchema::IndexOf(const String& name) const {
+    for (size_t i = 0; i < Columns.size(); ++i) {
+        if (SameFieldName(Columns[i].Name, name)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::vector<TRecordTable*> NestedTablesOf(const TTableSchema& schema, const TRow& row) {
+    std::vector<TRecordTable*> tables;
+    for (size_t i = 0; i < schema.Columns.size() && i < row.size(); ++i) {
+        if (const auto* nested = std::get_if<TNestedTable>(&row[i]); nested && *nested) {
+            tables.push_back(nested->get());
+        }
+    }
+    return tables;
+}
+
+namespace {
+std::atomic<Int64> NextRecordId{1};
+} // namespace
+
+TRecordTable::TRecordTable(std::shared_ptr<const TTableSchema> schema)
+    : Schema_(std::move(schema)) {}
+
+TRow TRecordTable::NewRow() const {
+    TRow row(Schema_->Columns.size());
+    for (size_t i = 0; i < row.size(); ++i) {
+        const TColumnDef& column = Schema_->Columns[i];
+        if (column.DataType == TFieldType::ftDataSet && column.Nested) {
+            row[i] = std::make_shared<TRecordTable>(column.Nested);
+        }
+    }
+    return row;
+}
+
+TStoredRecord* TRecordTable::FindById(Int64 id) const {
+    const auto found = ById_.find(id);
+    return found == ById_.end() ? nullptr : found->second;
+}
+
+TStoredRecord& TRecordTable::AddFetched(TRow values) {
+    return Restore(std::move(values), std::nullopt, TUpdateStatus::usUnmodified);
+}
+
+TStoredRecord& TRecordTable::Restore(TRow values, std::optional<TRow> original,
+                                     TUpdateStatus status) {
+    auto record = std::make_unique<TStoredRecord>();
+    record->Id = NextRecordId.fetch_add(1, std::memory_order_relaxed);
+    record->Values = std::move(values);
+    record->Original = std::move(original);
+    record->Status = status;
+    if (status != TUpdateStatus::usUnmodified) {
+        record->ChangeOrder = NextChangeOrder();
+    }
+    ById_.emplace(record->Id, record.get());
+    Records_.push_back(std::move(record));
+    Changed(true);
+    return *Records_.back();
+}
+
+Int64 TRecordTable::NextChangeOrder() { return NextChange_++; }
+
+TStoredRecord& TRecordTable::Insert(TRow values, bool logChanges, Int64 beforeId) {
+    TStoredRecord& record = Restore(std::move(values), std::nullopt,
+                                    logChanges ? TUpdateStatus::usInserted
+                                               : TUpdateStatus::usUnmodified);
+    if (beforeId != 0) {
+        const auto before = std::find_if(Records_.begin(), Records_.end(),
+                                         [beforeId](const auto& r) { return r->Id == beforeId; });
+        if (before != Records_.end()) {
+            std::rotate(before, Records_.end() - 1, Records_.end());
+        }
+    }
+    return record;
+}
+
+void TRecordTable::Modify(TStoredRecord& record, TRow values, bool logChanges) {
+    if (logChanges && record.Status == TUpdateStatus::usUnmodified) {
+        record.Original = record.Values;
+        record.Status = TUpdateStatus::usModified;
+        record.ChangeOrder = NextChangeOrder();
+    }
+    record.Values = std::move(values);
+    Changed(false);
+}
+
+void TRecordTable::Remove(TStoredRecord& record, bool logChanges) {
+    if (!logChanges || record.Status == TUpdateStatus::usInserted) {
+        // Never known to the server: nothing to tell it.
+        Erase(record);
+        return;
+    }
+    if (record.Status == TUpdateStatus::usUnmodified) {
+        record.Original = record.Values;
+        record.ChangeOrder = NextChangeOrder();
+    }
+    record.Status = TUpdateStatus::usDeleted;
+    Changed(true);
+}
+
+void TRecordTable::Erase(const TStoredRecord& record) {
+    ById_.erase(record.Id);
+    std::erase_if(Records_, [&record](const auto& r) { return r.get() == &record; });
+    Changed(true);
+}
+
+bool TRecordTable::RecordHasChanges(const TStoredRecord& record) const {
+    if (record.Status != TUpdateStatus::usUnmodified) {
+        return true;
+    }
+    for (const TRecordTable* nested : NestedTablesOf(*Schema_, record.Values)) {
+        if (nested->ChangeCount() > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int TRecordTable::ChangeCount() const {
+    int count = 0;
+    for (const auto& record : Records_) {
+        if (record->Status != TUpdateStatus::usUnmodified) {
+            ++count;
+        }
+        for (const TRecordTable* nested : NestedTablesOf(*Schema_, record->Values)) {
+            count += nested->ChangeCount();
+        }
+    }
+    return count;
+}
+
+bool TRecordTable::RevertRecord(TStoredRecord& record) {
+    const bool changed = RecordHasChanges(record);
+    switch (record.Status) {
+    case TUpdateStatus::usInserted:
+        Erase(record);
+        return true;
+    case TUpdateStatus::usModified:
+    case TUpdateStatus::usDeleted:
+        record.Values = std::move(*record.Original);
+        record.Original.reset();
+        record.Status = TUpdateStatus::usUnmodified;
+        record.ChangeOrder = 0;
+        break;
+    case TUpdateStatus::usUnmodified:
+        break;
+    }
+    for (TRecordTable* nested : NestedTablesOf(*Schema_, record.Values)) {
+        nested->CancelUpdates();
+    }
+    Changed(true);
+    return changed;
+}
+
+void TRecordTable::CancelUpdates() {
+    // Walk a snapshot: reverting an inserted record erases it.
+    std::vector<TStoredRecord*> records;
+    for (const auto& record : Records_) {
+        records.push_back(record.get());
+    }
+    for (TStoredRecord* record : records) {
+        RevertRecord(*record);
+    }
+    Changed(true);
+}
+
+void TRecordTable::MergeRecord(TStoredRecord& record) {
+    if (record.Status == TUpdateStatus::usDeleted) {
+        Erase(record);
+        return;
+    }
+    record.Original.reset();
+    record.Status = TUpdateStatus::usUnmodified;
+    record.ChangeOrder = 0;
+    Changed(true);
+}
+
+void TRecordTable::MergeChangeLog() {
+    std::erase_if(Records_, [this](const auto& r) {
+        if (r->Status != TUpdateStatus::usDeleted) {
+            return false;
+        }
+        ById_.erase(r->Id);
+        return true;
+    });
+    for (const auto& record : Records_) {
+        MergeRecord(*record);
+        for (TRecordTable* nested : NestedTablesOf(*Schema_, record->Values)) {
+            nested->MergeChangeLog();
+        }
+    }
+    Changed(true);
+}
+
+} // namespace platform

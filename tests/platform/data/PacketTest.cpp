@@ -1,0 +1,165 @@
+#include "TestSupport.h"
+
+#include "platform/data/Packet.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace platform::testing;
+
+namespace {
+
+TEST(Packet, DataPacketRoundTripKeepsValuesNestedRowsAndTheChangeLog) {
+    const auto schema = HeadBodySchema();
+    TRecordTable table(schema);
+    table.AddFetched(HeadRow("H1", "头一", {{1, "螺丝"}, {2, "bolt"}}, schema));
+    TStoredRecord& second = table.AddFetched(HeadRow("H2", "", {}, schema));
+    TRow changed = second.Values;
+    changed[1] = String("changed");
+    table.Modify(second, changed, true);
+    TRow inserted = table.NewRow();
+    inserted[0] = String("H3");
+    inserted[2] = Int64{-1};
+    table.Insert(inserted, true);
+    table.Remove(*table.Records()[0], true);
+
+    const AnsiBytes packet = EncodeDataPacket(table);
+    const auto decoded = DecodeDataPacket(packet);
+    ASSERT_EQ(decoded->Records().size(), 3u);
+    EXPECT_EQ(decoded->ChangeCount(), table.ChangeCount());
+    const TStoredRecord& deleted = *decoded->Records()[0];
+    EXPECT_EQ(deleted.Status, TUpdateStatus::usDeleted);
+    EXPECT_EQ(std::get<String>((*deleted.Original)[0]), "H1");
+    const TStoredRecord& modified = *decoded->Records()[1];
+    EXPECT_EQ(modified.Status, TUpdateStatus::usModified);
+    EXPECT_EQ(std::get<String>((*modified.Original)[1]), "");
+    EXPECT_EQ(std::get<String>(modified.Values[1]), "changed");
+    const TStoredRecord& added = *decoded->Records()[2];
+    EXPECT_EQ(added.Status, TUpdateStatus::usInserted);
+    EXPECT_EQ(std::get<Int64>(added.Values[2]), -1);
+    EXPECT_EQ(EncodeDataPacket(*decoded), packet);
+}
+
+TEST(Packet, DeltaCarriesChangedRowsAndNestedChangesWithRowNumbers) {
+    const auto schema = HeadBodySchema();
+    TRecordTable table(schema);
+    table.AddFetched(HeadRow("H1", "a", {{1, "x"}, {2, "y"}}, schema));
+    table.AddFetched(HeadRow("H2", "b", {}, schema));
+    // A body change under an unchanged head, then a head change.
+    TRecordTable& body = *std::get<TNestedTable>(table.Records()[0]->Values[3]);
+    TRow line = body.Records()[1]->Values;
+    line[2] = String("y2");
+    body.Modify(*body.Records()[1], line, true);
+    TRow head = table.Records()[1]->Values;
+    head[1] = String("b2");
+    table.Modify(*table.Records()[1], head, true);
+
+    std::vector<TDeltaSource> sources;
+    const TDeltaPacket delta = DecodeDeltaPacket(EncodeDeltaPacket(table, &sources));
+    ASSERT_EQ(delta.Rows.size(), 2u);
+    ASSERT_EQ(sources.size(), 3u);
+    EXPECT_EQ(delta.Rows[0].Status, TUpdateStatus::usModified);  // H2, in log order
+    EXPECT_EQ(std::get<String>(delta.Rows[0].Original[1]), "b");
+    EXPECT_EQ(std::get<String>(delta.Rows[0].Values[1]), "b2");
+    const TDeltaRow& carrier = delta.Rows[1];
+    EXPECT_EQ(carrier.Status, TUpdateStatus::usUnmodified);
+    ASSERT_EQ(carrier.Nested[3].size(), 1u);
+    EXPECT_EQ(carrier.Nested[3][0].RowNumber, 2);
+    EXPECT_EQ(std::get<String>(carrier.Nested[3][0].Values[2]), "y2");
+    EXPECT_EQ(sources[2].ParentRow, 1);
+    EXPECT_EQ(sources[2].ParentColumn, 3);
+    EXPECT_EQ(sources[2].Table, &body);
+}
+
+TEST(Packet, ApplyResultRoundTrip) {
+    TApplyResult result;
+    result.Committed = false;
+    result.Errors.push_back({3, "唯一约束", "INSERT INTO X", -7, 2627});
+    const TApplyResult back = DecodeApplyResult(EncodeApplyResult(result));
+    EXPECT_FALSE(back.Committed);
+    ASSERT_EQ(back.Errors.size(), 1u);
+    EXPECT_EQ(back.Errors[0].RowNumber, 3);
+    EXPECT_EQ(back.Errors[0].Message, "唯一约束");
+    EXPECT_EQ(back.Errors[0].Context, "INSERT INTO X");
+    EXPECT_EQ(back.Errors[0].ErrorCode, -7);
+    EXPECT_EQ(back.Errors[0].PreviousError, 2627);
+}
+
+AnsiBytes SmallPacket() {
+    auto schema = std::make_shared<TTableSchema>();
+    schema->Columns = {{"ID", TFieldType::ftInteger, 0, false, nullptr},
+                       {"NAME", TFieldType::ftString, 10, false, nullptr}};
+    return EncodeRowsPacket(*schema, {{Int64{1}, String("ab")}});
+}
+
+TEST(Packet, MalformedPacketsAreRefusedWithADatabaseError) {
+    const AnsiBytes good = SmallPacket();
+    // The layout of the small packet: "KDP" 'D' 1 | 2 | 2 "ID" 5 0 0 | 4 "NAME" 1 20 0 | 1 |
+    // 0 | 3 2 | 5 2 "ab".
+    ASSERT_EQ(good.size(), 28u);
+    auto with = [&](size_t at, char byte) {
+        AnsiBytes p = good;
+        p[at] = byte;
+        return p;
+    };
+    AnsiBytes duplicate = good;
+    duplicate.replace(12, 5, "\x02ID");
+    struct Case {
+        const char* Name;
+        AnsiBytes Packet;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"wrong magic", with(0, 'X')},
+        {"wrong kind", with(3, 'E')},
+        {"future version", with(4, 2)},
+        {"truncated", good.substr(0, good.size() - 1)},
+        {"trailing bytes", good + "x"},
+        {"column count beyond the packet", with(5, 100)},
+        {"unknown column type", with(9, 99)},
+        {"duplicate column", duplicate},
+        {"integer where text belongs", with(24, 3)},
+        {"text where integer belongs", with(22, 5)},
+        {"unknown tag", with(22, 9)},
+        {"bad update status", with(21, 7)},
+        {"row count beyond the packet", with(20, 120)},
+        {"text longer than the packet", with(25, 60)},
+        {"text not UTF-8", with(26, static_cast<char>(0xC3))},
+        {"nested rows in a plain column", with(22, 6)},
+        {"overlong integer",
+         good.substr(0, 22) + "\x03\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F" + good.substr(24)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_THROW(DecodeDataPacket(c.Packet), EDatabaseError);
+        if (c.Packet.size() > 3 && c.Packet[3] == 'D') {
+            AnsiBytes delta = c.Packet;
+            delta[3] = 'U';
+            EXPECT_THROW(DecodeDeltaPacket(delta), EDatabaseError);
+        }
+    }
+    EXPECT_NO_THROW(DecodeDataPacket(good));
+}
+
+TEST(Packet, DeeplyNestedSchemasAreRefused) {
+    // Each level: one data-set column holding the next level.
+    AnsiBytes p = "KDPD\x01";
+    for (int i = 0; i < 20; ++i) {
+        p += "\x01\x01N\x14\x00\x00";
+    }
+    p[p.size() - 1] = 0;
+    EXPECT_THROW(DecodeDataPacket(p), EDatabaseError);
+}
+
+TEST(Packet, ALoadedFileWithBadBytesLeavesTheDataSetAsItWas) {
+    TClientDataSet ds;
+    CreatePeople(ds);
+    AnsiBytes broken = PacketFromVariant(ds.Data());
+    broken.resize(broken.size() / 2);
+    EXPECT_THROW(ds.SetData(PacketToVariant(broken)), EDatabaseError);
+    EXPECT_THROW(ds.SetData(Variant("not a packet")), EDatabaseError);
+    EXPECT_TRUE(ds.Active());
+    EXPECT_EQ(ds.RecordCount(), 4);
+}
+
+} // namespace
