@@ -302,7 +302,7 @@ public:
     TImageList* Images() const { return images_; }
     void SetImages(TImageList* v) { images_ = v; Invalidate(); }
     bool ShowCaptions() const { return showCaptions_; }
-    void SetShowCaptions(bool v) { showCaptions_ = v; Invalidate(); }
+    void SetShowCaptions(bool v) { showCaptions_ = v; ArrangeButtons(); }
     bool Flat() const { return flat_; }
     void SetFlat(bool v) { flat_ = v; Invalidate(); }
     bool Wrapable() const { return wrapable_; }
