@@ -400,10 +400,16 @@ void TMainMenu::Unmerge(TMainMenu* menu) {
         Merge(nullptr);
 }
 
+void TMainMenu::Notification(TComponent* component, TOperation operation) {
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == merged_)
+        merged_ = nullptr;
+}
+
 std::vector<TMenuItem*> TMainMenu::VisibleTopItems() const {
     std::vector<TMenuItem*> result;
     std::vector<TMenuItem*> guests;
-    if (merged_ && !merged_->IsDestroying())
+    if (merged_)
         for (int i = 0; i < merged_->Items()->Count(); ++i)
             guests.push_back(merged_->Items()->Items(i));
     const auto replaced = [&](const TMenuItem* item) {
