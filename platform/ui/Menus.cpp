@@ -348,6 +348,21 @@ void TMenu::FillQMenu(QMenu& menu, const TMenuItem& parent) const {
             QMenu* sub = menu.addMenu(text);
             sub->setEnabled(item->Enabled());
             FillQMenu(*sub, *item);
+            // Opening a submenu clicks its item, whose handler may change the items first.
+            QObject::connect(sub, &QMenu::aboutToShow, sub, [this, sub, live = item->Liveness()] {
+                const auto self = live.lock();
+                if (!self || !*self)
+                    return;
+                try {
+                    (*self)->Click();
+                    if (*self) {
+                        sub->clear();
+                        FillQMenu(*sub, **self);
+                    }
+                } catch (...) {
+                    HandleUserActionException(*self);
+                }
+            });
             continue;
         }
         QAction* action = menu.addAction(text);
