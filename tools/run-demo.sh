@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Starts the report-format module in the stand-in host on the embedded app server and its
-# seeded database. Until the host exists this runs the test suite's summary instead.
+# seeded demo database (created beside the host on the first run). Extra arguments go to the
+# host (vantorhost --help lists them); without a display the host runs offscreen and saves a
+# picture of the module's window.
 set -euo pipefail
 build=$1; shift
-if [ -x "$build/bin/vantorhost" ]; then
-    exec "$build/bin/vantorhost" "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    export QT_QPA_PLATFORM=offscreen
+    if [ $# -eq 0 ]; then
+        # Nobody could see or close the window: take a picture of it instead.
+        set -- --screenshot "$build/kovi27-demo.png"
+        echo "No display: running offscreen; the module's window goes to $build/kovi27-demo.png."
+    fi
 fi
-echo "The host program is not built yet; running the tests instead."
-cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure
+exec "$build/bin/vantorhost" "$@"

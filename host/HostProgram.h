@@ -1,0 +1,39 @@
+// The stand-in host program: loads the module from its own folder, hands the controller a
+// manager object over the company database, opens the entry form and runs it.
+#pragma once
+
+#include "platform/core/Types.h"
+
+#include <iosfwd>
+#include <optional>
+
+namespace kovi::host {
+
+using platform::String;
+
+struct THostOptions {
+    String ModuleFile;      // default: KOVI27C.so beside the host
+    String DatabaseFile;    // default: vantor-demo.db beside the host, seeded when missing
+    String MessagesFile;    // default: messages.txt beside the host
+    String PhrasesFile;     // default: phrases.txt beside the host
+    String UserID = "ADMIN";
+    String CompanyID = "DEMO";
+    String DataBase = "DEMO";
+    std::optional<String> Condition;
+    int StartAction = 0;
+    int Rights = 255;
+    String StartParam;
+    bool Modal = false;
+    String ScreenshotFile;
+};
+
+// The options of the command line with the defaults filled in; none after printing what is
+// wrong (or the usage, for --help) to `out`.
+std::optional<THostOptions> ParseHostCommandLine(int argc, const char* const* argv,
+                                                 std::ostream& out);
+void PrintHostUsage(std::ostream& out);
+
+// Runs the module until its form is gone; the process's exit code.
+int RunHost(const THostOptions& options, std::ostream& log);
+
+} // namespace kovi::host
