@@ -7,6 +7,7 @@
 // each routine names ("" for date texts, 0 for dates, "0" for ReformatDateStr, ...).
 #pragma once
 
+#include "foundation/AlertLog.h"
 #include "platform/core/Types.h"
 #include "platform/core/Variant.h"
 #include "platform/text/CodePage.h"
@@ -129,8 +130,8 @@ String WideToAnsiCP(std::string_view w, platform::CodePage codePage);
 String AnsiToWideCP(std::string_view s, platform::CodePage codePage);
 
 // How a routine reports a failure to the alert log: log name, text, period ("D" daily, "M"
-// monthly, "Y" yearly); true when the line was written. The default writes nothing until the
-// alert log is wired in here.
+// monthly, "Y" yearly); true when the line was written. The routines write to the alert log
+// (WriteAlertLog) unless told otherwise; NoAlertLog writes nothing.
 using TAlertLogWriter =
     std::function<bool(const String& logName, const String& text, const String& period)>;
 bool NoAlertLog(const String& logName, const String& text, const String& period);
@@ -144,8 +145,8 @@ bool NoAlertLog(const String& logName, const String& text, const String& period)
 // to the application server). A failure is written to the log "libstrs" and ends the walk; the
 // result then holds what was converted so far.
 Variant VarWideToAnsiCP(const Variant& v, platform::CodePage codePage,
-                        const TAlertLogWriter& log = NoAlertLog);
+                        const TAlertLogWriter& log = WriteAlertLog);
 Variant VarAnsiToWideCP(const Variant& v, platform::CodePage codePage,
-                        const TAlertLogWriter& log = NoAlertLog);
+                        const TAlertLogWriter& log = WriteAlertLog);
 
 } // namespace kovi

@@ -1,6 +1,7 @@
 #include "foundation/TarvixIni.h"
 
 #include "foundation/LibStrs.h"
+#include "foundation/PasswordScramble.h"
 #include "platform/core/StringUtils.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/IniFiles.h"
@@ -77,6 +78,7 @@ std::optional<String> KeepStoredPassword(const String& stored) { return stored; 
 TTarvixIniEnvironment TTarvixIniEnvironment::System() {
     TTarvixIniEnvironment environment;
     environment.UserName = [] { return platform::UserName(); };
+    environment.DecodePassword = TryDecodeSQLSa;
     return environment;
 }
 

@@ -54,8 +54,8 @@ TConvertMode DBConvertModeOf(const String& uiCodePage, const String& dbCodePage)
 String MakeAbsolutePath(const String& path, const String& baseFolder);
 
 // Turns a stored database password back into the password; nullopt when Stored is no valid
-// stored form. The scrambling belongs to the exception-report module, which supplies the real
-// decoder; until it is wired in, KeepStoredPassword stands in and gives the stored text as it is.
+// stored form. The system's decoder is TryDecodeSQLSa (PasswordScramble.h); KeepStoredPassword
+// gives the stored text as it is, for readers that want no passwords (the log writers).
 using TPasswordDecoder = std::function<std::optional<String>(const String& stored)>;
 std::optional<String> KeepStoredPassword(const String& stored);
 
@@ -65,7 +65,7 @@ struct TTarvixIniEnvironment {
     std::function<String()> UserName;
     TPasswordDecoder DecodePassword = KeepStoredPassword;
 
-    // The system's user name and KeepStoredPassword.
+    // The system's user name and TryDecodeSQLSa.
     static TTarvixIniEnvironment System();
 };
 

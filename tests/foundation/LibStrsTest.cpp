@@ -420,7 +420,7 @@ TEST(CodePages, FailuresAreLoggedAndGiveWhatWasConverted) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[1].starts_with("libstrs|D|LINE[115] ")) << lines[1];
 
-    EXPECT_EQ(VarAnsiToWideCP(Variant("报"), 936).AsString(), "报") << "no log by default";
+    EXPECT_EQ(VarAnsiToWideCP(Variant("报"), 936, NoAlertLog).AsString(), "报");
     EXPECT_EQ(WideToAnsiCP("报", 950), "报") << "the text routines keep the text";
 }
 
