@@ -1,0 +1,275 @@
+#include "foundation/LanguageController.h"
+
+#include "platform/core/Rtti.h"
+#include "platform/sys/Paths.h"
+#include "platform/sys/SystemInfo.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "tests/foundation/LanguageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+using namespace kovi;
+using namespace kovi::testing;
+using platform::NewComponent;
+using platform::TForm;
+
+namespace {
+
+TEST(LanguageFolder, FollowsTheInterfaceCodePageAndNeedsTheFolder) {
+    struct Case {
+        const char* UICodePage;
+        const char* Folder; // created below the client folder; "" for none
+        const char* Expected; // below the client folder; "" for the empty result
+    };
+    const Case cases[] = {
+        {"936", "MultiLanguage/CHS", "MultiLanguage/CHS/"},
+        {"950", "MultiLanguage/CHT", "MultiLanguage/CHT/"},
+        {"437", "MultiLanguage/ENG", "MultiLanguage/ENG/"},
+        {"950", "multilanguage/cht", "multilanguage/cht/"},
+        {"950", "", ""},
+        {"950", "MultiLanguage/CHS", ""},
+        {"1252", "MultiLanguage/ENG", ""},
+    };
+    for (const Case& c : cases) {
+        const LanguageMachine machine(c.UICodePage);
+        if (*c.Folder != '\0')
+            std::filesystem::create_directories(machine.ClientPath() + c.Folder);
+        const String expected = *c.Expected == '\0' ? String() : machine.ClientPath() + c.Expected;
+        EXPECT_EQ(GetMultiLanguageDir(dtClient), expected) << c.UICodePage << " " << c.Folder;
+    }
+}
+
+TEST(LanguageFolder, PackageNameNamesTheFileAndABareNameIsNeverRead) {
+    const LanguageMachine machine("950");
+    {
+        std::filesystem::create_directories(machine.ClientPath() + "MultiLanguage/CHT");
+        TQmLangController controller(nullptr);
+        controller.SetLangPackageName("TfrmBase");
+        EXPECT_EQ(controller.FileName(), machine.ClientPath() + "MultiLanguage/CHT/TfrmBase.Lng");
+    }
+    std::filesystem::remove_all(machine.ClientPath() + "MultiLanguage");
+    // Without the folder the name is bare; a file of that name in the current folder stays
+    // unread.
+    machine.Folder().Write("cwd/TfrmBase.Lng", "<TfrmBase Caption=\"planted\"/>");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(machine.Folder() / "cwd");
+    TQmLangController controller(nullptr);
+    controller.SetLangPackageName("TfrmBase");
+    EXPECT_EQ(controller.FileName(), "TfrmBase.Lng");
+    EXPECT_FALSE(LanguageFileExists(controller.FileName()));
+    EXPECT_THROW(controller.SetActive(true), LanguageControllerError);
+    EXPECT_FALSE(controller.Active());
+    EXPECT_EQ(GetLangMessage(dtClient, "TfrmBase", "TfrmBase", "default"), "default");
+    std::filesystem::current_path(previous);
+}
+
+// A form with one component of each kind the language files address.
+class LanguageFileTest : public ::testing::Test {
+protected:
+    LanguageFileTest() {
+        form_->SetName("frmTest");
+        button_->SetName("btnAdd");
+        memo_->SetName("mmoNote");
+        memo_->Lines()->Add("one");
+        listView_->SetName("lvList");
+        for (int i = 0; i < 3; ++i)
+            listView_->Columns()->Add();
+        listView_->Items()->Add();
+        panel_->SetName("pnlTop");
+        combo_->SetName("cboKind");
+        combo_->Items()->SetText("甲\n乙\n丙");
+        combo_->SetItemIndex(1);
+        inner_->SetName("lblInner");
+    }
+
+    void Apply(const String& xml) {
+        controller_->Lines()->SetText(xml);
+        controller_->SetActive(true);
+        controller_->GetReader().ReadComponent(form_.get());
+    }
+
+    String ColumnCaption(int index) const {
+        return platform::GetStrProp(*listView_->Columns()->Items(index), "Caption");
+    }
+
+    LanguageMachine machine_{"936"};
+    std::unique_ptr<TForm> form_{NewComponent<TForm>(nullptr)};
+    TQmLangController* controller_ = NewComponent<TQmLangController>(form_.get());
+    TTextControl* button_ = NewComponent<TTextControl>(form_.get());
+    TMemo* memo_ = NewComponent<TMemo>(form_.get());
+    TCustomListView* listView_ = NewComponent<TCustomListView>(form_.get());
+    TTextControl* panel_ = NewComponent<TTextControl>(form_.get());
+    TCustomComboBox* combo_ = NewComponent<TCustomComboBox>(form_.get());
+    // Owned by the panel, so that excluding the panel still reaches it.
+    TTextControl* inner_ = NewComponent<TTextControl>(panel_);
+};
+
+TEST_F(LanguageFileTest, AttributesSetPropertiesByPath) {
+    Apply(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Lang Caption="窗体" Hint="根">
+  <btnAdd Caption="新增" Hint="新增一笔" Font.Name="Tahoma" Unknown="x" Font.Missing="y"/>
+  <mmoNote Lines_3="四"/>
+  <lvList Columns_1.Caption="第二" Columns_9.Caption="无" Items_0.Caption="项"/>
+  <pnlTop Color="clRed" Caption="上"/>
+  <cboKind Items_0="首"/>
+  <nested><lblInner Caption="内"/></nested>
+  <btnAdd Caption="second element is not used"/>
+</Lang>)");
+    EXPECT_EQ(form_->Caption(), "窗体");
+    EXPECT_EQ(form_->Hint(), "根");
+    EXPECT_EQ(button_->Caption(), "新增");
+    EXPECT_EQ(button_->Hint(), "新增一笔");
+    EXPECT_EQ(button_->Font()->Name(), "Tahoma");
+    ASSERT_EQ(memo_->Lines()->Count(), 4);
+    EXPECT_EQ(memo_->Lines()->Text(), "one\r\n\r\n\r\n四\r\n");
+    EXPECT_EQ(ColumnCaption(1), "第二");
+    EXPECT_EQ(ColumnCaption(0), "");
+    EXPECT_EQ(ColumnCaption(2), "");
+    EXPECT_EQ(platform::GetStrProp(*listView_->Items()->Items(0), "Caption"), "项");
+    EXPECT_EQ(panel_->Color(), platform::clRed);
+    EXPECT_EQ(panel_->Caption(), "上");
+    EXPECT_EQ(combo_->Items()->Get(0), "首");
+    EXPECT_EQ(combo_->ItemIndex(), 1);
+    EXPECT_EQ(inner_->Caption(), "内");
+}
+
+TEST_F(LanguageFileTest, BadValuesAreIgnoredAndExcludedComponentsKeepTheirTexts) {
+    panel_->SetColor(platform::clBlue);
+    platform::TStringList excluded;
+    excluded.Add("  PNLTOP ");
+    controller_->SetExcludeControls(&excluded);
+    Apply(R"(<Lang><pnlTop Color="clRedd" Caption="上"/><lblInner Caption="内"/>
+             <btnAdd Color="clBlack" Caption="新增"/></Lang>)");
+    EXPECT_EQ(panel_->Color(), platform::clBlue);
+    EXPECT_EQ(panel_->Caption(), "");
+    EXPECT_EQ(inner_->Caption(), "内");
+    EXPECT_EQ(button_->Caption(), "新增");
+    EXPECT_EQ(button_->Color(), platform::clBlack);
+}
+
+TEST_F(LanguageFileTest, LoadEventsSurroundEachElement) {
+    std::vector<String> calls;
+    controller_->BeforeLoadComponent = [&](TComponent* c, const XmlNode& n) {
+        calls.push_back("before " + c->Name() + " " + n.NodeName());
+    };
+    controller_->AfterLoadComponent = [&](TComponent* c, const XmlNode& n) {
+        calls.push_back("after " + c->Name() + " " + n.NodeName());
+    };
+    Apply("<Lang><btnAdd Caption='a'/></Lang>");
+    const std::vector<String> expected = {"before frmTest Lang", "after frmTest Lang",
+                                          "before btnAdd btnAdd", "after btnAdd btnAdd"};
+    EXPECT_EQ(calls, expected);
+}
+
+TEST(LanguageController, OpeningAndClosing) {
+    const LanguageMachine machine("936");
+    TQmLangController controller(nullptr);
+    std::vector<String> events;
+    controller.BeforeOpen = [&](platform::TObject*) { events.push_back("BeforeOpen"); };
+    controller.AfterOpen = [&](platform::TObject*) { events.push_back("AfterOpen"); };
+    controller.BeforeClose = [&](platform::TObject*) { events.push_back("BeforeClose"); };
+    controller.AfterClose = [&](platform::TObject*) { events.push_back("AfterClose"); };
+
+    try {
+        controller.SetActive(true);
+        FAIL() << "opened without a file";
+    } catch (const LanguageControllerError& error) {
+        EXPECT_EQ(error.Message, "Cannot Find File !");
+    }
+    EXPECT_THROW(controller.GetReader(), LanguageControllerError);
+
+    const String broken = machine.WriteClientFile("Broken.Lng", "<Lang><a></Lang>");
+    controller.SetFileName(broken);
+    EXPECT_THROW(controller.SetActive(true), LanguageControllerError);
+    EXPECT_FALSE(controller.Active());
+
+    const String good = machine.WriteClientFile("Good.Lng", "<Lang/>");
+    controller.SetFileName(good);
+    events.clear();
+    controller.SetActive(true);
+    EXPECT_TRUE(controller.Active());
+    controller.SetActive(true);
+    // Changing the file closes.
+    controller.SetFileName(broken);
+    EXPECT_FALSE(controller.Active());
+    EXPECT_EQ(events, (std::vector<String>{"BeforeOpen", "AfterOpen", "BeforeClose", "AfterClose"}));
+
+    // Lines take over from the file and clear its name.
+    controller.Lines()->SetText("<Lang/>");
+    EXPECT_EQ(controller.FileName(), "");
+    controller.SetActive(true);
+    EXPECT_TRUE(controller.Active());
+    controller.Lines()->Add("<!-- changed -->");
+    EXPECT_FALSE(controller.Active());
+}
+
+TEST(LanguageController, StreamedActiveWaitsForLoaded) {
+    const LanguageMachine machine("936");
+    TQmLangController controller(nullptr);
+    controller.Lines()->SetText("<Lang/>");
+    controller.BeginLoading();
+    platform::SetPropValue(controller, "Active", platform::Variant(true));
+    EXPECT_FALSE(controller.Active());
+    controller.EndLoading();
+    EXPECT_TRUE(controller.Active());
+}
+
+TEST(LanguageMessages, ComeFromTheMsgAttributeOrTheDefault) {
+    const LanguageMachine machine("936");
+    machine.WriteClientFile("MultiLanguage/CHS/TfrmBase.Lng",
+                            R"(<?xml version="1.0" encoding="GB2312"?>)"
+                            "\n<Lang><M001 Msg=\"\xB1\xA3\xB4\xE6\"/><M002 Msg=\"\"/>"
+                            "<M003 Caption=\"x\"/></Lang>");
+    struct Case {
+        const char* Package;
+        const char* Id;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"TfrmBase", "M001", "保存"},      // read in the declared encoding
+        {"TfrmBase", "M002", ""},          // present but empty
+        {"TfrmBase", "M003", "default"},   // no Msg attribute
+        {"TfrmBase", "M004", "default"},   // no element
+        {"TfrmOther", "M001", "default"},  // no file
+        {"TfrmBase", "bad id[", "default"}, // no name: the expression does not parse
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetLangMessage(dtClient, c.Package, c.Id, "default"), c.Expected) << c.Id;
+}
+
+// The files the build lays out beside the module: every language has the same files and
+// messages, and each message has a text.
+TEST(ShippedLanguageFiles, HoldTheSameMessagesInEveryLanguage) {
+    const String installation = platform::ExtractFilePath(platform::ExecutableFileName());
+    std::map<String, std::vector<String>> messagesByFile;
+    for (const char* language : {"CHS", "CHT", "ENG"}) {
+        const auto folder = std::filesystem::path(installation) / "MultiLanguage" / language;
+        ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+        std::map<String, std::vector<String>> messages;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            platform::XmlDocument document;
+            ASSERT_TRUE(document.Load(entry.path().string())) << entry.path();
+            const XmlNode root = document.DocumentElement();
+            // The root's attributes would apply to the form itself.
+            EXPECT_EQ(root.AttributeCount(), 0) << entry.path();
+            EXPECT_EQ(root.NodeName() + ".Lng", entry.path().filename().string());
+            std::vector<String>& ids = messages[entry.path().filename().string()];
+            for (const XmlNode& message : root.ChildNodes()) {
+                ids.push_back(message.NodeName());
+                EXPECT_FALSE(message.Attribute("Msg").Text().empty())
+                    << entry.path() << " " << message.NodeName();
+            }
+        }
+        if (messagesByFile.empty())
+            messagesByFile = messages;
+        else
+            EXPECT_EQ(messages, messagesByFile) << language;
+    }
+    EXPECT_FALSE(messagesByFile.empty());
+}
+
+} // namespace
