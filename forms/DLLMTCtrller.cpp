@@ -106,8 +106,10 @@ void TDLLMTCtrller::CreateForm() {
         throw platform::Exception("QMC DLL Internal Error :\rNot Assign \"frmRadicalClass\" varible");
     if (!frmRadicalClass->InheritsFrom(TfrmRadical::StaticClass()))
         throw platform::Exception("QMC DLL Internal Error :\r\"frmRadicalClass\" is no form of the module");
-    platform::TObject* const made = frmRadicalClass->Create(nullptr);
-    form_ = &made->As<TfrmRadical>();
+    std::unique_ptr<platform::TObject> made(frmRadicalClass->Create(nullptr));
+    TfrmRadical& form = made->As<TfrmRadical>();
+    static_cast<void>(made.release()); // owned by the controller as form_ from here on
+    form_ = &form;
     attached_ = false;
     link_->FreeNotification(form_);
     form_->SetModuleFileName(platform::ModuleFileName(reinterpret_cast<const void*>(&StartModeOf)));

@@ -169,6 +169,7 @@ int RunHost(const THostOptions& options, std::ostream& log) {
     serverOptions.DatabaseFile = options.DatabaseFile;
     const platform::OleFactoryRegistration appServer = appserver::RegisterAppServer(serverOptions);
     const platform::OleFactoryRegistration manager = RegisterWorkManager(services);
+    const platform::OleFactoryRegistration accountPicker = RegisterAccountTreePicker(services);
 
     const platform::TDynamicLibrary module(options.ModuleFile);
     const auto getController = module.FunctionNamed<TGetControllerFunction>(GetControllerExportName);

@@ -138,7 +138,21 @@ private:
     Variant counter_;
 };
 
+// The account picker "CodeWinC.Class1": ShowTree([table, company, database, text, query,
+// user]) gives the chosen account number, or the text as it came when the user cancels.
+class TAccountTreePicker : public platform::TAutomationObject {
+public:
+    explicit TAccountTreePicker(std::shared_ptr<THostServices> services);
+
+    String ShowTree(const Variant& request);
+
+private:
+    TLookupWindowService lookup_;
+};
+
 // Registers "VantorWorkCenter.Manager" over the services for as long as it lives.
 platform::OleFactoryRegistration RegisterWorkManager(std::shared_ptr<THostServices> services);
+// Registers "CodeWinC.Class1".
+platform::OleFactoryRegistration RegisterAccountTreePicker(std::shared_ptr<THostServices> services);
 
 } // namespace kovi::host

@@ -155,4 +155,33 @@ Variant TLookupWindowService::LookupRows(const Variant& request) {
     return platform::VarArrayOf(std::move(result));
 }
 
+TAccountTreePicker::TAccountTreePicker(std::shared_ptr<THostServices> services)
+    : lookup_(std::move(services)) {
+    AddMethod("ShowTree", [this](Arguments& args) {
+        RequireArgumentCount(args, 1);
+        return Variant(ShowTree(args[0]));
+    });
+}
+
+String TAccountTreePicker::ShowTree(const Variant& request) {
+    const String text = platform::VarToStr(ElementOr(request, 3));
+    std::vector<Variant> lookup(19);
+    lookup[0] = ElementOr(request, 0);
+    lookup[1] = ElementOr(ElementOr(request, 4), 1);
+    lookup[4] = text;
+    lookup[5] = ElementOr(request, 1);
+    lookup[6] = ElementOr(request, 2);
+    lookup[9] = false;
+    lookup[18] = ElementOr(request, 5);
+    const Variant rows = lookup_.LookupRows(platform::VarArrayOf(std::move(lookup)));
+    return rows.IsArray() && platform::VarArrayHighBound(rows, 1) >= 0 ? platform::VarToStr(rows[0][0])
+                                                                      : text;
+}
+
+platform::OleFactoryRegistration RegisterAccountTreePicker(std::shared_ptr<THostServices> services) {
+    return platform::RegisterOleFactory("CodeWinC.Class1", [services] {
+        return std::make_shared<TAccountTreePicker>(services);
+    });
+}
+
 } // namespace kovi::host

@@ -233,5 +233,18 @@ TEST_F(HostFixture, DatePhraseCharacterAndCalculatorDialogsAnswerThroughTheServi
     EXPECT_EQ(calculation[0], Variant("42"));
 }
 
+TEST_F(HostFixture, TheAccountPickerGivesTheChosenAccountOrKeepsTheText) {
+    const auto registration = RegisterAccountTreePicker(services_);
+    const OleObject picker(platform::CreateOleObject("CodeWinC.Class1"));
+    const Variant request = VarArrayOf({"ACTMA", "DEMO", "DEMO", "1", VarArrayOf({"ACTMA", "39",
+                                        VarArrayOf({""})}), "ADMIN"});
+    dialogs_->Rows = std::vector<std::size_t>{0};
+    const Variant chosen = picker.Call("ShowTree", {request});
+    EXPECT_EQ(chosen, Variant(dialogs_->ShownTable.Rows.at(0).at(0)));
+    EXPECT_EQ(dialogs_->ShownSearch, "1");
+    dialogs_->Rows.reset();
+    EXPECT_EQ(picker.Call("ShowTree", {request}), Variant("1"));
+}
+
 } // namespace
 } // namespace kovi::host
