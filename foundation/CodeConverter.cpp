@@ -300,18 +300,23 @@ void TCodeConverter::ConvertLineList(TStrings& lines, TConvertMode mode) const {
     }
 }
 
+void TCodeConverter::ConvertStrProp(TObject* object, std::string_view name,
+                                    TConvertMode mode) const {
+    if (object == nullptr || !HasTextProp(*object, name))
+        return;
+    const String text = GetStrPropByName(object, name);
+    const String converted = ConvertText(mode, text);
+    if (converted != text)
+        SetStrPropByName(object, name, converted);
+}
+
 void TCodeConverter::ConvertCaption(TComponent* component, TConvertMode mode) const {
-    if (component != nullptr && HasTextProp(*component, "Caption"))
-        SetStrPropByName(component, "Caption",
-                         ConvertText(mode, GetStrPropByName(component, "Caption")));
+    ConvertStrProp(component, "Caption", mode);
 }
 
 void TCodeConverter::ConvertHint(TComponent* component, TConvertMode mode) const {
-    if (component == nullptr)
-        return;
     for (const char* name : {"Hint", "ButtonHint"})
-        if (HasTextProp(*component, name))
-            SetStrPropByName(component, name, ConvertText(mode, GetStrPropByName(component, name)));
+        ConvertStrProp(component, name, mode);
 }
 
 void TCodeConverter::ConvertFont(TComponent* component, TConvertMode mode) const {
@@ -342,8 +347,7 @@ void TCodeConverter::ConvertLines(TComponent* component, TConvertMode mode) cons
 }
 
 void TCodeConverter::ConvertTextProp(TComponent* component, TConvertMode mode) const {
-    if (component != nullptr && HasTextProp(*component, "Text"))
-        SetStrPropByName(component, "Text", ConvertText(mode, GetStrPropByName(component, "Text")));
+    ConvertStrProp(component, "Text", mode);
 }
 
 void TCodeConverter::ConvertStyle(TComponent* component, TConvertMode mode) const {
@@ -368,8 +372,7 @@ void TCodeConverter::ConvertPanels(TComponent* component, TConvertMode mode) con
         return;
     if (TCollection* panels = CollectionProp(*component, "Panels"))
         for (int i = 0; i < panels->Count(); ++i)
-            if (TCollectionItem* panel = panels->Items(i); HasTextProp(*panel, "Text"))
-                SetStrPropByName(panel, "Text", ConvertText(mode, GetStrPropByName(panel, "Text")));
+            ConvertStrProp(panels->Items(i), "Text", mode);
 }
 
 // ---- Forms -----------------------------------------------------------------------------------
@@ -463,15 +466,11 @@ bool TCodeConverter::ConvertExcluded(TComponent& component, TConvertMode mode) c
 void TCodeConverter::ConvertListView(TComponent& listView, TConvertMode mode) const {
     if (TCollection* columns = CollectionProp(listView, "Columns"))
         for (int i = 0; i < columns->Count(); ++i)
-            if (TCollectionItem* column = columns->Items(i); HasTextProp(*column, "Caption"))
-                SetStrPropByName(column, "Caption",
-                                 ConvertText(mode, GetStrPropByName(column, "Caption")));
+            ConvertStrProp(columns->Items(i), "Caption", mode);
     if (TCollection* items = CollectionProp(listView, "Items"))
         for (int i = 0; i < items->Count(); ++i) {
             TCollectionItem* item = items->Items(i);
-            if (HasTextProp(*item, "Caption"))
-                SetStrPropByName(item, "Caption",
-                                 ConvertText(mode, GetStrPropByName(item, "Caption")));
+            ConvertStrProp(item, "Caption", mode);
             if (TStrings* subItems = StringsProp(*item, "SubItems"))
                 ConvertLineList(*subItems, mode);
         }
@@ -496,9 +495,7 @@ void TCodeConverter::ConvertByKind(TComponent& component, TConvertMode mode, boo
         for (const char* name : {"Items", "BeginWords", "FinalWords"})
             if (TStrings* lines = StringsProp(component, name))
                 ConvertLineList(*lines, mode);
-        if (HasTextProp(component, "HintWord"))
-            SetStrPropByName(&component, "HintWord",
-                             ConvertText(mode, GetStrPropByName(&component, "HintWord")));
+        ConvertStrProp(&component, "HintWord", mode);
         for (const TPropInfo* property : GetPropInfos(component))
             if (property->Kind() == tkClass)
                 if (auto* listView = dynamic_cast<TComponent*>(property->GetObject(component));
@@ -524,8 +521,7 @@ void TCodeConverter::ConvertByKind(TComponent& component, TConvertMode mode, boo
     if (ClassChainHas(component, "TCustomTreeView"))
         if (TCollection* nodes = CollectionProp(component, "Items"))
             for (int i = 0; i < nodes->Count(); ++i)
-                if (TCollectionItem* node = nodes->Items(i); HasTextProp(*node, "Text"))
-                    SetStrPropByName(node, "Text", ConvertText(mode, GetStrPropByName(node, "Text")));
+                ConvertStrProp(nodes->Items(i), "Text", mode);
     if (auto* grid = dynamic_cast<IConvertibleCells*>(&component))
         grid->ConvertCells([&](const String& text) { return ConvertText(mode, text); },
                            [&](TFont& font) { SetChineseFont(mode, &font); });

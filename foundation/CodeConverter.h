@@ -121,6 +121,7 @@ public:
 private:
     bool InterfaceNeedsConversion() const { return uiConvertMode_ != cvmNone; }
     String ConvertText(TConvertMode mode, const String& text) const;
+    void ConvertStrProp(platform::TObject* object, std::string_view name, TConvertMode mode) const;
     void ConvertLineList(platform::TStrings& lines, TConvertMode mode) const;
     Variant ConvertArray(TConvertMode mode, const Variant& value) const;
     Variant ReverseConvert(TConvertMode mode, const Variant& value) const;

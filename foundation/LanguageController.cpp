@@ -78,6 +78,11 @@ TLanguageController::TLanguageController(TComponent* owner)
     : TComponent(owner), lines_(std::make_unique<TStringList>()),
       excludeControls_(std::make_unique<TStringList>()) {
     lines_->OnChange = TNotifyEvent(this, &TLanguageController::LinesChanged);
+    // The open reader follows every change of the list, however it is made.
+    excludeControls_->OnChange = [this](TObject*) {
+        if (reader_)
+            reader_->SetExcludeControls(*excludeControls_);
+    };
 }
 
 TLanguageController::~TLanguageController() = default;
@@ -117,8 +122,6 @@ void TLanguageController::SetExcludeControls(const TStrings* names) {
         excludeControls_->Clear();
     else
         excludeControls_->Assign(names);
-    if (reader_)
-        reader_->SetExcludeControls(*excludeControls_);
 }
 
 bool TLanguageController::Active() const {

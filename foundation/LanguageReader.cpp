@@ -6,6 +6,7 @@
 #include "platform/ui/Forms.h"
 
 #include <charconv>
+#include <optional>
 #include <vector>
 
 namespace kovi {

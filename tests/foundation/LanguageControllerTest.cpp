@@ -140,13 +140,18 @@ TEST_F(LanguageFileTest, AttributesSetPropertiesByPath) {
 TEST_F(LanguageFileTest, BadValuesAreIgnoredAndExcludedComponentsKeepTheirTexts) {
     panel_->SetColor(platform::clBlue);
     platform::TStringList excluded;
-    excluded.Add("  PNLTOP ");
+    excluded.Add("btnAdd");
     controller_->SetExcludeControls(&excluded);
-    Apply(R"(<Lang><pnlTop Color="clRedd" Caption="上"/><lblInner Caption="内"/>
-             <btnAdd Color="clBlack" Caption="新增"/></Lang>)");
+    controller_->Lines()->SetText(R"(<Lang><pnlTop Color="clRedd" Caption="上"/>
+        <lblInner Color="clRedd" Caption="内"/><btnAdd Color="clBlack" Caption="新增"/></Lang>)");
+    controller_->SetActive(true);
+    // The open reader takes changes made to the list itself.
+    controller_->ExcludeControls()->SetText("  PNLTOP ");
+    controller_->GetReader().ReadComponent(form_.get());
     EXPECT_EQ(panel_->Color(), platform::clBlue);
     EXPECT_EQ(panel_->Caption(), "");
     EXPECT_EQ(inner_->Caption(), "内");
+    EXPECT_EQ(inner_->Color(), platform::clBtnFace);
     EXPECT_EQ(button_->Caption(), "新增");
     EXPECT_EQ(button_->Color(), platform::clBlack);
 }
