@@ -1,0 +1,43 @@
+// What a data module asks of the form that owns it: message boxes, the conversion of texts for
+// display and back, the program identifier and the language texts of its classes.
+//
+// The document form implements this interface; the data module finds it on its owner. Every
+// operation has a default that stands for an owner without these settings (a message box of
+// the platform's dialogs, no conversion, no program identifier, the built-in texts), so a data
+// module also works under an owner that is not a form, as in tools and tests.
+#pragma once
+
+#include "platform/core/Types.h"
+#include "platform/core/Variant.h"
+#include "platform/ui/Dialogs.h"
+
+namespace kovi {
+
+class IDataModuleOwner {
+public:
+    virtual ~IDataModuleOwner() = default;
+
+    // Shows Text in a message box of the given kind and buttons; the modal result of the
+    // chosen button.
+    virtual platform::TModalResult ShowFormMessage(const platform::String& text,
+                                                   platform::TMsgDlgType dialogType,
+                                                   platform::TMsgDlgButtons buttons) {
+        return platform::MessageDlg(text, dialogType, buttons, 0);
+    }
+    // A text (or a variant holding texts) converted for display, and back from display.
+    virtual platform::Variant ConvertUIText(const platform::Variant& value) const { return value; }
+    virtual platform::Variant UnconvertUIText(const platform::Variant& value) const {
+        return value;
+    }
+    // The running program's identifier ("KOVI27"); empty when the owner does not know it.
+    virtual platform::String GetProgramID() const { return {}; }
+    // The language text of Key for the class ClassName, DefaultText when the language files
+    // hold none.
+    virtual platform::String GetLangText(const platform::String& /*className*/,
+                                         const platform::String& /*key*/,
+                                         const platform::String& defaultText) const {
+        return defaultText;
+    }
+};
+
+} // namespace kovi

@@ -1,0 +1,128 @@
+// TdmRadical: the root of the data-module chain (TdmRadical, TdmBase, TdmSingle, TdmDouble, the
+// program's data module). It connects the module to the application server, logs in with the
+// identity the form's brokers hold, keeps the server data in the brokers, connects the
+// lookup-data connection and lets the levels above open their data sets. It holds the
+// application server object through which the module calls the server late-bound, today's date
+// of the server for the audit fields, and the audit-field services every document table needs.
+//
+// Each document form owns one data module; the form hands it the brokers before the login.
+#pragma once
+
+#include "data/Brokers.h"
+#include "data/DataModuleOwner.h"
+#include "foundation/LibStrs.h"
+#include "platform/data/WwDataSets.h"
+#include "platform/remote/ObjectBroker.h"
+#include "platform/remote/SocketConnection.h"
+#include "platform/ui/Forms.h"
+
+namespace kovi {
+
+// The class of the application server object created in this process when the configured
+// server is this machine.
+inline constexpr const char* LocalAppServerClassName = "MXLT52S.Class1";
+// Deployment setting: the class name of the lookup-data server (its connection's ServerName).
+inline constexpr const char* LookupDataServerClassName = "LookupData.Class1";
+inline constexpr const char* LookupDataServerGUID = "{BB19C8CE-93C6-11D2-B924-0080C8938389}";
+
+class TdmRadical : public platform::TDataModule {
+    KOVI_CLASS(TdmRadical, platform::TDataModule)
+
+public:
+    explicit TdmRadical(platform::TComponent* owner);
+    ~TdmRadical() override;
+
+    // --- Components -------------------------------------------------------------------------
+    // Detached from the connection at every login, so it never chooses a server.
+    platform::TSimpleObjectBroker* SOB;
+    // The application server connection; address and port are replaced at login.
+    platform::TSocketConnection* MIDAS;
+    // The saved query schemes (provider "pvdConSave").
+    platform::TwwClientDataSet* cdsSaveCondition;
+    // The lookup-data server, opened beside the application server; nothing is called on it.
+    platform::TSocketConnection* scLookUpData;
+
+    // --- Fields -----------------------------------------------------------------------------
+    // The company's date layout code (SYS001, 1 to 5) and date separator (SYS002), copied from
+    // the form after the login.
+    int DateLayout = 0;
+    platform::String DateSeparator;
+    // Sent as item 4 of the login; set when the module is created.
+    bool LoginFlag = false;
+    // The server's date "YYYYMMDD" for the audit fields; empty until LoadServerToday.
+    platform::String Today;
+    // The application server object; empty until the login.
+    platform::Variant AppServer;
+
+    // The form's brokers (not owned); the form sets them before the login.
+    TBrokers* Brokers() const { return brokers_; }
+    void SetBrokers(TBrokers* brokers);
+    // The owner form's call-backs; the interface's defaults when the owner is no such form.
+    IDataModuleOwner& OwnerForm() const { return *ownerForm_; }
+
+    // --- Virtual operations, in slot order ---------------------------------------------------
+    // Defaults of a new head record; empty here.
+    virtual void NewRecordDefaults() {}
+    // Stamps the audit fields of the record being inserted or edited (see AuditFields.h).
+    virtual void StampAuditFields(platform::TDataSet* dataSet);
+    // Whether the application server is the in-process one of this machine.
+    virtual bool IsLocalServer() = 0;
+
+    // --- Dynamic operations, in dispatch order -----------------------------------------------
+    // Opens the document's data sets; there are none at this level.
+    virtual bool OpenDocument() { return false; }
+    // Connects to the application server of the client configuration's first server, logs in,
+    // keeps the server data in the brokers and opens the data sets. True when the server
+    // accepted the login. A refused login still loads the server data (empty for a session
+    // without a login) and opens the data sets, whose providers then deliver no rows; the form
+    // takes its no-rights state. Exceptions pass to the caller.
+    virtual bool Login();
+    // Connects scLookUpData at the address and port of MIDAS. Always true when it returns.
+    virtual bool ConnectLookupServer();
+    // Applies the data set's changes to the server (ApplyDataSetUpdates with the brokers).
+    virtual bool ApplyDataSet(platform::TClientDataSet* dataSet);
+    // Opens every closed client data set of the module that is nested in a master.
+    virtual void OpenNestedDataSets();
+
+    // --- Services -----------------------------------------------------------------------------
+    // Whether the last login was accepted; false before any login, and already decided when a
+    // step after the server's answer raises.
+    bool LoginAccepted() const { return loginAccepted_; }
+    // Refreshes Today from the server ("TODAY"), the local date when the call fails; without an
+    // application server Today is left as it was.
+    void LoadServerToday();
+    // "name=value" joined by " and " for the comma-separated Fields of the current record; see
+    // the source for the naming and quoting rules.
+    static void BuildKeyCondition(const platform::TDataSet* dataSet, const platform::String& fields,
+                                  platform::String& condition,
+                                  const platform::String& defaultAlias,
+                                  const platform::String& names);
+
+    // Audit fields (AuditFields.cpp).
+    static void ShowAuditFields(platform::TDataSet* dataSet, bool show);
+    void LabelAuditFields(platform::TDataSet* dataSet);
+    static void FillNullFields(platform::TDataSet* dataSet);
+
+    // Published handlers.
+    void DataModuleCreate(platform::TObject* sender);
+    void DataModuleDestroy(platform::TObject* sender);
+
+    static void DescribeClass(platform::TClassBuilder<TdmRadical>& c);
+
+protected:
+    void Notification(platform::TComponent* component, platform::TOperation operation) override;
+
+private:
+    // Reads the first server of the client configuration into MIDAS.
+    void ConfigureConnection();
+    // Installs the in-process object of ClassName on Connection, or opens its socket.
+    static platform::Variant ConnectServer(platform::TSocketConnection& connection,
+                                           const platform::String& className);
+
+    IDataModuleOwner defaultOwner_;
+    IDataModuleOwner* ownerForm_;
+    TBrokers* brokers_ = nullptr;
+    bool loginAccepted_ = false;
+};
+
+} // namespace kovi
