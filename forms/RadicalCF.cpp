@@ -1,5 +1,7 @@
 #include "forms/RadicalCF.h"
 
+#include "data/RadicalCD.h"
+
 #include "foundation/CodeConverter.h"
 #include "foundation/LibStrs.h"
 #include "foundation/TarvixIni.h"
@@ -121,10 +123,12 @@ std::optional<TStandAloneSettings> TStandAloneSettings::FromEnvironment() {
 // --- Creation ------------------------------------------------------------------------------
 
 TfrmRadical::TfrmRadical(platform::TComponent* owner)
-    : TRadicalFormBase(owner), brokers_(new TBrokers(this)), converter_(new TCodeConverter(this)) {
-    SetPosition(platform::poScreenCenter);
-    SetKeyPreview(true);
-    SetShowHint(true);
+    : TRadicalFormBase(owner), brokers_(new TBrokers(this)) {
+    OnCreate = platform::TNotifyEvent(this, &TfrmRadical::FormCreate);
+    OnShow = platform::TNotifyEvent(this, &TfrmRadical::FormShow);
+    OnPaint = platform::TNotifyEvent(this, &TfrmRadical::FormPaint);
+    OnClose = platform::TCloseEvent(this, &TfrmRadical::FormClose);
+    OnResize = platform::TNotifyEvent(this, &TfrmRadical::FormResize);
     // The host's window follows the form's moves at once.
     auto movedBefore = SetMessageHandler(platform::WM_MOVE, nullptr);
     SetMessageHandler(platform::WM_MOVE, [this, movedBefore](platform::TMessage& message) {
@@ -149,12 +153,14 @@ const platform::TClass* TfrmRadical::DataModuleClass() const {
     return platform::TDataModule::StaticClass();
 }
 
-void TfrmRadical::DoCreate() {
-    TRadicalFormBase::DoCreate();
-    FormCreate();
+TdmRadical* TfrmRadical::DocumentDataModule() const {
+    return dynamic_cast<TdmRadical*>(dataModule_);
 }
 
-void TfrmRadical::FormCreate() {
+void TfrmRadical::FormCreate(platform::TObject* sender) {
+    TRadicalFormBase::FormCreate(sender);
+    // The document form is translated when it is initialized.
+    SetTranslateOnShow(false);
     RightsSet = NoRights();
     FunctionMask = FunctionBit::All;
     HostCondition.clear();
@@ -166,11 +172,6 @@ void TfrmRadical::FormCreate() {
     // Hints stay up while the user reads them; the application object is the module's own.
     platform::Application->SetHintPause(100);
     platform::Application->SetHintHidePause(500000);
-    for (int i = 0; i < ComponentCount(); ++i) {
-        platform::TComponent* const component = Components(i);
-        if (platform::IsPublishedProp(component, "ImeName"))
-            platform::SetPropValue(*component, "ImeName", Variant(String()));
-    }
     LookupCaptureState = 0;
 }
 
@@ -296,13 +297,18 @@ void TfrmRadical::LoadUserRights() {
     GroupList.clear();
     ExPower.clear();
     SQLDialect = 0;
-    if (LoginDataModule() != true)
+    TdmRadical* const dataModule = DocumentDataModule();
+    if (dataModule == nullptr)
+        return;
+    dataModule->SetBrokers(brokers_);
+    if (!dataModule->Login())
         return;
     brokers_->UserGroup = brokers_->GetServerData("USER_GROUP");
     LoadPowerData(brokers_->GetServerData("POWER_DATA"), brokers_->GetServerData("GROUP_LIST"),
                   brokers_->GetServerData("EX_POWER"));
-    ShareDateSettingsWithDataModule();
-    SQLDialect = QuerySQLDialect();
+    dataModule->DateLayout = DateLayout;
+    dataModule->DateSeparator = DateSeparator;
+    SQLDialect = platform::OleObject(dataModule->AppServer).Call("WhatIs", {"SQLTYPE"}).AsInteger();
 }
 
 void TfrmRadical::LoadPowerData(const String& PowerData, const String& GroupList,
@@ -314,18 +320,13 @@ void TfrmRadical::LoadPowerData(const String& PowerData, const String& GroupList
         brokers_->ShowMsg("E", "000004");
 }
 
-std::optional<bool> TfrmRadical::LoginDataModule() {
-    // The plain data module of the platform does not log in.
-    return std::nullopt;
-}
 
-void TfrmRadical::ShareDateSettingsWithDataModule() {}
-
-int TfrmRadical::QuerySQLDialect() { return 0; }
 
 // --- Texts ---------------------------------------------------------------------------------
 
 void TfrmRadical::ApplyFormTexts() {
+    ConvertFormTexts();
+    Translate(true);
     const TConvertMode mode = GetUIConvertMode();
     platform::TScreen& screen = platform::TheScreen();
     for (platform::TFont* font : {screen.IconFont(), screen.HintFont(), screen.MenuFont()})
@@ -336,7 +337,23 @@ void TfrmRadical::ApplyFormTexts() {
     application.SetShowHint(true);
 }
 
-void TfrmRadical::ApplyDataModuleTexts() {}
+void TfrmRadical::ApplyDataModuleTexts() {
+    if (dataModule_ != nullptr)
+        TranslateComponent(dataModule_, true);
+}
+
+platform::TModalResult TfrmRadical::ShowFormMessage(const String& text,
+                                                    platform::TMsgDlgType dialogType,
+                                                    platform::TMsgDlgButtons buttons) {
+    return TRadicalFormBase::ShowFormMessage(text, dialogType, buttons);
+}
+
+String TfrmRadical::GetLangText(const String& className, const String& key,
+                                const String& defaultText) const {
+    String text;
+    TRadicalFormBase::GetLangText(className, key, text, false, defaultText);
+    return text;
+}
 
 Variant TfrmRadical::ConvertVariant(TConvertMode mode, const Variant& value) const {
     return Converter().ConvertValue(mode, value);
@@ -356,9 +373,7 @@ Variant TfrmRadical::UnconvertUIText(const Variant& value) const {
 
 String TfrmRadical::GetUICodePage() const { return Converter().UICodePage(); }
 String TfrmRadical::GetSystemCodePage() const { return Converter().SystemCodePage(); }
-String TfrmRadical::GetDBCodePage() const { return Converter().DBCodePage(); }
 TConvertMode TfrmRadical::GetUIConvertMode() const { return Converter().UIConvertMode(); }
-TConvertMode TfrmRadical::GetDataConvertMode() const { return Converter().DBConvertMode(); }
 
 void TfrmRadical::RelinkDataSource(platform::TComponent& component) {
     for (int i = 0; i < ComponentCount(); ++i) {
@@ -374,34 +389,30 @@ void TfrmRadical::RelinkDataSource(platform::TComponent& component) {
 
 // --- Showing and closing -------------------------------------------------------------------
 
-void TfrmRadical::DoShow() {
+void TfrmRadical::FormShow(platform::TObject* sender) {
+    TRadicalFormBase::FormShow(sender);
     if (WindowState() == platform::wsMinimized)
         SetWindowState(platform::wsNormal);
     AfterShowSetup();
     BringToFront();
-    // The show handlers (the controller's tells the host) run once the form is set up.
-    TRadicalFormBase::DoShow();
 }
 
-void TfrmRadical::Paint() {
-    TRadicalFormBase::Paint();
+void TfrmRadical::FormPaint(platform::TObject*) {
     if (StandAloneFailed)
         Close();
 }
 
-void TfrmRadical::DoClose(platform::TCloseAction& action) {
-    TRadicalFormBase::DoClose(action);
-    CloseDataModuleConnections();
+void TfrmRadical::FormClose(platform::TObject*, platform::TCloseAction&) {
+    // The close action is the descendants' to choose.
+    if (TdmRadical* const dataModule = DocumentDataModule()) {
+        for (platform::TSocketConnection* connection : {dataModule->MIDAS, dataModule->scLookUpData}) {
+            if (connection->Connected())
+                connection->Close();
+        }
+    }
 }
 
-void TfrmRadical::CloseDataModuleConnections() {
-    // The plain data module holds no connections.
-}
-
-void TfrmRadical::Resize() {
-    TRadicalFormBase::Resize();
-    RedrawHostWindow();
-}
+void TfrmRadical::FormResize(platform::TObject*) { RedrawHostWindow(); }
 
 void TfrmRadical::RedrawHostWindow() const {
     if (HostWindow != 0)

@@ -6,6 +6,8 @@
 
 #include "data/Brokers.h"
 #include "data/BrokersOwner.h"
+#include "data/DataModuleOwner.h"
+#include "forms/QMForm.h"
 #include "platform/core/Set64.h"
 #include "platform/core/Variant.h"
 #include "platform/ui/Forms.h"
@@ -16,7 +18,7 @@
 
 namespace kovi {
 
-class TCodeConverter;
+class TdmRadical;
 
 // Functions a host may allow; the form's function mask starts with all of them.
 namespace FunctionBit {
@@ -65,10 +67,9 @@ struct TStandAloneSettings {
 // The automation class the stand-alone start creates as its manager object.
 inline constexpr const char* StandAloneManagerClass = "VantorWorkCenter.Manager";
 
-// The form the document forms derive from; the root form of the framework takes its place.
-using TRadicalFormBase = platform::TForm;
+using TRadicalFormBase = TQMForm;
 
-class TfrmRadical : public TRadicalFormBase, public IBrokersOwner {
+class TfrmRadical : public TRadicalFormBase, public IBrokersOwner, public IDataModuleOwner {
     KOVI_CLASS(TfrmRadical, TRadicalFormBase)
 
 public:
@@ -110,7 +111,7 @@ public:
     }
     // The file name part of ModuleFileName up to and including the last digit before its first
     // ".", in upper case: "KOVI27C.so" gives "KOVI27". Empty without such a digit.
-    platform::String GetProgramID() const;
+    platform::String GetProgramID() const override;
     static platform::String ProgramIDOf(const platform::String& moduleFileName);
     virtual platform::String DoGetProgramID() const { return GetProgramID(); }
     // Whether the module runs inside a host: true unless the module file's extension is ".exe"
@@ -127,6 +128,8 @@ public:
     const platform::String& DataBase() const { return brokers_->DataBase; }
     TBrokers& Brokers() const { return *brokers_; }
     platform::TDataModule* DataModule() const { return dataModule_; }
+    // The data module as the root data module; null when it is the platform's plain one.
+    TdmRadical* DocumentDataModule() const;
 
     // The client configuration as the last ReadClientConfig found it.
     const platform::String& ClientConfigFolder() const { return clientConfigFolder_; }
@@ -144,7 +147,8 @@ public:
                        const platform::String& ExPower);
     virtual void ReadClientConfig();
     virtual platform::String GetProgramName(const platform::String& ProgramID);
-    // The class of the form's data module.
+    // The class of the form's data module: the platform's plain data module, which does not log
+    // in; the program's form names its own, a root data module.
     virtual const platform::TClass* DataModuleClass() const;
 
     // --- Steps the document forms fill in ---------------------------------------------------
@@ -162,8 +166,8 @@ public:
     platform::Variant ConvertVariant(TConvertMode mode,
                                      const platform::Variant& value) const override;
     platform::Variant ConvertDataText(const platform::Variant& value) const;
-    platform::Variant ConvertUIText(const platform::Variant& value) const;
-    platform::Variant UnconvertUIText(const platform::Variant& value) const;
+    platform::Variant ConvertUIText(const platform::Variant& value) const override;
+    platform::Variant UnconvertUIText(const platform::Variant& value) const override;
     // Points every component of the form whose DataSource names a component called like
     // Component at Component.
     void RelinkDataSource(platform::TComponent& component);
@@ -173,37 +177,34 @@ public:
     platform::String OwnerCaption() const override { return Caption(); }
     platform::String GetUICodePage() const override;
     platform::String GetSystemCodePage() const override;
-    platform::String GetDBCodePage() const;
     TConvertMode GetUIConvertMode() const override;
-    TConvertMode GetDataConvertMode() const;
     bool HoldsRight(int element) const override { return RightsSet.Contains(element); }
     int GetHostProductCode() const override { return HostProductCode; }
+
+    // --- What the data module asks of its form ----------------------------------------------
+    platform::TModalResult ShowFormMessage(const platform::String& text,
+                                           platform::TMsgDlgType dialogType,
+                                           platform::TMsgDlgButtons buttons) override;
+    platform::String GetLangText(const platform::String& className, const platform::String& key,
+                                 const platform::String& defaultText) const override;
 
 protected:
     // The program's caption for the identity; the program's caption from its entry otherwise.
     void SetProgramName(const platform::String& name) { programName_ = name; }
 
-    // The creation, show, paint and close handlers of the document forms.
-    virtual void FormCreate();
-    void DoCreate() override;
-    void DoShow() override;
-    void DoClose(platform::TCloseAction& action) override;
-    void Paint() override;
-    void Resize() override;
+    // The form's handlers; a derived form that installs handlers of its own calls these first.
+    void FormCreate(platform::TObject* sender);
+    void FormShow(platform::TObject* sender);
+    void FormPaint(platform::TObject* sender);
+    void FormClose(platform::TObject* sender, platform::TCloseAction& action);
+    void FormResize(platform::TObject* sender);
 
 private:
     void RunStandAloneStart(const TStandAloneSettings& settings);
-    // Logs the data module in with the brokers; nullopt when the data module has no login.
-    std::optional<bool> LoginDataModule();
-    void ShareDateSettingsWithDataModule();
-    // The application server's SQLTYPE.
-    int QuerySQLDialect();
-    void CloseDataModuleConnections();
     void RedrawHostWindow() const;
-    TCodeConverter& Converter() const { return *converter_; }
+    TCodeConverter& Converter() const { return *QmConverter; }
 
     TBrokers* brokers_;
-    TCodeConverter* converter_;
     platform::TDataModule* dataModule_ = nullptr;
     bool moduleIsProgram_ = false;
     platform::String programName_;
