@@ -1,7 +1,7 @@
 // The document root form in process: rights from the rights text, the identity and the
 // hosted-ness of the module, the start-up over the host's services, the stand-alone start, and
-// the steps of showing, painting, moving and closing.
-#include "../host/HostFixture.h"
+// the login with the rights it reads, and the steps of showing, painting, moving and closing.
+#include "ServerFixture.h"
 
 #include "forms/RadicalCF.h"
 #include "platform/com/OleFactory.h"
@@ -80,32 +80,49 @@ TEST(ProgramIDTest, IsTheNameUpToItsLastDigitBeforeTheDot) {
 }
 
 // A form shown and closed by the tests; the host's dialogs answer from the test.
-class RadicalFormTest : public host::testing::HostFixture {
+// A root data module as the program's data module derives it.
+class TdmLoginDocument : public TdmRadical {
+    KOVI_CLASS(TdmLoginDocument, TdmRadical)
+
+public:
+    explicit TdmLoginDocument(platform::TComponent* owner) : TdmRadical(owner) {}
+    bool IsLocalServer() override { return IsLocalHostAddr(MIDAS->Address()); }
+};
+
+// A document form whose data module logs in.
+class TfrmLoginDocument : public TfrmRadical {
+    KOVI_CLASS(TfrmLoginDocument, TfrmRadical)
+
+public:
+    explicit TfrmLoginDocument(platform::TComponent* owner) : TfrmRadical(owner) {}
+    const platform::TClass* DataModuleClass() const override {
+        return TdmLoginDocument::StaticClass();
+    }
+};
+
+class RadicalFormTest : public testing::ServerFixture {
 protected:
     void SetUp() override {
-        HostFixture::SetUp();
+        ServerFixture::SetUp();
         ::unsetenv("KOVI_STANDALONE_USER");
     }
     void TearDown() override {
         form_.reset();
         ::unsetenv("KOVI_STANDALONE_USER");
-        HostFixture::TearDown();
+        ServerFixture::TearDown();
     }
 
-    TfrmRadical& MakeForm() {
-        form_.reset(platform::MakeObject<TfrmRadical>(nullptr).release());
-        return *form_;
+    template <class TForm = TfrmRadical> TForm& MakeForm() {
+        TForm* const form = platform::MakeObject<TForm>(nullptr).release();
+        form_.reset(form);
+        return *form;
     }
     // The form as the controller hands it over: named after the module, with the host's manager.
-    TfrmRadical& HostedForm() {
-        TfrmRadical& form = MakeForm();
+    template <class TForm = TfrmRadical> TForm& HostedForm() {
+        TForm& form = MakeForm<TForm>();
         form.SetModuleFileName("/opt/work/KOVI27C.so");
         form.SetWorkManager(manager_.AsVariant());
         return form;
-    }
-    void AddSystemParameter(const char* name, const char* value) {
-        services_->Database().Connection().Execute("INSERT INTO ADMMS (MS001, MS002, MS003) VALUES ('DEMO', ?1, ?2)",
-                                                   {String(name), String(value)});
     }
     std::vector<String> ShownMessages() const {
         std::vector<String> texts;
@@ -206,6 +223,67 @@ TEST_F(RadicalFormTest, ParametersMissingTheIdentityRaiseAndKeepTheFormHidden) {
     form.Show();
     EXPECT_THROW(form.Initialize(VarArrayOf({"ADMIN"})), platform::Exception);
     EXPECT_FALSE(form.Visible());
+}
+
+// --- Login ----------------------------------------------------------------------------------
+
+TEST_F(RadicalFormTest, AnAcceptedLoginReadsTheRightsGroupsAndDialect) {
+    AddSystemParameter("QMC002", "演示公司");
+    TfrmRadical& form = HostedForm<TfrmLoginDocument>();
+    ASSERT_TRUE(form.Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})));
+    EXPECT_EQ(form.RightsSet.Bits(),
+              RightsOfPowerData("KOVI27,Y,N,YYYYYYYYYYYY,YYYYYYY,YYYYYYY").Bits());
+    EXPECT_EQ(form.GroupList, "'G01','G02'");
+    EXPECT_EQ(form.Brokers().UserGroup, "G01");
+    EXPECT_EQ(form.SQLDialect, ServerSqlDialect);
+    auto* const dataModule = form.DocumentDataModule();
+    ASSERT_NE(dataModule, nullptr);
+    EXPECT_EQ(dataModule->DateLayout, 1);
+    EXPECT_EQ(dataModule->DateSeparator, "/");
+    EXPECT_EQ(form.Caption(), "财务报表格式[演示公司]");
+    EXPECT_TRUE(dialogs_.Shown().empty());
+
+    // Closing the form ends its connections.
+    form.Show();
+    ASSERT_TRUE(dataModule->MIDAS->Connected());
+    form.Close();
+    EXPECT_FALSE(dataModule->MIDAS->Connected());
+    EXPECT_FALSE(dataModule->scLookUpData->Connected());
+}
+
+TEST_F(RadicalFormTest, AReadOnlyUserGetsOnlyWhatTheServerGrants) {
+    TfrmRadical& form = HostedForm<TfrmLoginDocument>();
+    ASSERT_TRUE(form.Initialize(VarArrayOf({"CLERK", "DEMO", "DEMO", 0, 0})));
+    EXPECT_TRUE(form.HoldsRight(RightElement::Query));
+    EXPECT_TRUE(form.HoldsRight(RightElement::Print));
+    EXPECT_TRUE(form.HoldsRight(RightElement::GroupAReadOnly));
+    EXPECT_TRUE(form.HoldsRight(RightElement::GroupBReadOnly));
+    for (const int refused : {RightElement::Add, RightElement::Edit, RightElement::Delete,
+                              RightElement::Confirm, RightElement::Invalidate})
+        EXPECT_FALSE(form.HoldsRight(refused)) << refused;
+}
+
+TEST_F(RadicalFormTest, ARefusedLoginLeavesNoRightEvenAfterAnAcceptedOne) {
+    TfrmRadical& form = HostedForm<TfrmLoginDocument>();
+    ASSERT_TRUE(form.Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})));
+    ASSERT_TRUE(form.HoldsRight(RightElement::Add));
+    // The server refuses an unknown user; the form opens with nothing allowed and says nothing.
+    ASSERT_TRUE(form.Initialize(VarArrayOf({"NOBODY", "DEMO", "DEMO", 0, 0})));
+    EXPECT_EQ(form.RightsSet.Bits(), NoRights().Bits());
+    EXPECT_EQ(form.GroupList, "");
+    EXPECT_EQ(form.ExPower, "");
+    EXPECT_EQ(form.SQLDialect, 0);
+    EXPECT_TRUE(dialogs_.Shown().empty());
+}
+
+TEST_F(RadicalFormTest, ALoginThatCannotReachTheServerRaisesAndGrantsNothing) {
+    Servers("localhost", 1); // nothing listens there
+    TfrmRadical& form = HostedForm<TfrmLoginDocument>();
+    EXPECT_THROW(form.Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})),
+                 platform::Exception);
+    EXPECT_EQ(form.RightsSet.Bits(), NoRights().Bits());
+    for (int element = RightElement::Add; element <= RightElement::Invalidate; ++element)
+        EXPECT_FALSE(form.HoldsRight(element)) << element;
 }
 
 // --- Stand-alone start -----------------------------------------------------------------------
