@@ -169,7 +169,7 @@ void TfrmRadical::FormCreate(platform::TObject* sender) {
         if (const std::optional<TStandAloneSettings> settings = TStandAloneSettings::FromEnvironment())
             RunStandAloneStart(*settings);
     }
-    // Hints stay up while the user reads them; the application object is the module's own.
+    // Hints come quickly and stay up while the user reads them.
     platform::Application->SetHintPause(100);
     platform::Application->SetHintHidePause(500000);
     LookupCaptureState = 0;

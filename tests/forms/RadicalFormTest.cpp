@@ -5,6 +5,7 @@
 
 #include "forms/RadicalCF.h"
 #include "platform/com/OleFactory.h"
+#include "platform/data/DataSource.h"
 #include "platform/sys/SystemInfo.h"
 #include "platform/ui/Dialogs.h"
 
@@ -329,6 +330,45 @@ TEST_F(RadicalFormTest, AFailedStandAloneStartIsToldClosesAtFirstPaintUnlessAHos
     static_cast<platform::TControl&>(form).Repaint();
     platform::Application->ProcessMessages();
     EXPECT_TRUE(closed) << "a failed stand-alone start closes at the first paint";
+}
+
+// --- Data sources -----------------------------------------------------------------------------
+
+// A control bound to a data source, as the data-aware controls publish it.
+class TBoundProbe : public platform::TComponent {
+    KOVI_CLASS(TBoundProbe, platform::TComponent)
+
+public:
+    explicit TBoundProbe(platform::TComponent* owner) : platform::TComponent(owner) {}
+    platform::TDataSource* DataSource() const { return dataSource_; }
+    void SetDataSource(platform::TDataSource* source) { dataSource_ = source; }
+    static void DescribeClass(platform::TClassBuilder<TBoundProbe>& c) {
+        c.Property("DataSource", &TBoundProbe::DataSource, &TBoundProbe::SetDataSource);
+    }
+
+private:
+    platform::TDataSource* dataSource_ = nullptr;
+};
+
+TEST_F(RadicalFormTest, RelinkDataSourcePointsTheControlsOfTheSameNameAtTheNewSource) {
+    TfrmRadical& form = MakeForm();
+    auto* const designed = platform::NewComponent<platform::TDataSource>(&form);
+    designed->SetName("dsMain");
+    auto* const other = platform::NewComponent<platform::TDataSource>(&form);
+    other->SetName("dsBody");
+    auto* const head = platform::NewComponent<TBoundProbe>(&form);
+    head->SetDataSource(designed);
+    auto* const body = platform::NewComponent<TBoundProbe>(&form);
+    body->SetDataSource(other);
+    auto* const unbound = platform::NewComponent<TBoundProbe>(&form);
+
+    platform::TDataSource replacement(nullptr);
+    replacement.SetName("dsMain");
+    form.RelinkDataSource(replacement);
+    EXPECT_EQ(head->DataSource(), &replacement);
+    EXPECT_EQ(body->DataSource(), other);
+    EXPECT_EQ(unbound->DataSource(), nullptr);
+    head->SetDataSource(nullptr);
 }
 
 // --- Moving and sizing -----------------------------------------------------------------------
