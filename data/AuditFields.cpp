@@ -5,8 +5,8 @@
 #include "platform/core/StringUtils.h"
 #include "platform/data/ClientDataSet.h"
 
-#include <cstdlib>
-#include <utility>
+#include <memory>
+#include <vector>
 
 namespace kovi {
 
@@ -129,9 +129,13 @@ bool IsAuditField(const platform::String& name) {
     return false;
 }
 
-int FlagValue(const TField& flag) { return platform::StrToIntDef(flag.AsString(), 0); }
+int FlagValue(const TField& flag) {
+    return platform::StrToIntDef(flag.AsString(), 0);
+}
 
-int EditedFlag(int flag) { return -(flag + 1) % 1000; }
+int EditedFlag(int flag) {
+    return -(flag + 1) % 1000;
+}
 
 bool IsStampedForPendingChange(const TDataSet& dataSet) {
     if (const TField* flag = dataSet.FindField("FLAG"); flag && FlagValue(*flag) < 0)

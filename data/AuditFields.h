@@ -19,8 +19,8 @@ namespace kovi {
 
 class TBrokers;
 
-inline constexpr const char* AuditFieldNames[] = {"COMPANY",  "CREATOR",   "USR_GROUP", "CREATE_DATE",
-                                                  "MODIFIER", "MODI_DATE", "FLAG"};
+inline constexpr const char* AuditFieldNames[] = {
+    "COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE", "MODIFIER", "MODI_DATE", "FLAG"};
 
 // True when Name is one of the seven audit field names, ignoring case.
 bool IsAuditField(const platform::String& name);

@@ -9,7 +9,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <memory>
 
 namespace kovi {
 
@@ -55,9 +54,12 @@ void TdmRadical::DescribeClass(platform::TClassBuilder<TdmRadical>& c) {
     c.Method("DataModuleDestroy", &TdmRadical::DataModuleDestroy);
 }
 
-void TdmRadical::DataModuleCreate(platform::TObject* /*sender*/) { LoginFlag = true; }
+void TdmRadical::DataModuleCreate(platform::TObject* /*sender*/) {
+    LoginFlag = true;
+}
 
-void TdmRadical::DataModuleDestroy(platform::TObject* /*sender*/) {}
+void TdmRadical::DataModuleDestroy(platform::TObject* /*sender*/) {
+}
 
 void TdmRadical::SetBrokers(TBrokers* brokers) {
     if (brokers_ == brokers)
@@ -81,15 +83,17 @@ void TdmRadical::ConfigureConnection() {
     String address;
     int port = platform::TSocketConnection::DefaultPort;
     {
-        const auto ini = std::make_unique<TTarvixIniC>();
+        const TTarvixIniC ini;
         // A configuration that cannot be read names no server; connecting then fails with the
         // connection's own error.
-        if (ini->ErrorCode.empty() && ini->Servers.IsArray()) {
-            address = ini->Servers.At({0, 0}).AsString();
-            port = ini->Servers.At({1, 0}).AsInteger();
+        if (ini.ErrorCode.empty() && ini.Servers.IsArray()) {
+            address = ini.Servers.At({0, 0}).AsString();
+            port = ini.Servers.At({1, 0}).AsInteger();
         }
     }
     MIDAS->Close();
+    // The object of a closed connection is no server of the module any more.
+    AppServer = Variant();
     MIDAS->SetAddress(address);
     MIDAS->SetObjectBroker(nullptr);
     MIDAS->SetPort(port);
@@ -108,13 +112,13 @@ Variant TdmRadical::ConnectServer(platform::TSocketConnection& connection,
 
 bool TdmRadical::Login() {
     loginAccepted_ = false;
+    if (!brokers_)
+        throw platform::EInvalidOperation("The data module logs in with the form's brokers");
     ConfigureConnection();
     if (!MIDAS->Connected())
         AppServer = ConnectServer(*MIDAS, LocalAppServerClassName);
     if (!platform::IsOleObject(AppServer))
         return false;
-    if (!brokers_)
-        throw platform::EInvalidOperation("The data module logs in with the form's brokers");
 
     const platform::OleObject server(AppServer);
     const Variant request = platform::VarArrayOf(
@@ -229,9 +233,8 @@ String KeyLiteral(const TField& field) {
 
 } // namespace
 
-void TdmRadical::BuildKeyCondition(const TDataSet* dataSet, const String& fields,
-                                   String& condition, const String& defaultAlias,
-                                   const String& names) {
+void TdmRadical::BuildKeyCondition(const TDataSet* dataSet, const String& fields, String& condition,
+                                   const String& defaultAlias, const String& names) {
     condition.clear();
     if (!dataSet)
         return;

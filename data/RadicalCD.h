@@ -94,8 +94,7 @@ public:
     // "name=value" joined by " and " for the comma-separated Fields of the current record; see
     // the source for the naming and quoting rules.
     static void BuildKeyCondition(const platform::TDataSet* dataSet, const platform::String& fields,
-                                  platform::String& condition,
-                                  const platform::String& defaultAlias,
+                                  platform::String& condition, const platform::String& defaultAlias,
                                   const platform::String& names);
 
     // Audit fields (AuditFields.cpp).

@@ -1,9 +1,10 @@
 // The audit-field services of the root data module.
 #include "data/AuditFields.h"
 #include "data/RadicalCD.h"
-
 #include "foundation/LibVCLs.h"
 #include "platform/core/Rtti.h"
+
+#include <utility>
 
 namespace kovi {
 
@@ -18,7 +19,9 @@ namespace {
 // Keeps a data set's controls disabled for the lifetime of the scope.
 class TControlsDisabled {
 public:
-    explicit TControlsDisabled(TDataSet& dataSet) : dataSet_(dataSet) { dataSet_.DisableControls(); }
+    explicit TControlsDisabled(TDataSet& dataSet) : dataSet_(dataSet) {
+        dataSet_.DisableControls();
+    }
     ~TControlsDisabled() { dataSet_.EnableControls(); }
     TControlsDisabled(const TControlsDisabled&) = delete;
     TControlsDisabled& operator=(const TControlsDisabled&) = delete;
@@ -34,9 +37,9 @@ struct TAuditLabel {
 };
 
 constexpr TAuditLabel AuditLabels[] = {
-    {"COMPANY", "sCompany", "公司编号"},      {"CREATOR", "sCreator", "录入者"},
-    {"USR_GROUP", "sGroup", "组编号"},        {"CREATE_DATE", "sCreateDate", "录入日期"},
-    {"MODIFIER", "sModifier", "更改者"},      {"MODI_DATE", "sModiDate", "更改日期"},
+    {"COMPANY", "sCompany", "公司编号"}, {"CREATOR", "sCreator", "录入者"},
+    {"USR_GROUP", "sGroup", "组编号"},   {"CREATE_DATE", "sCreateDate", "录入日期"},
+    {"MODIFIER", "sModifier", "更改者"}, {"MODI_DATE", "sModiDate", "更改日期"},
     {"FLAG", "sFlag", "标识"},
 };
 

@@ -55,8 +55,8 @@ struct FlagCycle {
 TEST_F(AuditTest, EditsCountEverySaveModuloAThousand) {
     // From 999 the edit writes 0, which is no negative mark: the second edit must not count
     // again, and the stored sequence goes on 999, 0, 1.
-    for (const FlagCycle& c : {FlagCycle{7, "-8", "8"}, FlagCycle{999, "0", "0"},
-                               FlagCycle{0, "-1", "1"}}) {
+    for (const FlagCycle& c :
+         {FlagCycle{7, "-8", "8"}, FlagCycle{999, "0", "0"}, FlagCycle{0, "-1", "1"}}) {
         SCOPED_TRACE(c.stored);
         StoreHeadFlag("IS01", c.stored);
         Reopen();
@@ -84,7 +84,7 @@ TEST_F(AuditTest, ARefusedSaveKeepsItsChangesAndTheNextSaveCountsOnce) {
     Reopen();
     Head("IS01");
     head().Edit();
-    head().FieldByName("TE003")->SetAsString("3");  // the table allows only 1 and 2
+    head().FieldByName("TE003")->SetAsString("3"); // the table allows only 1 and 2
     head().Post();
     EXPECT_FALSE(module->ApplyDataSet(&head()));
     EXPECT_EQ(StoredHeadFlag("IS01"), "7");
@@ -103,7 +103,7 @@ TEST_F(AuditTest, ARefusedSaveKeepsItsChangesAndTheNextSaveCountsOnce) {
 
 TEST_F(AuditTest, ARefusedNewRecordIsNotStampedAsEditedWhenCorrected) {
     head().Append();
-    head().FieldByName("TE001")->SetAsString("IS01");  // the key is taken
+    head().FieldByName("TE001")->SetAsString("IS01"); // the key is taken
     head().Post();
     EXPECT_FALSE(module->ApplyDataSet(&head()));
     head().Edit();
@@ -142,9 +142,8 @@ TEST_F(AuditTest, BodyRowsAreStampedAndNormalisedWithTheirEventsQuiet) {
     body().Post();
     EXPECT_EQ(Text(&body(), "MODIFIER"), "ADMIN");
     const String firstLine = Text(&body(), "TF002");
-    const int stored = std::stoi(
-        Stored("SELECT CAST(FLAG AS INTEGER) FROM ACTTF WHERE TF001 = 'IS01' AND TF002 = ?1",
-               firstLine));
+    const int stored = std::stoi(Stored(
+        "SELECT CAST(FLAG AS INTEGER) FROM ACTTF WHERE TF001 = 'IS01' AND TF002 = ?1", firstLine));
     body().Append();
     body().FieldByName("TF001")->SetAsString("IS01");
     body().FieldByName("TF002")->SetAsString("9990");
@@ -152,8 +151,12 @@ TEST_F(AuditTest, BodyRowsAreStampedAndNormalisedWithTheirEventsQuiet) {
     EXPECT_EQ(Flag(body()), "-1");
 
     int scrolls = 0, edits = 0;
-    body().AfterScroll = [&](TDataSet*) { ++scrolls; };
-    body().BeforeEdit = [&](TDataSet*) { ++edits; };
+    body().AfterScroll = [&](TDataSet*) {
+        ++scrolls;
+    };
+    body().BeforeEdit = [&](TDataSet*) {
+        ++edits;
+    };
     ASSERT_TRUE(module->ApplyDataSet(&head()));
     EXPECT_EQ(scrolls, 0);
     EXPECT_EQ(edits, 0);
@@ -166,6 +169,37 @@ TEST_F(AuditTest, BodyRowsAreStampedAndNormalisedWithTheirEventsQuiet) {
     EXPECT_EQ(Stored("SELECT CAST(FLAG AS INTEGER) FROM ACTTF WHERE TF001 = 'IS01' AND TF002 = ?1",
                      "9990"),
               "1");
+}
+
+TEST_F(AuditTest, NormalisingADetailWalksItsRowsWithTheirEventsQuiet) {
+    {
+        appserver::Database db(DatabaseFile());
+        db.Execute("DELETE FROM ACTTF WHERE TF001 = 'IS01' AND TF002 NOT IN "
+                   "(SELECT TF002 FROM ACTTF WHERE TF001 = 'IS01' ORDER BY TF002 LIMIT 3)");
+        db.Execute("UPDATE ACTTF SET FLAG = CASE (SELECT COUNT(*) FROM ACTTF AS b WHERE "
+                   "b.TF001 = ACTTF.TF001 AND b.TF002 < ACTTF.TF002) WHEN 0 THEN -1 WHEN 1 "
+                   "THEN 5 ELSE -3 END WHERE TF001 = 'IS01'");
+    }
+    Reopen();
+    Head("IS01");
+    std::vector<String> heard;
+    body().BeforeEdit = [&](TDataSet*) {
+        heard.push_back("BeforeEdit");
+    };
+    body().AfterPost = [&](TDataSet*) {
+        heard.push_back("AfterPost");
+    };
+    body().AfterScroll = [&](TDataSet*) {
+        heard.push_back("AfterScroll");
+    };
+    EXPECT_TRUE(NormaliseFlags(&body(), true));
+    EXPECT_TRUE(heard.empty());
+    std::vector<String> flags;
+    for (body().First(); !body().Eof(); body().Next())
+        flags.push_back(Flag(body()));
+    EXPECT_EQ(flags, (std::vector<String>{"1", "5", "3"}));
+    EXPECT_FALSE(heard.empty()) << "the events are back";
+    EXPECT_FALSE(body().ControlsDisabled());
 }
 
 TEST_F(AuditTest, AFailingApplyIsLoggedAndRaisedWithTheChangesKept) {
@@ -243,7 +277,9 @@ TEST_F(AuditFieldServicesTest, LabelsComeFromTheLanguageTextsAndDatesGetTheirHan
 TEST_F(AuditFieldServicesTest, NullFieldsAreFilledByKindWithoutValidation) {
     int validations = 0;
     TField* qty = dataSet.FieldByName("QTY");
-    qty->OnValidate = [&](TField*) { ++validations; };
+    qty->OnValidate = [&](TField*) {
+        ++validations;
+    };
     dataSet.Append();
     TdmRadical::FillNullFields(&dataSet);
     EXPECT_EQ(qty->AsInteger(), 0);

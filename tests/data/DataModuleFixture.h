@@ -59,17 +59,20 @@ public:
             NewRecordDefaults();
             FillNullFields(dataSet);
         };
-        cdsMain->AfterEdit = [this](TDataSet* dataSet) { StampAuditFields(dataSet); };
+        cdsMain->AfterEdit = [this](TDataSet* dataSet) {
+            StampAuditFields(dataSet);
+        };
         cdsBody1->OnNewRecord = [this](TDataSet* dataSet) {
             StampAuditFields(dataSet);
             FillNullFields(dataSet);
         };
-        cdsBody1->AfterEdit = [this](TDataSet* dataSet) { StampAuditFields(dataSet); };
+        cdsBody1->AfterEdit = [this](TDataSet* dataSet) {
+            StampAuditFields(dataSet);
+        };
     }
 
     platform::TwwClientDataSet* cdsMain = platform::NewComponent<platform::TwwClientDataSet>(this);
-    platform::TwwClientDataSet* cdsBody1 =
-        platform::NewComponent<platform::TwwClientDataSet>(this);
+    platform::TwwClientDataSet* cdsBody1 = platform::NewComponent<platform::TwwClientDataSet>(this);
     String HeadCondition = "1=1";
     int DateTextCalls = 0;
 
@@ -115,10 +118,12 @@ inline std::chrono::system_clock::time_point ServerNoon() {
 class DataModuleTest : public ::testing::Test {
 protected:
     DataModuleTest() {
-        appserver::CreateSeededDatabase(
-            DatabaseFile(), {appserver::DefaultSeedDirectory(), "ADMIN", "20240105"});
+        appserver::CreateSeededDatabase(DatabaseFile(),
+                                        {appserver::DefaultSeedDirectory(), "ADMIN", "20240105"});
         appserver::ServerOptions options{DatabaseFile()};
-        options.Now = [] { return ServerNoon(); };
+        options.Now = [] {
+            return ServerNoon();
+        };
         serverRegistration_ = appserver::RegisterAppServer(options);
         folder_.Write("registry.ini", "[HKEY_LOCAL_MACHINE\\Software\\QMC\\Tarvix]\nClientPath=" +
                                           folder_.Path() + "client\nProfileType=0\n");
@@ -195,8 +200,8 @@ protected:
     platform::OleFactoryRegistration serverRegistration_;
     platform::OleFactoryRegistration lookupRegistration_ =
         appserver::RegisterLookupDataServer(LookupDataServerClassName);
-    platform::TAutomationServer server_{platform::ServeRegisteredClasses(
-        {appserver::AppServerProgID, LookupDataServerClassName})};
+    platform::TAutomationServer server_{
+        platform::ServeRegisteredClasses({appserver::AppServerProgID, LookupDataServerClassName})};
     TFakeDocumentForm form;
     TBrokers* brokers = platform::NewComponent<TBrokers>(&form);
     TdmTestDocument* module = platform::NewComponent<TdmTestDocument>(&form);

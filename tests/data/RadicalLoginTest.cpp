@@ -1,6 +1,5 @@
 // The root data module's connection and login against the stand-in application server.
 #include "DataModuleFixture.h"
-
 #include "platform/core/DateTime.h"
 #include "platform/core/RegionalSettings.h"
 
@@ -49,7 +48,8 @@ struct RefusedLogin {
     int answer;
 };
 
-class RefusedLoginTest : public DataModuleTest, public ::testing::WithParamInterface<RefusedLogin> {};
+class RefusedLoginTest : public DataModuleTest,
+                         public ::testing::WithParamInterface<RefusedLogin> {};
 
 // The server's refusal still loads the (empty) server data and opens the data sets; the caller
 // is told by the result, and the form's no-rights state follows from the empty POWER_DATA.
@@ -69,14 +69,15 @@ TEST_P(RefusedLoginTest, ReturnsFalseWithEmptyServerDataAndEmptyDataSets) {
     EXPECT_TRUE(module->scLookUpData->Connected());
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, RefusedLoginTest,
-                         ::testing::Values(RefusedLogin{"UnknownUser", "NOBODY", "DEMO", "DEMO", 1},
-                                           RefusedLogin{"UnknownCompany", "ADMIN", "NONE", "DEMO", 2},
-                                           RefusedLogin{"WrongDatabase", "ADMIN", "DEMO", "OTHER", 3}),
-                         [](const auto& info) { return String(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RefusedLoginTest,
+    ::testing::Values(RefusedLogin{"UnknownUser", "NOBODY", "DEMO", "DEMO", 1},
+                      RefusedLogin{"UnknownCompany", "ADMIN", "NONE", "DEMO", 2},
+                      RefusedLogin{"WrongDatabase", "ADMIN", "DEMO", "OTHER", 3}),
+    [](const auto& info) { return String(info.param.name); });
 
 TEST_F(LoginTest, AConfigurationWithoutServersFailsToConnect) {
-    folder_.Write("registry.ini", "");  // no key: the configuration reader reports an error
+    folder_.Write("registry.ini", ""); // no key: the configuration reader reports an error
     EXPECT_THROW(module->Login(), platform::ESocketError);
     EXPECT_FALSE(module->LoginAccepted());
     EXPECT_EQ(module->MIDAS->Address(), "");
@@ -84,7 +85,9 @@ TEST_F(LoginTest, AConfigurationWithoutServersFailsToConnect) {
 }
 
 TEST_F(LoginTest, OnlyTheFirstServerIsTried) {
-    // Nothing listens on the first address; the local second one is never used.
+    ASSERT_TRUE(module->Login());
+    // Nothing listens on the first address; the local second one is never used, and the
+    // server object of the earlier login is let go with its connection.
     Servers("127.0.0.9;127.0.0.1", 1);
     EXPECT_THROW(module->Login(), platform::ESocketError);
     EXPECT_EQ(module->MIDAS->Address(), "127.0.0.9");
@@ -95,6 +98,7 @@ TEST_F(LoginTest, OnlyTheFirstServerIsTried) {
 TEST_F(LoginTest, LoginWithoutBrokersIsRefusedBeforeAnyCall) {
     module->SetBrokers(nullptr);
     EXPECT_THROW(module->Login(), platform::EInvalidOperation);
+    EXPECT_FALSE(module->MIDAS->Connected());
     // Brokers freed before the module are forgotten.
     module->SetBrokers(brokers);
     delete brokers;
