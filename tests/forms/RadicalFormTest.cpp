@@ -332,6 +332,28 @@ TEST_F(RadicalFormTest, AFailedStandAloneStartIsToldClosesAtFirstPaintUnlessAHos
     EXPECT_TRUE(closed) << "a failed stand-alone start closes at the first paint";
 }
 
+// --- Showing --------------------------------------------------------------------------------
+
+class TfrmShowProbe : public TfrmRadical {
+    KOVI_CLASS(TfrmShowProbe, TfrmRadical)
+
+public:
+    explicit TfrmShowProbe(platform::TComponent* owner) : TfrmRadical(owner) {}
+    void AfterShowSetup() override { ++Setups; }
+    int Setups = 0;
+};
+
+TEST_F(RadicalFormTest, EveryShowRestoresAMinimisedFormAndRunsTheShowSetup) {
+    auto& form = MakeForm<TfrmShowProbe>();
+    form.Show();
+    EXPECT_EQ(form.Setups, 1);
+    form.Hide();
+    form.SetWindowState(platform::wsMinimized);
+    form.Show();
+    EXPECT_EQ(form.Setups, 2);
+    EXPECT_EQ(form.WindowState(), platform::wsNormal);
+}
+
 // --- Data sources -----------------------------------------------------------------------------
 
 // A control bound to a data source, as the data-aware controls publish it.
