@@ -6,13 +6,16 @@
 #include "host/HostServices.h"
 #include "host/ShellWindow.h"
 #include "platform/sys/DynamicLibrary.h"
+#include "platform/sys/Registry.h"
 #include "platform/sys/SystemInfo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screenshot.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <utility>
 
@@ -24,6 +27,24 @@ namespace {
 
 String BesideHost(const char* name) {
     return (fs::path(platform::ExecutableFileName()).parent_path() / name).string();
+}
+
+// The installation's registry file: the one KOVI_REGISTRY names, else "registry.ini" beside the
+// host, which is made on the first run with the host's folder as the client installation, so
+// that the module finds its configuration and language files there.
+std::unique_ptr<platform::TRegistryLocationOverride> UseInstallationRegistry(std::ostream& log) {
+    if (std::getenv("KOVI_REGISTRY") != nullptr)
+        return nullptr;
+    auto location = std::make_unique<platform::TRegistryLocationOverride>(BesideHost("registry.ini"));
+    platform::TRegistry registry;
+    registry.SetRootKey(platform::HKEY_LOCAL_MACHINE);
+    if (!registry.OpenKeyReadOnly(ConfigurationKey)) {
+        if (!registry.OpenKey(ConfigurationKey, true))
+            throw platform::Exception("cannot create the registry key " + String(ConfigurationKey));
+        registry.WriteString("ClientPath", BesideHost(""));
+        log << "created the registry file " << BesideHost("registry.ini") << "\n";
+    }
+    return location;
 }
 
 bool ParseInteger(std::string_view text, int& value) {
@@ -147,6 +168,7 @@ std::optional<THostOptions> ParseHostCommandLine(int argc, const char* const* ar
 int RunHost(const THostOptions& options, std::ostream& log) {
     platform::Application->Initialize();
     platform::Application->SetTitle("Vantor");
+    const auto registryLocation = UseInstallationRegistry(log);
     if (!fs::exists(options.DatabaseFile)) {
         appserver::SeedOptions seed;
         seed.Directory = appserver::DefaultSeedDirectory();

@@ -11,6 +11,9 @@ namespace kovi::host {
 
 using platform::String;
 
+// The registry key of the suite's configuration, under HKEY_LOCAL_MACHINE.
+inline constexpr const char* ConfigurationKey = "Software\\QMC\\Tarvix";
+
 // The class name under which the suite's lookup-data server is installed; a deployment setting of
 // the module, which connects to it beside the application server.
 inline constexpr const char* LookupDataServerClassName = "LookupData.Class1";

@@ -1,11 +1,12 @@
 #include "program/Kovi27CF.h"
 
-#include "platform/com/OleObject.h"
 #include "platform/ui/StdCtrls.h"
+#include "program/Kovi27CD.h"
+
+#include <utility>
 
 namespace kovi {
 
-using platform::OleObject;
 using platform::String;
 using platform::Variant;
 
@@ -19,45 +20,37 @@ TfrmKovi27::TfrmKovi27(platform::TComponent* owner)
     info_->SetWordWrap(true);
 }
 
+const platform::TClass* TfrmKovi27::DataModuleClass() const {
+    return TdmKovi27::StaticClass();
+}
+
 bool TfrmKovi27::Initialize(const Variant& Params) {
     if (!TfrmRadical::Initialize(Params))
         return false;
-    const String caption = ReadProgramCaption();
-    if (!caption.empty()) {
-        SetProgramName(caption);
-        SetCaption(caption + "[" + ReadSystemParameter("QMC002") + "]");
-    }
     const TConnectionInfo info = ConnectionInfo();
+    const TdmRadical* const dataModule = DocumentDataModule();
+    const bool loggedIn = dataModule != nullptr && dataModule->LoginAccepted();
     info_->SetCaption("程序: " + info.ProgramID + " " + info.ProgramName + "\n用户: " + info.UserID +
-                      "\n公司: " + info.CompanyID + "\n数据库: " + DataBase() + "\n版本: " +
-                      VersionText);
+                      " (" + Brokers().UserGroup + ")\n公司: " + info.CompanyID +
+                      "\n数据库: " + DataBase() + "\n版本: " + VersionText +
+                      "\n登录: " + (loggedIn ? "已接受" : "被拒绝") +
+                      "\n权限: " + GrantedFunctions());
     return true;
 }
 
-String TfrmKovi27::ReadProgramCaption() const {
-    try {
-        const OleObject validator(OleObject(WorkManager()).Call("Com_Validator"));
-        std::vector<Variant> args{"ADMMB", "06", DataBase(),
-                                  platform::VarArrayOf({GetProgramID(), DataBase()}), Variant()};
-        if (validator.Call("CheckValue", args).AsBoolean() && args[4].IsArray())
-            return platform::VarToStr(args[4][0]);
-    } catch (const platform::Exception&) {
+String TfrmKovi27::GrantedFunctions() const {
+    static const std::pair<int, const char*> functions[] = {
+        {RightElement::Add, "新增"},     {RightElement::Query, "查询"},
+        {RightElement::Edit, "修改"},    {RightElement::Delete, "删除"},
+        {RightElement::Print, "打印"},   {RightElement::Confirm, "确认"},
+        {RightElement::Unconfirm, "取消确认"}, {RightElement::Invalidate, "作废"},
+    };
+    String granted;
+    for (const auto& [element, name] : functions) {
+        if (HoldsRight(element))
+            granted += (granted.empty() ? "" : " ") + String(name);
     }
-    return {};
-}
-
-String TfrmKovi27::ReadSystemParameter(const String& name) const {
-    try {
-        const OleObject counter(OleObject(WorkManager()).Call("Com_Counter"));
-        const Variant table = counter.Call("GetSysInfo", {ConnectionInfo().CompanyID});
-        const int high = platform::VarArrayHighBound(table, 2);
-        for (int column = platform::VarArrayLowBound(table, 2); column <= high; ++column) {
-            if (platform::VarToStr(table.Element({0, column})) == name)
-                return platform::VarToStr(table.Element({1, column}));
-        }
-    } catch (const platform::Exception&) {
-    }
-    return {};
+    return granted.empty() ? "无" : granted;
 }
 
 } // namespace kovi

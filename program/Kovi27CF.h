@@ -1,6 +1,5 @@
-// The entry form of the report-format program. Until the document forms exist it shows who runs
-// the program where, read through the host's services, so that a host run shows the module at
-// work.
+// The entry form of the report-format program. Until its document pages exist it shows who runs
+// the program where and what the login granted, so that a host run shows the module at work.
 #pragma once
 
 #include "forms/RadicalCF.h"
@@ -18,12 +17,11 @@ public:
     explicit TfrmKovi27(platform::TComponent* owner);
 
     bool Initialize(const platform::Variant& Params) override;
+    const platform::TClass* DataModuleClass() const override;
 
 private:
-    // The program entry's caption and the company's QMC002, through the host's services; empty
-    // texts when a service is missing or fails.
-    platform::String ReadProgramCaption() const;
-    platform::String ReadSystemParameter(const platform::String& name) const;
+    // The function rights the login granted, as the toolbar will name them.
+    platform::String GrantedFunctions() const;
 
     platform::TLabel* info_;
 };

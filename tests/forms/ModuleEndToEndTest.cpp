@@ -7,6 +7,7 @@
 #include "forms/DLLBaseCtrller.h"
 #include "platform/sys/DynamicLibrary.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
 
 #include <gmock/gmock.h>
@@ -66,11 +67,27 @@ TEST_F(ModuleEndToEndTest, AHostOpensShowsAndClosesTheForm) {
     EXPECT_EQ(info[1], Variant("DEMO"));
     EXPECT_EQ(info[2], Variant("KOVI27"));
     EXPECT_EQ(info[3], Variant("财务报表格式"));
+    platform::WideString version;
+    controller_->GetVersion(version);
+    EXPECT_EQ(version, u"900102");
+    EXPECT_NE(controller_->GetHandle(), 0u);
+    EXPECT_EQ(controller_->SetStartMode(10, 0, Variant("param")), 0);
+    EXPECT_EQ(controller_->SetCondition(VarArrayOf({0, "TE001='BS01'"})), 0);
 
     controller_->CloseForm(false);
     EXPECT_TRUE(controller_->IsEmpty());
     EXPECT_THAT(codes_, ElementsAre(256, 272, 320, 288, 304));
     EXPECT_TRUE(dialogs_.Shown().empty()) << "a hosted module starts nothing of its own";
+}
+
+TEST_F(ModuleEndToEndTest, ShowModalFormEndsWithCloseThenDestroy) {
+    ASSERT_EQ(controller_->Open(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, "start data"})), 0);
+    platform::TModalDriverScope driver(
+        [](platform::TCustomForm& form) { form.SetModalResult(platform::mrCancel); });
+    Variant result;
+    controller_->ShowModalForm(result);
+    EXPECT_THAT(codes_, ElementsAre(256, 272, 320, 288, 304));
+    EXPECT_TRUE(controller_->IsEmpty());
 }
 
 TEST_F(ModuleEndToEndTest, AStartWithoutStartDataIsToldAndTheFormClosesItself) {

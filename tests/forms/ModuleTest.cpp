@@ -43,30 +43,6 @@ protected:
     std::vector<std::int32_t> codes_;
 };
 
-TEST_F(ModuleTest, AHostOpensShowsAndFreesTheReportFormatForm) {
-    EXPECT_TRUE(controller_->IsEmpty());
-    ASSERT_EQ(controller_->Open(Params()), 0);
-
-    platform::WideString version;
-    controller_->GetVersion(version);
-    EXPECT_EQ(version, u"900102");
-    Variant info;
-    ASSERT_EQ(controller_->GetConnectionInfo(info), 0);
-    EXPECT_EQ(info[0], Variant("ADMIN"));
-    EXPECT_EQ(info[1], Variant("DEMO"));
-    EXPECT_EQ(info[2], Variant("KOVI27")) << "the identifier comes from the module's file name";
-
-    EXPECT_EQ(controller_->SetStartMode(10, 0, Variant("param")), 0);
-    EXPECT_EQ(controller_->SetCondition(platform::VarArrayOf({0, "TE001='BS01'"})), 0);
-    controller_->SetVisible(-1);
-    EXPECT_EQ(controller_->GetVisible(), LongTrue);
-    EXPECT_NE(controller_->GetHandle(), 0u);
-
-    controller_.reset();
-    EXPECT_THAT(codes_, ElementsAre(256, 272, 320, 288, 304));
-    EXPECT_TRUE(dialogs_.Shown().empty());
-}
-
 TEST_F(ModuleTest, AnOldHostIsToldAcrossTheModuleBoundary) {
     manager_->Version = 7999;
     dialogs_.Answer(platform::mrOk);
@@ -75,16 +51,6 @@ TEST_F(ModuleTest, AnOldHostIsToldAcrossTheModuleBoundary) {
     EXPECT_FALSE(controller_->IsEmpty());
     controller_.reset();
     EXPECT_THAT(codes_, ElementsAre()) << "a form that never passed its check notifies nothing";
-}
-
-TEST_F(ModuleTest, ShowModalFormEndsWithCloseThenDestroy) {
-    ASSERT_EQ(controller_->Open(Params()), 0);
-    platform::TModalDriverScope driver(
-        [](platform::TCustomForm& form) { form.SetModalResult(platform::mrCancel); });
-    Variant result;
-    controller_->ShowModalForm(result);
-    EXPECT_THAT(codes_, ElementsAre(256, 272, 320, 288, 304));
-    EXPECT_TRUE(controller_->IsEmpty());
 }
 
 } // namespace

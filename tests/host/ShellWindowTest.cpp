@@ -1,9 +1,7 @@
-// The client shell window, and the module driven by the host's real services.
+// The client shell window.
 #include "HostFixture.h"
 
-#include "forms/DLLBaseCtrller.h"
 #include "host/ShellWindow.h"
-#include "platform/sys/DynamicLibrary.h"
 #include "platform/ui/Messages.h"
 
 #include <gmock/gmock.h>
@@ -11,7 +9,6 @@
 namespace kovi::host {
 namespace {
 
-using platform::VarArrayOf;
 using testing::HostFixture;
 
 TEST_F(HostFixture, TheShellWindowShowsTheMessageCentreTextItReceives) {
@@ -30,20 +27,6 @@ TEST_F(HostFixture, TheShellWindowShowsTheMessageCentreTextItReceives) {
     EXPECT_EQ(shell.MessageCentreText(), text);
     EXPECT_EQ(platform::SendMessage(window, platform::WM_COPYDATA, 0, 0), 0);
     EXPECT_EQ(shell.MessageCentreText(), text);
-}
-
-TEST_F(HostFixture, TheModuleReadsItsProgramEntryThroughTheHostsServices) {
-    const platform::TDynamicLibrary module(KOVI_MODULE_FILE);
-    const auto getController = module.FunctionNamed<TGetControllerFunction>(GetControllerExportName);
-    ASSERT_NE(getController, nullptr);
-    std::unique_ptr<TDLLBaseController> controller(getController());
-    controller->Manager = manager_.AsVariant();
-    ASSERT_EQ(controller->Open(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, "start"})), 0);
-    platform::Variant info;
-    ASSERT_EQ(controller->GetConnectionInfo(info), 0);
-    EXPECT_EQ(info[2], platform::Variant("KOVI27"));
-    EXPECT_EQ(info[3], platform::Variant("财务报表格式"));
-    controller.reset();
 }
 
 } // namespace
