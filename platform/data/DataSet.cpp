@@ -274,7 +274,7 @@ void TDataSet::EnsureSynced() const {
     }
     int position = CurrentId_ ? CursorFind(CurrentId_) : -1;
     if (position < 0) {
-        position = std::min(Current_, CursorCount() - 1);
+        position = std::min(std::max(Current_, 0), CursorCount() - 1);
     }
     SetCurrent(position);
 }
@@ -321,7 +321,7 @@ int TDataSet::RecNo() const {
         return 0;
     }
     if (DrawPosition_ >= 0) {
-        return DrawPosition_ + 1;
+        return DrawnShownRow() + 1;
     }
     if (State_ == TDataSetState::dsInsert) {
         return InsertPosition_ + 1;
@@ -449,8 +449,28 @@ void TDataSet::ActiveRecordChanged() {
     }
 }
 
-void TDataSet::SetDrawPosition(int position) {
-    const int draw = position == Current_ ? -1 : position;
+int TDataSet::ShownRowCount() const {
+    return RecordCount() + (State_ == TDataSetState::dsInsert ? 1 : 0);
+}
+
+int TDataSet::ActiveShownRow() const {
+    return State_ == TDataSetState::dsInsert ? InsertPosition_ : std::max(0, CurrentPosition());
+}
+
+int TDataSet::DrawnShownRow() const {
+    if (DrawPosition_ < 0) {
+        return ActiveShownRow();
+    }
+    const bool inserting = State_ == TDataSetState::dsInsert;
+    return DrawPosition_ + (inserting && DrawPosition_ >= InsertPosition_ ? 1 : 0);
+}
+
+void TDataSet::DrawShownRow(int row) {
+    int draw = -1;
+    if (row != ActiveShownRow()) {
+        const bool inserting = State_ == TDataSetState::dsInsert;
+        draw = inserting && row > InsertPosition_ ? row - 1 : row;
+    }
     if (draw == DrawPosition_) {
         return;
     }
@@ -571,6 +591,10 @@ void TDataSet::DoInsert(bool append) {
         DataEvent(TDataEventKind::deDataSetChange);
         throw;
     }
+    if (State_ != TDataSetState::dsInsert) {
+        // The handler cancelled (or posted) the new record itself.
+        return;
+    }
     Modified_ = false;
     Bof_ = Eof_ = false;
     ActiveRecordChanged();
@@ -645,7 +669,7 @@ void TDataSet::Cancel() {
     Modified_ = false;
     SetState(TDataSetState::dsBrowse);
     EnsureSynced();
-    SetCurrent(std::min(Current_, CursorCount() - 1));
+    SetCurrent(std::min(std::max(Current_, 0), CursorCount() - 1));
     AfterMove(CursorCount() == 0, CursorCount() == 0);
     DataEvent(TDataEventKind::deDataSetChange);
     if (AfterCancel) {
@@ -677,7 +701,7 @@ void TDataSet::Delete() {
     HasEditRow_ = false;
     EditRow_.clear();
     Modified_ = false;
-    SetCurrent(std::min(Current_, CursorCount() - 1));
+    SetCurrent(std::min(std::max(Current_, 0), CursorCount() - 1));
     SetState(TDataSetState::dsBrowse);
     AfterMove(CursorCount() == 0, CursorCount() == 0);
     DataEvent(TDataEventKind::deDataSetChange);
@@ -711,16 +735,13 @@ void TDataSet::SetFieldValue(TField& field, FieldValue value) {
     const bool editing = State_ == TDataSetState::dsEdit || State_ == TDataSetState::dsInsert;
     FieldValue* slot = nullptr;
     if (field.Calculated()) {
-        const bool allowed = State_ == TDataSetState::dsCalcFields ||
-                             (field.FieldKind() == TFieldKind::fkInternalCalc && editing);
-        if (!allowed || field.CalcSlot_ < 0) {
+        // Calculated values (internal ones too) are kept for the active record only and are
+        // written by OnCalcFields.
+        if (State_ != TDataSetState::dsCalcFields || field.CalcSlot_ < 0) {
             Error("Field '" + field.FieldName() + "' cannot be modified");
         }
-        slot = &CalcValues_[static_cast<size_t>(field.CalcSlot_)];
-        if (State_ == TDataSetState::dsCalcFields) {
-            *slot = std::move(value);
-            return;
-        }
+        CalcValues_[static_cast<size_t>(field.CalcSlot_)] = std::move(value);
+        return;
     } else {
         if (!editing && State_ != TDataSetState::dsSetKey) {
             Error("Dataset not in edit or insert mode");

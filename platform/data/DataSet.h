@@ -100,7 +100,8 @@ public:
     bool Bof() const { return Bof_; }
     bool Eof() const { return Eof_; }
     bool IsEmpty() const;
-    // 1-based; a record being inserted has the number of the place it is inserted at.
+    // 1-based; a record being inserted has the number of the place it is inserted at, and
+    // while a control draws another row, the number of that row.
     int RecNo() const;
     void SetRecNo(int recNo);
     int RecordCount() const;
@@ -227,7 +228,13 @@ private:
     void RunChecked(const std::function<void()>& operation, const TDataSetErrorEvent& onError);
     void DoInsert(bool append);
     void AfterMove(bool bof, bool eof);
-    void SetDrawPosition(int position);
+    // The rows controls show: the records of the view with a record being inserted in its
+    // place. Drawing a row makes the fields read it (the active record is drawn from its edit
+    // values, the others as stored).
+    int ShownRowCount() const;
+    int ActiveShownRow() const;
+    int DrawnShownRow() const;
+    void DrawShownRow(int row);
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
     bool RowMatches(const TRow& row, const std::vector<TField*>& fields,

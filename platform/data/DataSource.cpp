@@ -153,17 +153,14 @@ int TDataLink::RecordCount() const {
     if (!Active_) {
         return 0;
     }
-    return std::clamp(DataSet()->RecordCount() - FirstRecord_, 0, BufferCount_);
+    return std::clamp(DataSet()->ShownRowCount() - FirstRecord_, 0, BufferCount_);
 }
 
 int TDataLink::ActiveRecord() const {
     if (!Active_) {
         return 0;
     }
-    const TDataSet* dataSet = DataSet();
-    const int position =
-        dataSet->DrawPosition_ >= 0 ? dataSet->DrawPosition_ : dataSet->CurrentPosition();
-    return std::max(0, position - FirstRecord_);
+    return std::max(0, DataSet()->DrawnShownRow() - FirstRecord_);
 }
 
 void TDataLink::SetActiveRecord(int record) {
@@ -173,14 +170,14 @@ void TDataLink::SetActiveRecord(int record) {
     if (record < 0 || record >= std::max(1, RecordCount())) {
         throw EDatabaseError("Record " + std::to_string(record) + " is outside the window");
     }
-    DataSet()->SetDrawPosition(FirstRecord_ + record);
+    DataSet()->DrawShownRow(FirstRecord_ + record);
 }
 
 int TDataLink::AdjustWindow() {
     const TDataSet* dataSet = DataSet();
     const int before = FirstRecord_;
-    const int current = std::max(0, dataSet->CurrentPosition());
-    const int count = dataSet->RecordCount();
+    const int current = dataSet->ActiveShownRow();
+    const int count = dataSet->ShownRowCount();
     if (current < FirstRecord_) {
         FirstRecord_ = current;
     } else if (current >= FirstRecord_ + BufferCount_) {

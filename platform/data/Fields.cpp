@@ -60,7 +60,46 @@ void DatabaseError(const String& message, const TDataSet* dataSet) {
 // ---------------------------------------------------------------------------------------------
 // TField
 
-TField::TField(TFieldType dataType, int size) : DataType_(dataType), Size_(size) {}
+KOVI_REGISTER_CLASS(TStringField);
+KOVI_REGISTER_CLASS(TWideStringField);
+KOVI_REGISTER_CLASS(TIntegerField);
+KOVI_REGISTER_CLASS(TSmallintField);
+KOVI_REGISTER_CLASS(TWordField);
+KOVI_REGISTER_CLASS(TLargeintField);
+KOVI_REGISTER_CLASS(TAutoIncField);
+KOVI_REGISTER_CLASS(TBooleanField);
+KOVI_REGISTER_CLASS(TFloatField);
+KOVI_REGISTER_CLASS(TCurrencyField);
+KOVI_REGISTER_CLASS(TBCDField);
+KOVI_REGISTER_CLASS(TDateTimeField);
+KOVI_REGISTER_CLASS(TDateField);
+KOVI_REGISTER_CLASS(TTimeField);
+KOVI_REGISTER_CLASS(TBlobField);
+KOVI_REGISTER_CLASS(TMemoField);
+KOVI_REGISTER_CLASS(TBytesField);
+KOVI_REGISTER_CLASS(TVariantField);
+KOVI_REGISTER_CLASS(TDataSetField);
+
+void TField::DescribeClass(TClassBuilder<TField>& c) {
+    c.Property("FieldName", &TField::FieldName, &TField::SetFieldName);
+    c.Property("Size", &TField::Size, &TField::SetSize);
+    c.Property("Index", &TField::Index, &TField::SetIndex);
+    c.Property("DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel);
+    c.Property("DisplayWidth", &TField::DisplayWidth, &TField::SetDisplayWidth);
+    c.Property("Visible", &TField::Visible, &TField::SetVisible).Default(true);
+    c.Property("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly).Default(false);
+    c.Property("Required", &TField::Required, &TField::SetRequired).Default(false);
+    c.Property("EditMask", &TField::EditMask, &TField::SetEditMask);
+    c.Property("DisplayFormat", &TField::DisplayFormat, &TField::SetDisplayFormat);
+    c.Property("EditFormat", &TField::EditFormat, &TField::SetEditFormat);
+    c.Property("OnChange", &TField::OnChange);
+    c.Property("OnGetText", &TField::OnGetText);
+    c.Property("OnSetText", &TField::OnSetText);
+    c.Property("OnValidate", &TField::OnValidate);
+}
+
+TField::TField(TFieldType dataType, int size)
+    : TComponent(nullptr), DataType_(dataType), Size_(size) {}
 
 TField::~TField() = default;
 

@@ -1,6 +1,7 @@
 // Fields: typed access to one column of a data set's active record.
 #pragma once
 
+#include "platform/core/Component.h"
 #include "platform/core/Variant.h"
 #include "platform/data/DataEvents.h"
 #include "platform/data/FieldValue.h"
@@ -40,12 +41,14 @@ enum class TFieldKind { fkData, fkCalculated, fkInternalCalc, fkLookup, fkAggreg
 int DatabaseCodePage();
 void SetDatabaseCodePage(int codePage);
 
-class TField {
+// A field is a component without owner: its data set holds it. Its published properties are
+// what settings documents and language files set by name.
+class TField : public TComponent {
+    KOVI_CLASS(TField, TComponent)
+
 public:
     TField(TFieldType dataType, int size);
-    TField(const TField&) = delete;
-    TField& operator=(const TField&) = delete;
-    virtual ~TField();
+    ~TField() override;
 
     const String& FieldName() const { return FieldName_; }
     void SetFieldName(String name);
@@ -115,6 +118,8 @@ public:
     TFieldSetTextEvent OnSetText;
     TFieldNotifyEvent OnValidate;
 
+    static void DescribeClass(TClassBuilder<TField>& c);
+
 protected:
     // The stored form of a text assigned through AsString; raises EConvertError.
     virtual FieldValue TextToValue(const String& text) const;
@@ -150,6 +155,8 @@ private:
 // Fixed and variable texts; the size counts bytes in the database code page, and longer texts
 // are cut at a character boundary.
 class TStringField : public TField {
+    KOVI_CLASS(TStringField, TField)
+
 public:
     explicit TStringField(int size = 20, TFieldType type = TFieldType::ftString)
         : TField(type, size) {}
@@ -160,6 +167,8 @@ protected:
 };
 
 class TWideStringField : public TStringField {
+    KOVI_CLASS(TWideStringField, TStringField)
+
 public:
     explicit TWideStringField(int size = 20) : TStringField(size, TFieldType::ftWideString) {}
 
@@ -168,6 +177,8 @@ protected:
 };
 
 class TIntegerField : public TField {
+    KOVI_CLASS(TIntegerField, TField)
+
 public:
     explicit TIntegerField(TFieldType type = TFieldType::ftInteger) : TField(type, 0) {}
 
@@ -178,23 +189,33 @@ protected:
 };
 
 class TSmallintField : public TIntegerField {
+    KOVI_CLASS(TSmallintField, TIntegerField)
+
 public:
     TSmallintField() : TIntegerField(TFieldType::ftSmallint) {}
 };
 class TWordField : public TIntegerField {
+    KOVI_CLASS(TWordField, TIntegerField)
+
 public:
     TWordField() : TIntegerField(TFieldType::ftWord) {}
 };
 class TLargeintField : public TIntegerField {
+    KOVI_CLASS(TLargeintField, TIntegerField)
+
 public:
     TLargeintField() : TIntegerField(TFieldType::ftLargeint) {}
 };
 class TAutoIncField : public TIntegerField {
+    KOVI_CLASS(TAutoIncField, TIntegerField)
+
 public:
     TAutoIncField() : TIntegerField(TFieldType::ftAutoInc) {}
 };
 
 class TBooleanField : public TField {
+    KOVI_CLASS(TBooleanField, TField)
+
 public:
     TBooleanField() : TField(TFieldType::ftBoolean, 0) {}
     // "True text;False text".
@@ -211,6 +232,8 @@ private:
 };
 
 class TFloatField : public TField {
+    KOVI_CLASS(TFloatField, TField)
+
 public:
     explicit TFloatField(TFieldType type = TFieldType::ftFloat) : TField(type, 0) {}
 
@@ -222,15 +245,21 @@ protected:
 
 // Currency and BCD keep four decimals.
 class TCurrencyField : public TFloatField {
+    KOVI_CLASS(TCurrencyField, TFloatField)
+
 public:
     TCurrencyField() : TFloatField(TFieldType::ftCurrency) {}
 };
 class TBCDField : public TFloatField {
+    KOVI_CLASS(TBCDField, TFloatField)
+
 public:
     explicit TBCDField(int size = 4) : TFloatField(TFieldType::ftBCD) { SetSize(size); }
 };
 
 class TDateTimeField : public TField {
+    KOVI_CLASS(TDateTimeField, TField)
+
 public:
     explicit TDateTimeField(TFieldType type = TFieldType::ftDateTime) : TField(type, 0) {}
 
@@ -240,16 +269,22 @@ protected:
     FieldValue Coerce(const FieldValue& value) const override;
 };
 class TDateField : public TDateTimeField {
+    KOVI_CLASS(TDateField, TDateTimeField)
+
 public:
     TDateField() : TDateTimeField(TFieldType::ftDate) {}
 };
 class TTimeField : public TDateTimeField {
+    KOVI_CLASS(TTimeField, TDateTimeField)
+
 public:
     TTimeField() : TDateTimeField(TFieldType::ftTime) {}
 };
 
 // Memo, blob and bytes keep raw bytes; a memo's bytes are its text.
 class TBlobField : public TField {
+    KOVI_CLASS(TBlobField, TField)
+
 public:
     explicit TBlobField(TFieldType type = TFieldType::ftBlob, int size = 0) : TField(type, size) {}
 
@@ -257,15 +292,21 @@ protected:
     String ValueToString(const FieldValue& value, bool display) const override;
 };
 class TMemoField : public TBlobField {
+    KOVI_CLASS(TMemoField, TBlobField)
+
 public:
     TMemoField() : TBlobField(TFieldType::ftMemo) {}
 };
 class TBytesField : public TBlobField {
+    KOVI_CLASS(TBytesField, TBlobField)
+
 public:
     explicit TBytesField(int size = 16) : TBlobField(TFieldType::ftBytes, size) {}
 };
 
 class TVariantField : public TField {
+    KOVI_CLASS(TVariantField, TField)
+
 public:
     TVariantField() : TField(TFieldType::ftVariant, 0) {}
 
@@ -276,6 +317,8 @@ protected:
 // The rows nested in the active master record. Its detail set follows the master; its value
 // reads as null, so code that copies field values skips the details.
 class TDataSetField : public TField {
+    KOVI_CLASS(TDataSetField, TField)
+
 public:
     TDataSetField() : TField(TFieldType::ftDataSet, 0) {}
     ~TDataSetField() override;

@@ -2,6 +2,7 @@
 // per-field control list.
 #pragma once
 
+#include "platform/core/Strings.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 
@@ -21,13 +22,14 @@ bool ParseControlType(const String& line, TwwControlType& entry);
 // The control list shared by the pack's data set and data source.
 class TwwControlTypeList {
 public:
-    std::vector<String>& ControlType() { return Lines_; }
-    const std::vector<String>& ControlType() const { return Lines_; }
+    TStrings& ControlType() { return Lines_; }
+    const TStrings& ControlType() const { return Lines_; }
+    void SetControlType(const TStrings& lines) { Lines_.Assign(&lines); }
     // The entry for a field (names ignore case); false when there is none.
     bool FindControlType(const String& fieldName, TwwControlType& entry) const;
 
 private:
-    std::vector<String> Lines_;
+    TStringList Lines_;
 };
 
 class TwwClientDataSet : public TClientDataSet, public TwwControlTypeList {

@@ -67,6 +67,33 @@ TEST_F(ProviderTest, PacketsAreFetchedOnDemandAndLastStaysOnTheFetchedRows) {
     EXPECT_EQ(ds.GetNextPacket(), 10);  // what a scroll handler does at the end
 }
 
+TEST_F(ProviderTest, OpeningAndClosingFireTheirEventsAndClosingDropsPendingEdits) {
+    Serve(2);
+    std::vector<String> events;
+    ds.BeforeOpen = [&](TDataSet* d) { events.push_back(d->Active() ? "BeforeOpen:on" : "BeforeOpen"); };
+    ds.AfterOpen = [&](TDataSet* d) {
+        events.push_back("AfterOpen:" + std::to_string(d->RecordCount()));
+    };
+    ds.AfterScroll = [&](TDataSet*) { events.push_back("AfterScroll"); };
+    ds.BeforeClose = [&](TDataSet*) { events.push_back("BeforeClose"); };
+    ds.AfterClose = [&](TDataSet* d) { events.push_back(d->Active() ? "AfterClose:on" : "AfterClose"); };
+    ds.Open();
+    ds.Edit();
+    ds.FieldByName("NAME")->SetAsString("lost");
+    ds.Close();
+    EXPECT_EQ(events, (std::vector<String>{"BeforeOpen", "AfterOpen:2", "AfterScroll",
+                                           "BeforeClose", "AfterClose"}));
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "P1");
+    EXPECT_EQ(source.Opens, 2);
+
+    // A failing open leaves the data set closed.
+    ds.Close();
+    ds.BeforeOpen = [](TDataSet*) { throw EDatabaseError("refused"); };
+    EXPECT_THROW(ds.Open(), EDatabaseError);
+    EXPECT_FALSE(ds.Active());
+}
+
 TEST_F(ProviderTest, DataRequestReachesTheProviderBeforeOpening) {
     Serve(3);
     ds.DataRequest(VarArrayOf({Variant::FromOleStr("TE001 = 'A'"), Variant("TE001")}));
@@ -329,6 +356,25 @@ TEST(ClientDataSet, ClonesShareRecordsButNotThePosition) {
     ds.Close();
     EXPECT_EQ(reset.RecordCount(), 4);
     EXPECT_THROW(clone.CloneCursor(&ds, false), EDatabaseError);
+}
+
+TEST(ClientDataSet, ACloneOfAnEmptySetFindsTheRecordsAddedLater) {
+    TClientDataSet ds;
+    ds.FieldDefs().Add("A", TFieldType::ftInteger);
+    ds.CreateDataSet();
+    TClientDataSet clone;
+    clone.CloneCursor(&ds, true);
+    EXPECT_TRUE(clone.IsEmpty());
+    AppendRow(ds, {Int64{1}});
+    AppendRow(ds, {Int64{2}});
+    EXPECT_EQ(clone.RecordCount(), 2);
+    EXPECT_EQ(clone.RecNo(), 1);
+    EXPECT_EQ(clone.FieldByName("A")->AsInteger(), 1);
+    clone.Edit();
+    clone.FieldByName("A")->SetAsInteger(5);
+    clone.Post();
+    ds.First();
+    EXPECT_EQ(ds.FieldByName("A")->AsInteger(), 5);
 }
 
 TEST(ClientDataSet, SaveAndLoadKeepRecordsAndTheChangeLog) {

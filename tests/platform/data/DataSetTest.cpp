@@ -156,6 +156,16 @@ TEST_F(DataSetTest, OnNewRecordDefaultsAreKeptAndAnAbortCancelsTheInsert) {
     EXPECT_EQ(ds.RecNo(), 5);
     ds.Cancel();
 
+    log.Attach(ds);
+    ds.OnNewRecord = [this](TDataSet* d) {
+        log.Events.emplace_back("OnNewRecord");
+        d->Cancel();
+    };
+    ds.Append();
+    EXPECT_EQ(log.Take(), "BeforeInsert,BeforeScroll,OnNewRecord,BeforeCancel,AfterCancel");
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(ds.RecordCount(), 4);
+
     ds.OnNewRecord = [](TDataSet*) { Abort(); };
     ds.Last();
     EXPECT_THROW(ds.Insert(), EAbort);

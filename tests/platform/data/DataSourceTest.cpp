@@ -67,6 +67,41 @@ TEST_F(DataSourceTest, AGridMovesTheActiveRecordWhileDrawingAndRecNoFollows) {
     ds.FieldByName("NAME")->SetAsString("Li2");
     grid.Draw();
     EXPECT_EQ(grid.Drawn, (std::vector<String>{"Li2", "Wang", "Zhang"}));
+    ds.Cancel();
+
+    // A record being inserted takes its place among the rows.
+    ds.Next();
+    ds.Insert();
+    ds.FieldByName("NAME")->SetAsString("New");
+    EXPECT_EQ(grid.ActiveRecord(), 1);
+    grid.Draw();
+    EXPECT_EQ(grid.Drawn, (std::vector<String>{"Li", "New", "Wang"}));
+    EXPECT_EQ(grid.DrawnRecNo, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "New");
+    ds.Cancel();
+    ds.Last();
+    ds.Append();
+    EXPECT_EQ(grid.ActiveRecord(), 2);
+    grid.Draw();
+    EXPECT_EQ(grid.Drawn, (std::vector<String>{"Zhang", "liu", ""}));
+    ds.Cancel();
+}
+
+TEST_F(DataSourceTest, TheWindowScrollsOnlyWhenTheCurrentRecordLeavesIt) {
+    struct ScrollLink : TDataLink {
+        std::vector<int> Scrolled;
+        void DataSetScrolled(int distance) override { Scrolled.push_back(distance); }
+    } link;
+    link.SetBufferCount(2);
+    link.SetDataSource(&source);
+    ds.Next();  // stays inside rows 1-2
+    ds.Next();  // row 3: the window moves by one
+    ds.MoveBy(-2);
+    EXPECT_EQ(link.Scrolled, (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(link.ActiveRecord(), 0);
+    EXPECT_EQ(link.RecordCount(), 2);
+    ds.Close();
+    EXPECT_EQ(link.RecordCount(), 0);
 }
 
 TEST_F(DataSourceTest, SourcesReportStateAndDataChanges) {
@@ -168,7 +203,9 @@ TEST_F(DataSourceTest, LinksAndSourcesOutliveEachOtherSafely) {
 
 TEST(WwDataSets, ControlTypeListFindsTheEntryOfAField) {
     TwwClientDataSet ds;
-    ds.ControlType() = {"TF005;CheckBox;Y;N", "TF003;CustomEdit;cbUnit", "broken"};
+    for (const char* line : {"TF005;CheckBox;Y;N", "TF003;CustomEdit;cbUnit", "broken"}) {
+        ds.ControlType().Add(line);
+    }
     TwwControlType entry;
     ASSERT_TRUE(ds.FindControlType("tf003", entry));
     EXPECT_EQ(entry.Kind, "CustomEdit");
@@ -208,6 +245,19 @@ TEST(DataSetRtti, EventsAndPropertiesAreReachedByName) {
     EXPECT_EQ(ds.RecordCount(), 2);
     EXPECT_EQ(GetPropValue(ds, "PacketRecords").AsInteger(), -1);
     EXPECT_FALSE(IsPublishedProp(&ds, "NoSuchProperty"));
+
+    // Settings documents set field properties by name.
+    TField* name = ds.FieldByName("NAME");
+    SetPropText(*name, "DisplayLabel", "姓名");
+    SetPropText(*name, "DisplayWidth", "12");
+    SetPropText(*name, "Index", "0");
+    SetPropValue(*name, "Visible", Variant(false));
+    EXPECT_EQ(name->DisplayLabel(), "姓名");
+    EXPECT_EQ(name->DisplayWidth(), 12);
+    EXPECT_EQ(name->Index(), 0);
+    EXPECT_FALSE(name->Visible());
+    EXPECT_EQ(name->ClassType()->Name(), "TStringField");
+    EXPECT_TRUE(IsPublishedProp(name, "OnGetText"));
 
     const TClass* cls = FindClass("TwwClientDataSet");
     ASSERT_NE(cls, nullptr);
