@@ -672,6 +672,11 @@ bool TWinControl::WantsKey(Word, TShiftState) const { return false; }
 
 bool TWinControl::HandleKeyDown(Word& key, TShiftState shift) {
     TCustomForm* form = ParentForm();
+    // Shortcuts come first, as a menu's accelerator works wherever the focus is.
+    if (form && form->IsShortCut(key, shift)) {
+        key = 0;
+        return true;
+    }
     if (form && form != this && form->KeyPreview()) {
         form->KeyDown(key, shift);
         if (key == 0)

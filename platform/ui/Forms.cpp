@@ -381,6 +381,14 @@ void TCustomForm::ControlRemoved(TControl* control) {
         activeControl_ = nullptr;
 }
 
+bool TCustomForm::IsShortCut(Word key, TShiftState shift) {
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* handler = dynamic_cast<TShortCutHandler*>(Components(i)))
+            if (handler->IsShortCut(key, shift))
+                return true;
+    return false;
+}
+
 bool TCustomForm::DialogKey(Word key, TShiftState shift) { return TWinControl::DialogKey(key, shift); }
 
 // ---------------------------------------------------------------------------------------------

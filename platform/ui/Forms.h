@@ -27,6 +27,16 @@ using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
 template <> struct TEventTypeName<void(TObject*, TCloseAction&)> { static constexpr const char* Value = "TCloseEvent"; };
 template <> struct TEventTypeName<void(TObject*, bool&)> { static constexpr const char* Value = "TCloseQueryEvent"; };
 
+// A component of a form that takes key combinations before the focused control sees them (a
+// menu, an action list).
+class TShortCutHandler {
+public:
+    virtual bool IsShortCut(Word key, TShiftState shift) = 0;
+
+protected:
+    ~TShortCutHandler() = default;
+};
+
 class TCustomForm : public TWinControl {
     KOVI_CLASS(TCustomForm, TWinControl)
 
@@ -69,6 +79,10 @@ public:
     bool Active() const;
 
     TCanvas& Canvas() { return CurrentCanvas(); }
+
+    // Offers a key combination to the shortcut handlers the form owns, in creation order; true
+    // when one of them took it.
+    virtual bool IsShortCut(Word key, TShiftState shift);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;

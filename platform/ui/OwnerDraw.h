@@ -1,0 +1,64 @@
+// Owner drawing of list items: the state an item is drawn in, the events that draw and measure
+// it, and (internal) the Qt item delegate that hands the painting to the control's canvas.
+#pragma once
+
+#include "platform/ui/Controls.h"
+
+#include <QStyledItemDelegate>
+
+namespace platform {
+
+KOVI_ENUM(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault,
+          odComboBoxEdit)
+KOVI_SET(TOwnerDrawState, TOwnerDrawStateItem)
+
+using TDrawItemEvent = TEvent<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
+using TMeasureItemEvent = TEvent<void(TWinControl* Control, int Index, int& Height)>;
+template <> struct TEventTypeName<void(TWinControl*, int, TRect, TOwnerDrawState)> { static constexpr const char* Value = "TDrawItemEvent"; };
+template <> struct TEventTypeName<void(TWinControl*, int, int&)> { static constexpr const char* Value = "TMeasureItemEvent"; };
+
+// A control whose items may be drawn by their owner.
+class TOwnerDrawItems {
+public:
+    // Draws item Index on the canvas, whose origin is the list's client origin.
+    virtual void DrawItemOn(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) = 0;
+    virtual int MeasureItem(int index) = 0;
+    virtual bool IsOwnerDrawn() const = 0;
+
+protected:
+    ~TOwnerDrawItems() = default;
+};
+
+// Lets a change the control reports (a new state, a new selection) raise OnClick, while the
+// raw mouse click of its widget does not.
+class TClickGate {
+public:
+    bool IsOpen() const { return open_; }
+    template <class Click> void Through(Click&& click) {
+        open_ = true;
+        struct TClose {
+            bool& open;
+            ~TClose() { open = false; }
+        } close{open_};
+        click();
+    }
+
+private:
+    bool open_ = false;
+};
+
+namespace ui_detail {
+
+class TOwnerDrawDelegate : public QStyledItemDelegate {
+public:
+    TOwnerDrawDelegate(TOwnerDrawItems& items, QObject* parent)
+        : QStyledItemDelegate(parent), items_(items) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    TOwnerDrawItems& items_;
+};
+
+} // namespace ui_detail
+} // namespace platform
