@@ -193,6 +193,12 @@ void TInplaceEdit::KeyPress(char& key) {
         TCustomEdit::KeyPress(key);
 }
 
+void TInplaceEdit::Change() {
+    TCustomEdit::Change();
+    if (grid_ && Visible() && TextChangedSinceLoad())
+        grid_->EditorTextChanged();
+}
+
 bool TInplaceEdit::WantsKey(Word key, TShiftState shift) const {
     return grid_ && IsGridKey(key, shift);
 }
@@ -667,14 +673,18 @@ void TCustomGrid::InsertRowAt(int row) {
 
 // --- Painting ---------------------------------------------------------------------------------
 
+bool TCustomGrid::DrawsHighlighted(TGridDrawState state) const {
+    return !state.Contains(gdFixed) && state.Contains(gdSelected) &&
+           (!state.Contains(gdFocused) || options_.Contains(goDrawFocusSelected) ||
+            options_.Contains(goRowSelect));
+}
+
 void TCustomGrid::PrepareCanvas(int, int, TGridDrawState state) {
     TCanvas& canvas = Canvas();
     canvas.Font().Assign(Font());
     if (state.Contains(gdFixed)) {
         canvas.Brush().SetColor(fixedColor_);
-    } else if (state.Contains(gdSelected) &&
-               (!state.Contains(gdFocused) || options_.Contains(goDrawFocusSelected) ||
-                options_.Contains(goRowSelect))) {
+    } else if (DrawsHighlighted(state)) {
         canvas.Brush().SetColor(clHighlight);
         canvas.Font().SetColor(clHighlightText);
     } else {
@@ -791,10 +801,10 @@ void TCustomGrid::FocusCell(int col, int row, bool moveAnchor) {
         anchor_ = current_;
     ScrollIntoView(current_.X, current_.Y);
     if (editorMode_) {
-        if (CanEditShow())
-            UpdateEditor();
-        else
+        if (!CanEditShow())
             HideEditor();
+        else if (editorCell_ != current_)
+            UpdateEditor();
     }
     Invalidate();
 }
@@ -844,8 +854,11 @@ bool TCustomGrid::WantsKey(Word key, TShiftState shift) const {
 
 void TCustomGrid::KeyDown(Word& key, TShiftState shift) {
     TCustomControl::KeyDown(key, shift);
-    if (key == 0)
-        return;
+    if (key != 0)
+        GridKeyDown(key, shift);
+}
+
+void TCustomGrid::GridKeyDown(Word& key, TShiftState shift) {
     if (IsNavigationKey(key)) {
         MoveByKey(key, shift);
         key = 0;
@@ -941,6 +954,11 @@ int TCustomGrid::SizingLine(bool columns, int pos) const {
 }
 
 void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    MouseDownOnCells(button, shift, x, y);
+    TCustomControl::MouseDown(button, shift, x, y);
+}
+
+void TCustomGrid::MouseDownOnCells(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft) {
         if (CanFocus() && !Focused() && !(editor_ && editor_->Focused())) {
             try {
@@ -977,7 +995,6 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
             }
         }
     }
-    TCustomControl::MouseDown(button, shift, x, y);
 }
 
 void TCustomGrid::MouseMove(TShiftState shift, int x, int y) {

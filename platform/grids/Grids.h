@@ -85,6 +85,7 @@ protected:
     friend class TCustomGrid;
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyPress(char& key) override;
+    void Change() override;
     bool WantsKey(Word key, TShiftState shift) const override;
     // Keys the grid handles even while the editor has the focus.
     virtual bool IsGridKey(Word key, TShiftState shift) const;
@@ -164,9 +165,9 @@ public:
     void SetEditorMode(bool on);
     // The editor, once it was created (on first need).
     TInplaceEdit* InplaceEditor() const { return editor_; }
-    void ShowEditor();
+    virtual void ShowEditor();
     // Hides the editor; its text goes to the cell when it was changed.
-    void HideEditor();
+    virtual void HideEditor();
 
     void SetBounds(int left, int top, int width, int height) override;
     TRect ClientRect() const override;
@@ -204,6 +205,8 @@ protected:
     virtual void SizeChanged(int oldColCount, int oldRowCount);
     // The editor was shown on, or moved to, the current cell.
     virtual void EditorShown() {}
+    // The user changed the editor's text.
+    virtual void EditorTextChanged() {}
     // Escape in the editor: the loaded text is back; the default hides the editor unless it
     // is always shown.
     virtual void CancelEdit();
@@ -240,10 +243,16 @@ protected:
     // Paints the cells; row by row, fixed ones first in each row.
     void Paint() override;
     void PaintCell(int col, int row, const TRect& rect);
-    // Whether a cell is shown selected.
+    // Whether a cell is shown selected, and whether a cell of a state shows the highlight.
     virtual bool IsCellSelected(int col, int row) const;
+    bool DrawsHighlighted(TGridDrawState state) const;
+    // What a press does to the cells (focus, selection, sizing, moving, editor); MouseDown
+    // runs it and then raises OnMouseDown.
+    void MouseDownOnCells(TMouseButton button, TShiftState shift, int x, int y);
 
+    // Raises OnKeyDown, then GridKeyDown handles what the handlers left.
     void KeyDown(Word& key, TShiftState shift) override;
+    virtual void GridKeyDown(Word& key, TShiftState shift);
     void KeyPress(char& key) override;
     bool WantsKey(Word key, TShiftState shift) const override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
