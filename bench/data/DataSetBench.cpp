@@ -1,6 +1,7 @@
 // Client data sets at document scale: 100,000 rows of 30 fields loaded from a packet, scrolled
 // through, 10% edited and the delta built. Reports rows per second and bytes per row of the
 // packets.
+#include "platform/data/AppServer.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <benchmark/benchmark.h>
@@ -105,5 +106,46 @@ void BM_EditTenthAndBuildDelta(benchmark::State& state) {
     state.counters["delta bytes/changed row"] = deltaBytes / (kRows / 10);
 }
 BENCHMARK(BM_EditTenthAndBuildDelta)->Unit(benchmark::kMillisecond);
+
+// A provider that accepts every change.
+class AcceptingSource : public TProviderSource {
+public:
+    std::shared_ptr<const TTableSchema> Schema() override { return Schema_; }
+    void Open(const TDataRequest&) override {}
+    bool Next(TRow&) override { return false; }
+    void Apply(const TApplyChange&) override { ++Applied; }
+    int Applied = 0;
+
+private:
+    std::shared_ptr<const TTableSchema> Schema_ = DecodeDataPacket(Packet())->Schema();
+};
+
+void BM_ApplyTenth(benchmark::State& state) {
+    AcceptingSource source;
+    TLocalProvider provider("pvdBench", source);
+    TLocalAppServer server;
+    server.AddProvider(provider);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TClientDataSet ds;
+        ds.SetAppServer(&server);
+        ds.SetProviderName("pvdBench");
+        ds.SetData(PacketToVariant(Packet()));
+        TField* number = ds.FieldByName("I0");
+        for (ds.First(); !ds.Eof(); ds.MoveBy(10)) {
+            ds.Edit();
+            number->SetAsInteger(number->AsInteger() + 1);
+            ds.Post();
+            if (ds.RecNo() + 10 > ds.RecordCount()) {
+                break;
+            }
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ds.ApplyUpdates(0));
+    }
+    state.counters["changed rows/s"] = benchmark::Counter(
+        static_cast<double>(kRows / 10) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ApplyTenth)->Unit(benchmark::kMillisecond);
 
 } // namespace

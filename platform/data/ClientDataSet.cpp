@@ -556,7 +556,8 @@ Variant TClientDataSet::Delta() const {
 
 void TClientDataSet::SaveToFile(const String& fileName) const {
     CheckActive();
-    const AnsiBytes packet = EncodeDataPacket(*Table_);
+    const AnsiBytes packet =
+        Table_ ? EncodeDataPacket(*Table_) : EncodeDataPacket(TRecordTable(Schema_));
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     if (!out) {
         throw EInOutError("Cannot create file \"" + fileName + "\"");
@@ -677,7 +678,9 @@ TUpdateStatus TClientDataSet::UpdateStatus() const {
 void TClientDataSet::CancelUpdates() {
     CheckActive();
     Cancel();
-    Table_->CancelUpdates();
+    if (Table_) {
+        Table_->CancelUpdates();
+    }
     ViewChanged();
 }
 

@@ -164,14 +164,34 @@ void TDataSet::BindFields() {
             NestedFields_.push_back(field);
         }
     }
+    for (const auto& [name, detail] : DetailsToRebind_) {
+        auto* field = dynamic_cast<TDataSetField*>(FindField(name));
+        if (field && !field->NestedDataSet_ && !detail->DataSetField_ && !detail->Active()) {
+            field->NestedDataSet_ = detail;
+            detail->DataSetField_ = field;
+        }
+        RemoveFreeNotification(detail);
+    }
+    DetailsToRebind_.clear();
+}
+
+void TDataSet::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove) {
+        std::erase_if(DetailsToRebind_,
+                      [component](const auto& entry) { return entry.second == component; });
+    }
 }
 
 void TDataSet::UnbindFields() {
     NestedFields_.clear();
     if (DefaultFields_) {
         for (TDataSetField* field : DataSetFields()) {
-            if (field->NestedDataSet_) {
-                field->NestedDataSet_->DataSetField_ = nullptr;
+            if (TDataSet* detail = field->NestedDataSet_) {
+                detail->DataSetField_ = nullptr;
+                field->NestedDataSet_ = nullptr;
+                DetailsToRebind_.emplace_back(field->FieldName(), detail);
+                FreeNotification(detail);
             }
         }
         Fields_.Clear();

@@ -202,6 +202,7 @@ protected:
     virtual void MasterRecordChanged() {}
     void CheckActive() const;
     void CheckInactive() const;
+    void Notification(TComponent* component, TOperation operation) override;
     [[noreturn]] void Error(const String& message) const;
 
 private:
@@ -273,6 +274,9 @@ private:
     TDataSetField* DataSetField_ = nullptr;
     // The data-set fields while open (they are looked at on every move).
     std::vector<TDataSetField*> NestedFields_;
+    // Details bound to default data-set fields, by field name, while those fields are gone
+    // (the data set is closed); they are bound again when it opens.
+    std::vector<std::pair<String, TDataSet*>> DetailsToRebind_;
 };
 
 // Splits "A;B;C" into names (blanks around names are dropped).

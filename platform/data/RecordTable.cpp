@@ -1,6 +1,7 @@
 #include "platform/data/RecordTable.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace platform {
 
@@ -23,6 +24,10 @@ std::vector<TRecordTable*> NestedTablesOf(const TTableSchema& schema, const TRow
     return tables;
 }
 
+namespace {
+std::atomic<Int64> NextRecordId{1};
+} // namespace
+
 TRecordTable::TRecordTable(std::shared_ptr<const TTableSchema> schema)
     : Schema_(std::move(schema)) {}
 
@@ -38,9 +43,8 @@ TRow TRecordTable::NewRow() const {
 }
 
 TStoredRecord* TRecordTable::FindById(Int64 id) const {
-    const auto found = std::find_if(Records_.begin(), Records_.end(),
-                                    [id](const auto& record) { return record->Id == id; });
-    return found == Records_.end() ? nullptr : found->get();
+    const auto found = ById_.find(id);
+    return found == ById_.end() ? nullptr : found->second;
 }
 
 TStoredRecord& TRecordTable::AddFetched(TRow values) {
@@ -50,13 +54,14 @@ TStoredRecord& TRecordTable::AddFetched(TRow values) {
 TStoredRecord& TRecordTable::Restore(TRow values, std::optional<TRow> original,
                                      TUpdateStatus status) {
     auto record = std::make_unique<TStoredRecord>();
-    record->Id = NextId_++;
+    record->Id = NextRecordId.fetch_add(1, std::memory_order_relaxed);
     record->Values = std::move(values);
     record->Original = std::move(original);
     record->Status = status;
     if (status != TUpdateStatus::usUnmodified) {
         record->ChangeOrder = NextChangeOrder();
     }
+    ById_.emplace(record->Id, record.get());
     Records_.push_back(std::move(record));
     Changed(true);
     return *Records_.back();
@@ -103,6 +108,7 @@ void TRecordTable::Remove(TStoredRecord& record, bool logChanges) {
 }
 
 void TRecordTable::Erase(const TStoredRecord& record) {
+    ById_.erase(record.Id);
     std::erase_if(Records_, [&record](const auto& r) { return r.get() == &record; });
     Changed(true);
 }
@@ -179,7 +185,13 @@ void TRecordTable::MergeRecord(TStoredRecord& record) {
 }
 
 void TRecordTable::MergeChangeLog() {
-    std::erase_if(Records_, [](const auto& r) { return r->Status == TUpdateStatus::usDeleted; });
+    std::erase_if(Records_, [this](const auto& r) {
+        if (r->Status != TUpdateStatus::usDeleted) {
+            return false;
+        }
+        ById_.erase(r->Id);
+        return true;
+    });
     for (const auto& record : Records_) {
         MergeRecord(*record);
         for (TRecordTable* nested : NestedTablesOf(*Schema_, record->Values)) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -35,6 +36,8 @@ struct TTableSchema {
 };
 
 struct TStoredRecord {
+    // Unique in the process, so that a bookmark of one table never finds a record of another
+    // (a detail set moves between the nested tables of its master's records).
     Int64 Id = 0;
     TRow Values;
     // The values before the first change, kept while the record is modified or deleted.
@@ -90,7 +93,7 @@ private:
 
     std::shared_ptr<const TTableSchema> Schema_;
     std::vector<std::unique_ptr<TStoredRecord>> Records_;
-    Int64 NextId_ = 1;
+    std::unordered_map<Int64, TStoredRecord*> ById_;
     Int64 NextChange_ = 1;
     Int64 Version_ = 0;
     Int64 LayoutVersion_ = 0;

@@ -52,7 +52,16 @@ TEST_F(NestedTest, TheDetailFollowsTheMastersRecord) {
     EXPECT_EQ(Column(body, "TF003"), (std::vector<String>{"x"}));
     head.Next();
     EXPECT_TRUE(body.IsEmpty());
+    body.CancelUpdates();  // nothing to undo under a head without body rows
+    EXPECT_FALSE(body.RevertRecord());
     EXPECT_EQ(head.DataSetFields(), (std::vector<TDataSetField*>{qryBody}));
+    // A bookmark of another head's body rows finds nothing here.
+    head.First();
+    const TBookmark line = body.GetBookmark();
+    head.Next();
+    EXPECT_FALSE(body.BookmarkValid(line));
+    EXPECT_THROW(body.GotoBookmark(line), EDatabaseError);
+    head.Next();
     // Copying field values: the nested field reads as empty.
     EXPECT_TRUE(qryBody->IsNull());
     EXPECT_TRUE(qryBody->Value().IsEmpty());
@@ -280,6 +289,29 @@ TEST_F(NestedTest, TheBackLinkCanBeReassignedOnAClosedDetail) {
     head.Close();
     EXPECT_FALSE(other.Active());
     EXPECT_THROW(other.Open(), EDatabaseError);
+}
+
+TEST_F(NestedTest, ADetailOfADefaultFieldIsBoundAgainWhenItsMasterReopens) {
+    TClientDataSet master;
+    master.SetAppServer(&server);
+    master.SetProviderName("pvdMain");
+    master.Open();
+    auto detail = std::make_unique<TClientDataSet>();
+    detail->SetDataSetField(dynamic_cast<TDataSetField*>(master.FieldByName("qryBody")));
+    detail->Open();
+    master.Close();
+    EXPECT_EQ(detail->DataSetField(), nullptr);
+    master.Open();
+    ASSERT_NE(detail->DataSetField(), nullptr);
+    EXPECT_EQ(detail->DataSetField(), master.FieldByName("qryBody"));
+    detail->Open();
+    EXPECT_EQ(detail->RecordCount(), 3);
+    // A detail freed while its master is closed is forgotten.
+    master.Close();
+    detail.reset();
+    master.Open();
+    EXPECT_EQ(dynamic_cast<TDataSetField*>(master.FieldByName("qryBody"))->NestedDataSet(),
+              nullptr);
 }
 
 TEST_F(NestedTest, SavedDataKeepsNestedRows) {
