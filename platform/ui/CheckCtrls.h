@@ -60,7 +60,8 @@ public:
     void SetState(TCheckBoxState state);
     bool AllowGrayed() const { return allowGrayed_; }
     void SetAllowGrayed(bool v) { allowGrayed_ = v; }
-    // The next state a click gives: unchecked, checked, then grayed when allowed.
+    // The next state a click gives: unchecked to grayed (when allowed) or checked, grayed to
+    // checked, checked to unchecked.
     void Toggle();
 
     static void DescribeClass(TClassBuilder<TCustomCheckBox>& c);

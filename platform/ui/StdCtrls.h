@@ -95,10 +95,11 @@ protected:
     void ApplyPalette(QWidget& widget) override;
     void TextChanged() override;
     virtual void Change() { OnChange(this); }
+    // The user changed the widget's text (an edit over its own kind of line edit calls it).
+    void TextFromWidget(const String& text);
 
 private:
     QLineEdit* Edit() const;
-    void TextFromWidget(const String& text);
     String WithCharCase(const String& text) const;
 
     int maxLength_ = 0;

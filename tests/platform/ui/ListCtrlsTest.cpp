@@ -148,8 +148,9 @@ TEST_F(StateButtons, CheckBoxClicksOncePerChange) {
     EXPECT_FALSE(static_cast<QAbstractButton*>(box->Widget())->isChecked());
     box->SetAllowGrayed(true);
     box->Toggle();
-    box->Toggle();
     EXPECT_EQ(box->State(), cbGrayed);
+    box->Toggle();
+    EXPECT_EQ(box->State(), cbChecked);
     box->Toggle();
     EXPECT_EQ(box->State(), cbUnchecked);
 }

@@ -1,0 +1,96 @@
+// Creating, showing and freeing a form of 200 controls, against a plain Qt form of the same
+// widgets: the price of our properties, events and bridges over the widgets.
+#include "platform/ui/CheckCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ListCtrls.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace platform;
+
+namespace {
+
+constexpr int ControlCount = 200;
+constexpr int Kinds = 5;
+
+void FormOf200Controls(benchmark::State& state) {
+    for (auto _ : state) {
+        std::unique_ptr<TForm> form(NewComponent<TForm>(nullptr));
+        form->SetBounds(0, 0, 800, 600);
+        for (int i = 0; i < ControlCount; ++i) {
+            const int left = (i % 8) * 100, top = (i / 8) * 24;
+            TControl* control = nullptr;
+            switch (i % Kinds) {
+            case 0: control = NewComponent<TLabel>(form.get()); control->SetCaption("科目"); break;
+            case 1: control = NewComponent<TEdit>(form.get()); control->SetText("1001"); break;
+            case 2: control = NewComponent<TButton>(form.get()); control->SetCaption("确定"); break;
+            case 3: control = NewComponent<TCheckBox>(form.get()); control->SetCaption("含"); break;
+            default: {
+                auto* combo = NewComponent<TComboBox>(form.get());
+                combo->Items()->SetCommaText("人民币,美元");
+                control = combo;
+                break;
+            }
+            }
+            control->SetParent(form.get());
+            control->SetBounds(left, top, 95, 21);
+        }
+        form->Show();
+        QApplication::processEvents();
+        form.reset();
+    }
+    state.SetItemsProcessed(state.iterations() * ControlCount);
+}
+BENCHMARK(FormOf200Controls)->Unit(benchmark::kMillisecond);
+
+void PlainQtFormOf200Widgets(benchmark::State& state) {
+    for (auto _ : state) {
+        auto window = std::make_unique<QWidget>();
+        window->setGeometry(0, 0, 800, 600);
+        for (int i = 0; i < ControlCount; ++i) {
+            QWidget* widget = nullptr;
+            switch (i % Kinds) {
+            case 0: widget = new QLabel(QString::fromUtf8("科目"), window.get()); break;
+            case 1: widget = new QLineEdit(QStringLiteral("1001"), window.get()); break;
+            case 2: widget = new QPushButton(QString::fromUtf8("确定"), window.get()); break;
+            case 3: widget = new QCheckBox(QString::fromUtf8("含"), window.get()); break;
+            default: {
+                auto* combo = new QComboBox(window.get());
+                combo->addItems({QString::fromUtf8("人民币"), QString::fromUtf8("美元")});
+                widget = combo;
+                break;
+            }
+            }
+            widget->setGeometry((i % 8) * 100, (i / 8) * 24, 95, 21);
+        }
+        window->show();
+        QApplication::processEvents();
+        window.reset();
+    }
+    state.SetItemsProcessed(state.iterations() * ControlCount);
+}
+BENCHMARK(PlainQtFormOf200Widgets)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// The widget application lives in main, so that it goes before the library's own statics.
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
