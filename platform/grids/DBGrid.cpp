@@ -684,6 +684,11 @@ String TwwDBGrid::GetEditText(int col, int) {
     return field ? field->Text() : String();
 }
 
+String TwwDBGrid::GetEditMask(int col, int) {
+    TField* field = FieldOfCol(col);
+    return field ? field->EditMask() : String();
+}
+
 void TwwDBGrid::SetEditText(int col, int row, const String& value) {
     TField* field = FieldOfCol(col);
     if (!field || !CanModifyField(field))

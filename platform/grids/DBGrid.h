@@ -151,6 +151,7 @@ protected:
     bool CanEditShow() const override;
     bool CanEditModify() const override;
     String GetEditText(int col, int row) override;
+    String GetEditMask(int col, int row) override;
     void SetEditText(int col, int row, const String& value) override;
     void EditorShown() override;
     // Typing puts the record in edit state, as the data source allows.

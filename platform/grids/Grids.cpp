@@ -19,9 +19,11 @@ constexpr int ScrollBarThickness = 17;
 constexpr int SizingMargin = 3;
 constexpr int MinLineSize = 0;
 
+} // namespace
+
 // Where the lines of one axis lie: the fixed ones from 0, the scrolling ones from the first
 // shown, each followed by its grid line.
-struct TAxis {
+struct TCustomGrid::TAxis {
     const std::vector<int>& Sizes;
     int Fixed;
     int First;
@@ -98,6 +100,8 @@ struct TAxis {
     }
 };
 
+namespace {
+
 bool IsNavigationKey(Word key) {
     switch (key) {
     case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT:
@@ -134,7 +138,7 @@ private:
 
 KOVI_REGISTER_CLASS(TInplaceEdit);
 
-TInplaceEdit::TInplaceEdit(TComponent* owner) : TCustomEdit(owner) {
+TInplaceEdit::TInplaceEdit(TComponent* owner) : TCustomMaskEdit(owner) {
     grid_ = dynamic_cast<TCustomGrid*>(owner);
     SetVisible(false);
 }
@@ -142,6 +146,8 @@ TInplaceEdit::TInplaceEdit(TComponent* owner) : TCustomEdit(owner) {
 void TInplaceEdit::Load(const String& text) {
     loadedText_ = text;
     SetText(text);
+    // Through a mask the text may read otherwise than it was given.
+    loadedText_ = Text();
     SetModified(false);
     SelectAll();
 }
@@ -165,7 +171,7 @@ bool TInplaceEdit::IsGridKey(Word key, TShiftState shift) const {
 
 void TInplaceEdit::KeyDown(Word& key, TShiftState shift) {
     if (!grid_) {
-        TCustomEdit::KeyDown(key, shift);
+        inherited::KeyDown(key, shift);
         return;
     }
     if (IsGridKey(key, shift)) {
@@ -176,7 +182,7 @@ void TInplaceEdit::KeyDown(Word& key, TShiftState shift) {
     // Other keys reach the grid's handlers and then the edit.
     grid_->OnKeyDown(grid_, key, shift);
     if (key != 0)
-        TCustomEdit::KeyDown(key, shift);
+        inherited::KeyDown(key, shift);
 }
 
 void TInplaceEdit::KeyPress(char& key) {
@@ -190,11 +196,11 @@ void TInplaceEdit::KeyPress(char& key) {
             key = 0;
     }
     if (key != 0)
-        TCustomEdit::KeyPress(key);
+        inherited::KeyPress(key);
 }
 
 void TInplaceEdit::Change() {
-    TCustomEdit::Change();
+    inherited::Change();
     if (grid_ && Visible() && TextChangedSinceLoad())
         grid_->EditorTextChanged();
 }
@@ -264,6 +270,12 @@ QWidget* TCustomGrid::CreateWidget() {
     });
     UpdateScrollBars();
     return widget;
+}
+
+TCustomGrid::TAxis TCustomGrid::Axis(bool columns) const {
+    if (columns)
+        return {colWidths_, fixedCols_, leftCol_, options_.Contains(goVertLine) ? gridLineWidth_ : 0};
+    return {rowHeights_, fixedRows_, topRow_, options_.Contains(goHorzLine) ? gridLineWidth_ : 0};
 }
 
 int TCustomGrid::ScrollBarExtent(bool vertical) const {
@@ -337,64 +349,49 @@ void TCustomGrid::ResizeLines(std::vector<int>& lines, int count, int size) {
     lines.resize(static_cast<size_t>(std::max(0, count)), size);
 }
 
-void TCustomGrid::SetColCount(int count) {
+void TCustomGrid::SetLineCount(bool columns, int count) {
     count = std::max(count, 1);
-    if (count == ColCount())
+    std::vector<int>& sizes = columns ? colWidths_ : rowHeights_;
+    const int old = static_cast<int>(sizes.size());
+    if (count == old)
         return;
-    const int oldCols = ColCount();
-    if (editorMode_ && editorCell_.X >= count)
+    int TGridCoord::*coord = columns ? &TGridCoord::X : &TGridCoord::Y;
+    if (editorMode_ && editorCell_.*coord >= count)
         HideEditor();
-    ResizeLines(colWidths_, count, defaultColWidth_);
-    tabStops_.resize(static_cast<size_t>(count), true);
-    fixedCols_ = std::min(fixedCols_, count - 1);
-    current_.X = std::clamp(current_.X, fixedCols_, count - 1);
-    anchor_.X = std::clamp(anchor_.X, fixedCols_, count - 1);
+    ResizeLines(sizes, count, columns ? defaultColWidth_ : defaultRowHeight_);
+    if (columns)
+        tabStops_.resize(static_cast<size_t>(count), true);
+    int& fixed = columns ? fixedCols_ : fixedRows_;
+    fixed = std::min(fixed, count - 1);
+    current_.*coord = std::clamp(current_.*coord, fixed, count - 1);
+    anchor_.*coord = std::clamp(anchor_.*coord, fixed, count - 1);
     ClampTopLeft();
     UpdateScrollBars();
-    SizeChanged(oldCols, RowCount());
+    SizeChanged(columns ? old : ColCount(), columns ? RowCount() : old);
     Invalidate();
 }
 
-void TCustomGrid::SetRowCount(int count) {
-    count = std::max(count, 1);
-    if (count == RowCount())
-        return;
-    const int oldRows = RowCount();
-    if (editorMode_ && editorCell_.Y >= count)
-        HideEditor();
-    ResizeLines(rowHeights_, count, defaultRowHeight_);
-    fixedRows_ = std::min(fixedRows_, count - 1);
-    current_.Y = std::clamp(current_.Y, fixedRows_, count - 1);
-    anchor_.Y = std::clamp(anchor_.Y, fixedRows_, count - 1);
-    ClampTopLeft();
-    UpdateScrollBars();
-    SizeChanged(ColCount(), oldRows);
-    Invalidate();
-}
+void TCustomGrid::SetColCount(int count) { SetLineCount(true, count); }
+void TCustomGrid::SetRowCount(int count) { SetLineCount(false, count); }
 
-void TCustomGrid::SetFixedCols(int count) {
-    if (count < 0 || count >= ColCount())
-        throw EInvalidOperation("Fixed column count must be less than column count");
-    fixedCols_ = count;
-    leftCol_ = std::max(leftCol_, count);
-    current_.X = std::max(current_.X, count);
-    anchor_.X = std::max(anchor_.X, count);
+void TCustomGrid::SetFixedLines(bool columns, int count) {
+    const int lines = columns ? ColCount() : RowCount();
+    if (count < 0 || count >= lines)
+        throw EInvalidOperation(columns ? "Fixed column count must be less than column count"
+                                        : "Fixed row count must be less than row count");
+    int TGridCoord::*coord = columns ? &TGridCoord::X : &TGridCoord::Y;
+    (columns ? fixedCols_ : fixedRows_) = count;
+    int& first = columns ? leftCol_ : topRow_;
+    first = std::max(first, count);
+    current_.*coord = std::max(current_.*coord, count);
+    anchor_.*coord = std::max(anchor_.*coord, count);
     ClampTopLeft();
     UpdateScrollBars();
     Invalidate();
 }
 
-void TCustomGrid::SetFixedRows(int count) {
-    if (count < 0 || count >= RowCount())
-        throw EInvalidOperation("Fixed row count must be less than row count");
-    fixedRows_ = count;
-    topRow_ = std::max(topRow_, count);
-    current_.Y = std::max(current_.Y, count);
-    anchor_.Y = std::max(anchor_.Y, count);
-    ClampTopLeft();
-    UpdateScrollBars();
-    Invalidate();
-}
+void TCustomGrid::SetFixedCols(int count) { SetFixedLines(true, count); }
+void TCustomGrid::SetFixedRows(int count) { SetFixedLines(false, count); }
 
 void TCustomGrid::SetColWidths(int col, int width) {
     int& w = colWidths_.at(static_cast<size_t>(col));
@@ -472,38 +469,32 @@ void TCustomGrid::SetOptions(TGridOptions options) {
 }
 
 int TCustomGrid::FixedWidth() const {
-    return TAxis{colWidths_, fixedCols_, leftCol_, options_.Contains(goVertLine) ? gridLineWidth_ : 0}
-        .FixedExtent();
+    return Axis(true).FixedExtent();
 }
 
 int TCustomGrid::FixedHeight() const {
-    return TAxis{rowHeights_, fixedRows_, topRow_, options_.Contains(goHorzLine) ? gridLineWidth_ : 0}
-        .FixedExtent();
+    return Axis(false).FixedExtent();
 }
 
 int TCustomGrid::MaxLeftCol() const {
-    return TAxis{colWidths_, fixedCols_, leftCol_, options_.Contains(goVertLine) ? gridLineWidth_ : 0}
-        .MaxFirst(ClientWidth());
+    return Axis(true).MaxFirst(ClientWidth());
 }
 
 int TCustomGrid::MaxTopRow() const {
-    return TAxis{rowHeights_, fixedRows_, topRow_, options_.Contains(goHorzLine) ? gridLineWidth_ : 0}
-        .MaxFirst(ClientHeight());
+    return Axis(false).MaxFirst(ClientHeight());
 }
 
 int TCustomGrid::VisibleColCount() const {
     if (ColCount() <= fixedCols_)
         return 0;
-    const int n = TAxis{colWidths_, fixedCols_, leftCol_, options_.Contains(goVertLine) ? gridLineWidth_ : 0}
-                      .WholeCount(ClientWidth());
+    const int n = Axis(true).WholeCount(ClientWidth());
     return std::max(1, n);
 }
 
 int TCustomGrid::VisibleRowCount() const {
     if (RowCount() <= fixedRows_)
         return 0;
-    const int n = TAxis{rowHeights_, fixedRows_, topRow_, options_.Contains(goHorzLine) ? gridLineWidth_ : 0}
-                      .WholeCount(ClientHeight());
+    const int n = Axis(false).WholeCount(ClientHeight());
     return std::max(1, n);
 }
 
@@ -591,8 +582,8 @@ TGridCoord TCustomGrid::MouseCoord(int x, int y) const {
     const TRect client = ClientRect();
     if (x < 0 || y < 0 || x >= client.Right || y >= client.Bottom)
         return {-1, -1};
-    const int col = TAxis{colWidths_, fixedCols_, leftCol_, options_.Contains(goVertLine) ? gridLineWidth_ : 0}.At(x);
-    const int row = TAxis{rowHeights_, fixedRows_, topRow_, options_.Contains(goHorzLine) ? gridLineWidth_ : 0}.At(y);
+    const int col = Axis(true).At(x);
+    const int row = Axis(false).At(y);
     if (col < 0 || row < 0)
         return {-1, -1};
     return {col, row};
@@ -605,8 +596,8 @@ void TCustomGrid::MouseToCell(int x, int y, int& col, int& row) const {
 }
 
 TRect TCustomGrid::CellRect(int col, int row) const {
-    const int x = TAxis{colWidths_, fixedCols_, leftCol_, options_.Contains(goVertLine) ? gridLineWidth_ : 0}.Start(col);
-    const int y = TAxis{rowHeights_, fixedRows_, topRow_, options_.Contains(goHorzLine) ? gridLineWidth_ : 0}.Start(row);
+    const int x = Axis(true).Start(col);
+    const int y = Axis(false).Start(row);
     const TRect client = ClientRect();
     if (x < 0 || y < 0 || x >= client.Right || y >= client.Bottom)
         return {};
@@ -938,8 +929,7 @@ void TCustomGrid::KeyPress(char& key) {
 
 int TCustomGrid::SizingLine(bool columns, int pos) const {
     const auto& sizes = columns ? colWidths_ : rowHeights_;
-    const TAxis axis{sizes, columns ? fixedCols_ : fixedRows_, columns ? leftCol_ : topRow_,
-                     options_.Contains(columns ? goVertLine : goHorzLine) ? gridLineWidth_ : 0};
+    const TAxis axis = Axis(columns);
     for (int i = 0; i < static_cast<int>(sizes.size()); ++i) {
         const int start = axis.Start(i);
         if (start < 0)
@@ -1074,6 +1064,7 @@ void TCustomGrid::UpdateEditor() {
     if (!editor_)
         return;
     editorCell_ = current_;
+    editor_->SetEditMask(GetEditMask(current_.X, current_.Y));
     editor_->Load(GetEditText(current_.X, current_.Y));
     PlaceEditor();
     editor_->Show();

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "platform/ui/Controls.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Mask.h"
 
 #include <vector>
 
@@ -63,10 +63,11 @@ template <> struct TEventTypeName<void(TObject*, int, int)> { static constexpr c
 template <> struct TEventTypeName<void(TObject*, int, int, String&)> { static constexpr const char* Value = "TGetEditEvent"; };
 template <> struct TEventTypeName<void(TObject*, int, int, const String&)> { static constexpr const char* Value = "TSetEditEvent"; };
 
-// The grid's in-place editor: an edit laid over the current cell. Navigation keys go to the
-// grid; characters pass the grid's OnKeyPress first, so a handler can filter what is typed.
-class TInplaceEdit : public TCustomEdit {
-    KOVI_CLASS(TInplaceEdit, TCustomEdit)
+// The grid's in-place editor: an edit laid over the current cell, with the cell's edit mask.
+// Navigation keys go to the grid; characters pass the grid's OnKeyPress first, so a handler can
+// filter what is typed.
+class TInplaceEdit : public TCustomMaskEdit {
+    KOVI_CLASS(TInplaceEdit, TCustomMaskEdit)
 
 public:
     explicit TInplaceEdit(TComponent* owner);
@@ -195,6 +196,8 @@ protected:
     // Whether a typed character may enter the editor.
     virtual bool CanEditAcceptKey(char /*key*/) const { return true; }
     virtual String GetEditText(int col, int row);
+    // The mask the editor edits a cell through; none by default.
+    virtual String GetEditMask(int /*col*/, int /*row*/) { return {}; }
     virtual void SetEditText(int col, int row, const String& value);
     virtual TInplaceEdit* CreateEditor();
     virtual void ColumnMoved(int from, int to) { OnColumnMoved(this, from, to); }
@@ -266,7 +269,11 @@ protected:
 
 private:
     enum class TGridState { Normal, Selecting, ColSizing, RowSizing, ColMoving, RowMoving };
-    struct TLineAxis;
+    struct TAxis;
+    // The columns or the rows as one axis: sizes, fixed count, first shown, line width.
+    TAxis Axis(bool columns) const;
+    void SetLineCount(bool columns, int count);
+    void SetFixedLines(bool columns, int count);
 
     int ScrollBarExtent(bool vertical) const;
     void ClampTopLeft();
