@@ -11,65 +11,38 @@
 
 namespace platform {
 
-namespace {
-
-// Counts a scope in which the control shows a value rather than the user changing it.
-class TLoadingScope {
-public:
-    explicit TLoadingScope(int& depth) : depth_(depth) { ++depth_; }
-    ~TLoadingScope() { --depth_; }
-    TLoadingScope(const TLoadingScope&) = delete;
-    TLoadingScope& operator=(const TLoadingScope&) = delete;
-
-private:
-    int& depth_;
-};
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 // TwwFieldBinding
 
-TwwFieldBinding::TwwFieldBinding(std::function<String()> read, std::function<void(const String&)> show)
-    : read_(std::move(read)), show_(std::move(show)) {
-    link_.OnDataChange = [this] {
+TwwFieldBinding::TwwFieldBinding(TComponent& control, std::function<String()> read,
+                                 std::function<void(const String&)> show)
+    : read_(std::move(read)), show_(std::move(show)), binding_(control) {
+    TFieldDataLink& link = binding_.Link();
+    link.OnDataChange = [this] {
         if (!gridField_)
             Reload();
     };
-    link_.OnActiveChange = [this] {
-        if (!gridField_)
-            Reload();
-    };
-    link_.OnUpdateData = [this] {
-        if (TField* field = link_.Field())
+    link.OnActiveChange = link.OnDataChange;
+    link.OnUpdateData = [this] {
+        if (TField* field = binding_.Field())
             WriteField(*field);
     };
 }
 
 void TwwFieldBinding::Reload() {
-    const TLoadingScope loading(loading_);
-    TField* field = Field();
-    show_(field ? field->AsString() : String());
+    binding_.Show([this] {
+        TField* field = Field();
+        show_(field ? field->AsString() : String());
+    });
 }
 
 void TwwFieldBinding::UserChanged() {
     if (Loading())
         return;
-    if (gridField_) {
+    if (gridField_)
         gridModified_ = true;
-        return;
-    }
-    if (!link_.Field())
-        return;
-    // Going into edit state reloads the control from the field: the user's value comes back.
-    const String value = read_();
-    if (!link_.Edit())
-        return;
-    if (read_() != value) {
-        const TLoadingScope loading(loading_);
-        show_(value);
-    }
-    link_.Modified();
+    else if (binding_.Field())
+        binding_.UserChanged(read_, show_);
 }
 
 void TwwFieldBinding::WriteField(TField& field) {
@@ -79,8 +52,8 @@ void TwwFieldBinding::WriteField(TField& field) {
 }
 
 void TwwFieldBinding::Commit() {
-    if (!gridField_ && link_.IsModified())
-        link_.UpdateRecord();
+    if (!gridField_)
+        binding_.UpdateRecord();
 }
 
 void TwwFieldBinding::BeginGridEdit(TField& field) {
@@ -117,7 +90,7 @@ void TwwDBComboBox::DescribeClass(TClassBuilder<TwwDBComboBox>& c) {
 
 TwwDBComboBox::TwwDBComboBox(TComponent* owner)
     : TCustomComboBox(owner),
-      binding_([this] { return Value(); }, [this](const String& value) { SetValue(value); }) {}
+      binding_(*this, [this] { return Value(); }, [this](const String& value) { SetValue(value); }) {}
 
 String TwwDBComboBox::ItemDisplay(int index) const {
     const String item = Items()->Get(index);
@@ -206,6 +179,12 @@ void TwwDBComboBox::DoExit() {
     TCustomComboBox::DoExit();
 }
 
+void TwwDBComboBox::Notification(TComponent* component, TOperation operation) {
+    TCustomComboBox::Notification(component, operation);
+    if (operation == opRemove)
+        binding_.SourceRemoved(component);
+}
+
 void TwwDBComboBox::BeginGridEdit(TwwDBGrid&, TField& field) { binding_.BeginGridEdit(field); }
 void TwwDBComboBox::EndGridEdit(bool commit) { binding_.EndGridEdit(commit); }
 
@@ -223,7 +202,8 @@ void TwwDBComboDlg::DescribeClass(TClassBuilder<TwwDBComboDlg>& c) {
 
 TwwDBComboDlg::TwwDBComboDlg(TComponent* owner)
     : TCustomEdit(owner),
-      binding_([this] { return TCustomEdit::Text(); }, [this](const String& value) { SetText(value); }) {}
+      binding_(*this, [this] { return TCustomEdit::Text(); },
+               [this](const String& value) { SetText(value); }) {}
 
 QWidget* TwwDBComboDlg::CreateWidget() {
     QWidget* widget = TCustomEdit::CreateWidget();
@@ -271,6 +251,12 @@ void TwwDBComboDlg::Change() {
 void TwwDBComboDlg::DoExit() {
     binding_.Commit();
     TCustomEdit::DoExit();
+}
+
+void TwwDBComboDlg::Notification(TComponent* component, TOperation operation) {
+    TCustomEdit::Notification(component, operation);
+    if (operation == opRemove)
+        binding_.SourceRemoved(component);
 }
 
 void TwwDBComboDlg::BeginGridEdit(TwwDBGrid&, TField& field) { binding_.BeginGridEdit(field); }

@@ -7,6 +7,7 @@
 
 #include "platform/data/DataSource.h"
 #include "platform/grids/DBGrid.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/ListCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -14,28 +15,31 @@
 
 namespace platform {
 
-// What the two editors share: the field they edit and when its value is written. The control
-// supplies its value and shows one.
+// What the two editors share: the field binding of the data-aware controls, and a grid cell's
+// field in its place while the editor stands on a grid. The control supplies its value (the
+// field's stored text) and shows one.
 class TwwFieldBinding {
 public:
-    TwwFieldBinding(std::function<String()> read, std::function<void(const String&)> show);
+    TwwFieldBinding(TComponent& control, std::function<String()> read,
+                    std::function<void(const String&)> show);
     TwwFieldBinding(const TwwFieldBinding&) = delete;
     TwwFieldBinding& operator=(const TwwFieldBinding&) = delete;
 
-    TDataSource* DataSource() const { return link_.DataSource(); }
-    void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
-    const String& DataField() const { return link_.FieldName(); }
-    void SetDataField(const String& name) { link_.SetFieldName(name); }
+    TDataSource* DataSource() const { return binding_.DataSource(); }
+    void SetDataSource(TDataSource* source) { binding_.SetDataSource(source); }
+    const String& DataField() const { return binding_.DataField(); }
+    void SetDataField(const String& name) { binding_.SetDataField(name); }
     // The grid's field while editing a grid cell, else the bound one.
-    TField* Field() const { return gridField_ ? gridField_ : link_.Field(); }
+    TField* Field() const { return gridField_ ? gridField_ : binding_.Field(); }
     // Showing a value never counts as the user's change.
-    bool Loading() const { return loading_ > 0; }
-    // The user changed the value: the record goes into edit state.
+    bool Loading() const { return binding_.Showing(); }
+    // The user changed the value: the bound record goes into edit state.
     void UserChanged();
-    // Writes a changed value into the field (leaving the control).
+    // Writes a changed value into the bound field (leaving the control).
     void Commit();
     // Reloads the control from the field.
     void Reload();
+    void SourceRemoved(TComponent* component) { binding_.SourceRemoved(component); }
 
     void BeginGridEdit(TField& field);
     void EndGridEdit(bool commit);
@@ -45,10 +49,9 @@ private:
 
     std::function<String()> read_;
     std::function<void(const String&)> show_;
-    TFieldDataLink link_;
+    TFieldBinding binding_;
     TField* gridField_ = nullptr;
     bool gridModified_ = false;
-    int loading_ = 0;
 };
 
 class TwwDBComboBox : public TCustomComboBox, public TwwGridEditor {
@@ -88,6 +91,7 @@ protected:
     void SyncWidget() override;
     void WidgetInsert(int index, const String& text) override;
     void WidgetSetText(int index, const String& text) override;
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     TwwFieldBinding binding_;
@@ -124,6 +128,7 @@ protected:
     void SyncWidget() override;
     void Change() override;
     void DoExit() override;
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     TwwFieldBinding binding_;

@@ -16,6 +16,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/Memo.h" // TScrollStyle
 
 #include <vector>
 
@@ -29,7 +30,6 @@ KOVI_ENUM(TGridOption, goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine,
 KOVI_SET(TGridOptions, TGridOption)
 KOVI_ENUM(TGridDrawStateItem, gdSelected, gdFocused, gdFixed)
 KOVI_SET(TGridDrawState, TGridDrawStateItem)
-KOVI_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 
 struct TGridCoord {
     int X = 0;
