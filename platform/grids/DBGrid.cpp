@@ -649,10 +649,21 @@ bool TwwDBGrid::CanModifyField(const TField* field) const {
 void TwwDBGrid::RegisterCustomEditor(const String& fieldName, TWinControl* editor) {
     if (editor && !dynamic_cast<TwwGridEditor*>(editor))
         throw EInvalidOperation(editor->Name() + " cannot edit grid cells");
-    if (editor)
+    if (editor) {
         customEditors_[Upper(fieldName)] = editor;
-    else
+        editor->FreeNotification(this);
+    } else {
         customEditors_.erase(Upper(fieldName));
+    }
+}
+
+void TwwDBGrid::Notification(TComponent* component, TOperation operation) {
+    TCustomGrid::Notification(component, operation);
+    if (operation != opRemove)
+        return;
+    if (component == activeCustom_)
+        activeCustom_ = nullptr;
+    std::erase_if(customEditors_, [&](const auto& entry) { return entry.second == component; });
 }
 
 TWinControl* TwwDBGrid::CustomEditorFor(const TField& field) const {

@@ -168,6 +168,8 @@ protected:
     void MouseWheel(int steps) override;
     void ColumnMoved(int from, int to) override;
     void ColWidthsChanged() override;
+    // A custom editor that goes away is forgotten.
+    void Notification(TComponent* component, TOperation operation) override;
 
     // The data set changed shape or content: columns and rows are rebuilt.
     void LinkActive();

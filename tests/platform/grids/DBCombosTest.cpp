@@ -134,3 +134,20 @@ TEST_F(MappedEditors, ComboDlgStandaloneWritesOnExit) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MappedEditors, AFreedCustomEditorIsForgotten) {
+    TwwDBGrid* grid = MakeGrid();
+    grid->RegisterCustomEditor("KIND", combo);
+    grid->SetSelectedIndex(0);
+    grid->ShowEditor();
+    ASSERT_EQ(grid->ActiveCustomEditor(), combo);
+    delete combo;
+    EXPECT_EQ(grid->ActiveCustomEditor(), nullptr);
+    grid->ShowEditor(); // the grid's own editor now
+    EXPECT_TRUE(grid->EditorMode());
+    EXPECT_EQ(grid->InplaceEditor()->Text(), "2");
+}
+
+} // namespace

@@ -223,3 +223,45 @@ TEST_F(DataGrids, TitleClickNamesTheField) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataGrids, KeyOptionsAllowInsertingAndDeleting) {
+    grid->SetOptions(grid->Options() - TwwDBGridOptions{dgConfirmDelete});
+    auto press = [&](Word key, TShiftState shift = {}) { grid->HandleKeyDown(key, shift); };
+    data->Last();
+    press(VK_DOWN);
+    EXPECT_EQ(data->State(), TDataSetState::dsBrowse) << "without the inserting option";
+    press(VK_DELETE, {ssCtrl});
+    EXPECT_EQ(data->RecordCount(), 4) << "without the deleting option";
+
+    grid->SetKeyOptions({dgAllowInsert, dgAllowDelete});
+    press(VK_DOWN);
+    EXPECT_EQ(data->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(grid->Row(), 5) << "the appended record has its row";
+    press(VK_ESCAPE);
+    EXPECT_EQ(data->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(data->RecordCount(), 4);
+
+    data->First();
+    press(VK_DELETE, {ssCtrl});
+    EXPECT_EQ(data->RecordCount(), 3);
+    EXPECT_EQ(data->FieldByName("ID")->AsInteger(), 2);
+    press(VK_INSERT);
+    EXPECT_EQ(data->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(data->RecNo(), 1);
+}
+
+TEST_F(DataGrids, TheEditorEditsThroughTheFieldsMask) {
+    data->FieldByName("NAME")->SetEditMask(">LL;0;_");
+    grid->SetSelectedIndex(1);
+    grid->ShowEditor();
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(grid->InplaceEditor()->EditMask(), ">LL;0;_");
+    EXPECT_FALSE(grid->HasUnpostedEdit()) << "showing a value through the mask changes nothing";
+    grid->SetSelectedIndex(0);
+    EXPECT_EQ(grid->InplaceEditor()->EditMask(), "");
+    EXPECT_EQ(data->State(), TDataSetState::dsBrowse);
+}
+
+} // namespace
