@@ -265,3 +265,31 @@ TEST_F(DataGrids, TheEditorEditsThroughTheFieldsMask) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataGrids, EmptyAndClosedDataSetsPaintAndTakeKeys) {
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close);
+        if (close) {
+            data->Close();
+        } else {
+            while (!data->IsEmpty())
+                data->Delete();
+        }
+        TRecordingCanvas canvas(grid->ClientRect());
+        EXPECT_NO_THROW(grid->PaintTo(canvas));
+        EXPECT_EQ(grid->RowCount(), 2) << "titles and one empty row";
+        for (Word key : {VK_DOWN, VK_UP, VK_NEXT, VK_TAB, VK_RETURN, VK_ESCAPE}) {
+            Word k = key;
+            EXPECT_NO_THROW(grid->HandleKeyDown(k, {}));
+        }
+        grid->ShowEditor();
+        EXPECT_FALSE(grid->EditorMode());
+        Click(2, 1);
+        EXPECT_TRUE(grid->SelectedList().empty());
+    }
+    EXPECT_EQ(grid->ColumnCount(), 0) << "a closed data set shows no columns";
+}
+
+} // namespace
