@@ -2,6 +2,8 @@
 #include "platform/ui/RecordingCanvas.h"
 #include "tests/platform/ui/UiFixture.h"
 
+#include <QScrollBar>
+
 using namespace platform;
 using platform::testing_ui::OnForm;
 
@@ -60,6 +62,30 @@ TEST_F(Grids, CellRectanglesAndMouseToCellFollowFixedCellsAndScrolling) {
         EXPECT_EQ(col, c.Col) << c.X << "," << c.Y;
         EXPECT_EQ(row, c.Row) << c.X << "," << c.Y;
     }
+}
+
+TEST_F(Grids, ScrollBarsShowAndMoveTheFirstScrollingLines) {
+    QScrollBar* vertical = nullptr;
+    QScrollBar* horizontal = nullptr;
+    for (QScrollBar* bar : grid->Widget()->findChildren<QScrollBar*>())
+        (bar->orientation() == Qt::Vertical ? vertical : horizontal) = bar;
+    ASSERT_TRUE(vertical && horizontal);
+    EXPECT_FALSE(vertical->isHidden());
+    EXPECT_EQ(vertical->maximum(), grid->RowCount() - grid->VisibleRowCount() - 1);
+    grid->SetTopRow(4);
+    EXPECT_EQ(vertical->value(), 3);
+    vertical->setValue(1);
+    EXPECT_EQ(grid->TopRow(), 2);
+    horizontal->setValue(2);
+    EXPECT_EQ(grid->LeftCol(), 3);
+
+    // Everything fits: no scroll bars, the whole control is client area.
+    grid->SetBounds(0, 0, 400, 300);
+    EXPECT_TRUE(vertical->isHidden());
+    EXPECT_TRUE(horizontal->isHidden());
+    EXPECT_EQ(grid->ClientRect(), Rect(0, 0, 400, 300));
+    EXPECT_EQ(grid->TopRow(), 1);
+    EXPECT_EQ(grid->LeftCol(), 1);
 }
 
 TEST_F(Grids, KeysMoveTheCurrentCellAndScrollItIntoView) {
