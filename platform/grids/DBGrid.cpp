@@ -841,7 +841,8 @@ void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState sta
             TRect text = rect.Inflate(-2, 0);
             const unsigned align = alignment == taCenter ? DT_CENTER
                                    : alignment == taRightJustify ? DT_RIGHT : DT_LEFT;
-            canvas.DrawText(column.Title, text, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            const unsigned lines = options_.Contains(dgWordWrap) ? DT_WORDBREAK : DT_VCENTER | DT_SINGLELINE;
+            canvas.DrawText(column.Title, text, align | lines | DT_NOPREFIX);
         }
         return;
     }
