@@ -14,11 +14,6 @@ KOVI_REGISTER_CLASS(TDBCheckBox);
 KOVI_REGISTER_CLASS(TDBComboBox);
 KOVI_REGISTER_CLASS(TDBRadioGroup);
 
-// Every data-aware control publishes its binding the same way.
-#define KOVI_DESCRIBE_BINDING(Class)                                                               \
-    c.Property("DataField", &Class::DataField, &Class::SetDataField);                              \
-    c.Property("DataSource", &Class::DataSource, &Class::SetDataSource)
-
 // ---------------------------------------------------------------------------------------------
 // TFieldBinding
 
@@ -46,7 +41,7 @@ bool ReadOnlyFor(bool own, const TFieldBinding& binding) {
 // ---------------------------------------------------------------------------------------------
 // TDBEdit
 
-TDBEdit::TDBEdit(TComponent* owner) : TCustomMaskEdit(owner), binding_(*this) {
+TDBEdit::TDBEdit(TComponent* owner) : TDataAware(owner) {
     TFieldDataLink& link = binding_.Link();
     link.OnDataChange = [this] { ShowField(); };
     link.OnEditingChange = [this] { ApplyReadOnly(); };
@@ -62,7 +57,7 @@ TDBEdit::TDBEdit(TComponent* owner) : TCustomMaskEdit(owner), binding_(*this) {
 }
 
 void TDBEdit::DescribeClass(TClassBuilder<TDBEdit>& c) {
-    KOVI_DESCRIBE_BINDING(TDBEdit);
+    DescribeBinding(c);
     c.Property("ReadOnly", &TDBEdit::ReadOnly, &TDBEdit::SetReadOnly).Default(false);
 }
 
@@ -131,32 +126,20 @@ void TDBEdit::KeyDown(Word& key, TShiftState shift) {
     }
 }
 
-void TDBEdit::Notification(TComponent* component, TOperation operation) {
-    inherited::Notification(component, operation);
-    if (operation == opRemove)
-        binding_.SourceRemoved(component);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TDBText
 
-TDBText::TDBText(TComponent* owner) : TLabel(owner), binding_(*this) {
+TDBText::TDBText(TComponent* owner) : TDataAware(owner) {
     SetAutoSize(false);
     binding_.Link().OnDataChange = [this] { SetCaption(Field() ? Field()->DisplayText() : String()); };
 }
 
-void TDBText::DescribeClass(TClassBuilder<TDBText>& c) { KOVI_DESCRIBE_BINDING(TDBText); }
-
-void TDBText::Notification(TComponent* component, TOperation operation) {
-    inherited::Notification(component, operation);
-    if (operation == opRemove)
-        binding_.SourceRemoved(component);
-}
+void TDBText::DescribeClass(TClassBuilder<TDBText>& c) { DescribeBinding(c); }
 
 // ---------------------------------------------------------------------------------------------
 // TDBMemo
 
-TDBMemo::TDBMemo(TComponent* owner) : TCustomMemo(owner), binding_(*this) {
+TDBMemo::TDBMemo(TComponent* owner) : TDataAware(owner) {
     TFieldDataLink& link = binding_.Link();
     link.OnDataChange = [this] {
         binding_.Show([this] {
@@ -171,7 +154,7 @@ TDBMemo::TDBMemo(TComponent* owner) : TCustomMemo(owner), binding_(*this) {
 }
 
 void TDBMemo::DescribeClass(TClassBuilder<TDBMemo>& c) {
-    KOVI_DESCRIBE_BINDING(TDBMemo);
+    DescribeBinding(c);
     c.Property("ReadOnly", &TDBMemo::ReadOnly, &TDBMemo::SetReadOnly).Default(false);
 }
 
@@ -195,12 +178,6 @@ void TDBMemo::DoExit() {
     inherited::DoExit();
 }
 
-void TDBMemo::Notification(TComponent* component, TOperation operation) {
-    inherited::Notification(component, operation);
-    if (operation == opRemove)
-        binding_.SourceRemoved(component);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TDBCheckBox
 
@@ -222,7 +199,7 @@ String FirstOf(const String& values) { return values.substr(0, values.find(';'))
 
 } // namespace
 
-TDBCheckBox::TDBCheckBox(TComponent* owner) : TCustomCheckBox(owner), binding_(*this) {
+TDBCheckBox::TDBCheckBox(TComponent* owner) : TDataAware(owner) {
     TFieldDataLink& link = binding_.Link();
     link.OnDataChange = [this] { ShowField(); };
     link.OnUpdateData = [this] {
@@ -237,7 +214,7 @@ TDBCheckBox::TDBCheckBox(TComponent* owner) : TCustomCheckBox(owner), binding_(*
 }
 
 void TDBCheckBox::DescribeClass(TClassBuilder<TDBCheckBox>& c) {
-    KOVI_DESCRIBE_BINDING(TDBCheckBox);
+    DescribeBinding(c);
     c.Property("ReadOnly", &TDBCheckBox::ReadOnly, &TDBCheckBox::SetReadOnly).Default(false);
     c.Property("ValueChecked", &TDBCheckBox::ValueChecked, &TDBCheckBox::SetValueChecked);
     c.Property("ValueUnchecked", &TDBCheckBox::ValueUnchecked, &TDBCheckBox::SetValueUnchecked);
@@ -275,16 +252,10 @@ void TDBCheckBox::DoExit() {
     inherited::DoExit();
 }
 
-void TDBCheckBox::Notification(TComponent* component, TOperation operation) {
-    inherited::Notification(component, operation);
-    if (operation == opRemove)
-        binding_.SourceRemoved(component);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TDBComboBox
 
-TDBComboBox::TDBComboBox(TComponent* owner) : TCustomComboBox(owner), binding_(*this) {
+TDBComboBox::TDBComboBox(TComponent* owner) : TDataAware(owner) {
     TFieldDataLink& link = binding_.Link();
     link.OnDataChange = [this] { ShowField(); };
     link.OnEditingChange = [this] { ApplyReadOnly(); };
@@ -293,7 +264,7 @@ TDBComboBox::TDBComboBox(TComponent* owner) : TCustomComboBox(owner), binding_(*
 }
 
 void TDBComboBox::DescribeClass(TClassBuilder<TDBComboBox>& c) {
-    KOVI_DESCRIBE_BINDING(TDBComboBox);
+    DescribeBinding(c);
     c.Property("ReadOnly", &TDBComboBox::ReadOnly, &TDBComboBox::SetReadOnly).Default(false);
 }
 
@@ -340,17 +311,11 @@ void TDBComboBox::DoExit() {
     inherited::DoExit();
 }
 
-void TDBComboBox::Notification(TComponent* component, TOperation operation) {
-    inherited::Notification(component, operation);
-    if (operation == opRemove)
-        binding_.SourceRemoved(component);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TDBRadioGroup
 
 TDBRadioGroup::TDBRadioGroup(TComponent* owner)
-    : TCustomRadioGroup(owner), binding_(*this), values_(MakeObject<TStringList>()) {
+    : TDataAware(owner), values_(MakeObject<TStringList>()) {
     TFieldDataLink& link = binding_.Link();
     link.OnDataChange = [this] { ShowField(); };
     link.OnUpdateData = [this] { Field()->SetText(Value()); };
@@ -359,7 +324,7 @@ TDBRadioGroup::TDBRadioGroup(TComponent* owner)
 TDBRadioGroup::~TDBRadioGroup() = default;
 
 void TDBRadioGroup::DescribeClass(TClassBuilder<TDBRadioGroup>& c) {
-    KOVI_DESCRIBE_BINDING(TDBRadioGroup);
+    DescribeBinding(c);
     c.Property("ReadOnly", &TDBRadioGroup::ReadOnly, &TDBRadioGroup::SetReadOnly).Default(false);
     c.Property("Values", &TDBRadioGroup::Values, &TDBRadioGroup::SetValues);
 }
@@ -396,12 +361,6 @@ void TDBRadioGroup::Click() {
 void TDBRadioGroup::DoExit() {
     binding_.UpdateRecord();
     inherited::DoExit();
-}
-
-void TDBRadioGroup::Notification(TComponent* component, TOperation operation) {
-    inherited::Notification(component, operation);
-    if (operation == opRemove)
-        binding_.SourceRemoved(component);
 }
 
 } // namespace platform

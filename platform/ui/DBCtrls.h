@@ -70,17 +70,38 @@ private:
     int showing_ = 0;
 };
 
-class TDBEdit : public TCustomMaskEdit {
-    KOVI_CLASS(TDBEdit, TCustomMaskEdit)
-
+// A control of class Base bound to one field: its DataSource and DataField.
+template <class Base>
+class TDataAware : public Base {
 public:
-    explicit TDBEdit(TComponent* owner);
+    explicit TDataAware(TComponent* owner) : Base(owner), binding_(*this) {}
 
     TDataSource* DataSource() const { return binding_.DataSource(); }
     void SetDataSource(TDataSource* source) { binding_.SetDataSource(source); }
     const String& DataField() const { return binding_.DataField(); }
     void SetDataField(const String& name) { binding_.SetDataField(name); }
     TField* Field() const { return binding_.Field(); }
+
+protected:
+    template <class C> static void DescribeBinding(TClassBuilder<C>& c) {
+        c.Property("DataField", &TDataAware::DataField, &TDataAware::SetDataField);
+        c.Property("DataSource", &TDataAware::DataSource, &TDataAware::SetDataSource);
+    }
+    void Notification(TComponent* component, TOperation operation) override {
+        Base::Notification(component, operation);
+        if (operation == opRemove)
+            binding_.SourceRemoved(component);
+    }
+
+    TFieldBinding binding_;
+};
+
+class TDBEdit : public TDataAware<TCustomMaskEdit> {
+    KOVI_CLASS(TDBEdit, TDataAware<TCustomMaskEdit>)
+
+public:
+    explicit TDBEdit(TComponent* owner);
+
     // The edit's own setting; the field and the data set may make it read-only too.
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v);
@@ -92,48 +113,34 @@ protected:
     void DoEnter() override;
     void DoExit() override;
     void KeyDown(Word& key, TShiftState shift) override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void ShowField();
     void ApplyReadOnly();
 
-    TFieldBinding binding_;
     bool readOnly_ = false;
 };
 
-class TDBText : public TLabel {
-    KOVI_CLASS(TDBText, TLabel)
+class TDBText : public TDataAware<TLabel> {
+    KOVI_CLASS(TDBText, TDataAware<TLabel>)
 
 public:
     explicit TDBText(TComponent* owner);
 
-    TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* source) { binding_.SetDataSource(source); }
-    const String& DataField() const { return binding_.DataField(); }
-    void SetDataField(const String& name) { binding_.SetDataField(name); }
-    TField* Field() const { return binding_.Field(); }
 
     static void DescribeClass(TClassBuilder<TDBText>& c);
 
 protected:
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    TFieldBinding binding_;
 };
 
-class TDBMemo : public TCustomMemo {
-    KOVI_CLASS(TDBMemo, TCustomMemo)
+class TDBMemo : public TDataAware<TCustomMemo> {
+    KOVI_CLASS(TDBMemo, TDataAware<TCustomMemo>)
 
 public:
     explicit TDBMemo(TComponent* owner);
 
-    TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* source) { binding_.SetDataSource(source); }
-    const String& DataField() const { return binding_.DataField(); }
-    void SetDataField(const String& name) { binding_.SetDataField(name); }
-    TField* Field() const { return binding_.Field(); }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v);
 
@@ -142,26 +149,19 @@ public:
 protected:
     void Change() override;
     void DoExit() override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void ApplyReadOnly();
 
-    TFieldBinding binding_;
     bool readOnly_ = false;
 };
 
-class TDBCheckBox : public TCustomCheckBox {
-    KOVI_CLASS(TDBCheckBox, TCustomCheckBox)
+class TDBCheckBox : public TDataAware<TCustomCheckBox> {
+    KOVI_CLASS(TDBCheckBox, TDataAware<TCustomCheckBox>)
 
 public:
     explicit TDBCheckBox(TComponent* owner);
 
-    TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* source) { binding_.SetDataSource(source); }
-    const String& DataField() const { return binding_.DataField(); }
-    void SetDataField(const String& name) { binding_.SetDataField(name); }
-    TField* Field() const { return binding_.Field(); }
     // Field texts that mean checked and unchecked; several may be given, separated by ";"
     // (the first is the one written).
     const String& ValueChecked() const { return valueChecked_; }
@@ -176,29 +176,22 @@ public:
 protected:
     void WidgetToggled() override;
     void DoExit() override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void ShowField();
     TCheckBoxState StateOfField() const;
 
-    TFieldBinding binding_;
     String valueChecked_ = "True";
     String valueUnchecked_ = "False";
     bool readOnly_ = false;
 };
 
-class TDBComboBox : public TCustomComboBox {
-    KOVI_CLASS(TDBComboBox, TCustomComboBox)
+class TDBComboBox : public TDataAware<TCustomComboBox> {
+    KOVI_CLASS(TDBComboBox, TDataAware<TCustomComboBox>)
 
 public:
     explicit TDBComboBox(TComponent* owner);
 
-    TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* source) { binding_.SetDataSource(source); }
-    const String& DataField() const { return binding_.DataField(); }
-    void SetDataField(const String& name) { binding_.SetDataField(name); }
-    TField* Field() const { return binding_.Field(); }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v);
 
@@ -207,28 +200,21 @@ public:
 protected:
     void Change() override;
     void DoExit() override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void ShowField();
     void ApplyReadOnly();
 
-    TFieldBinding binding_;
     bool readOnly_ = false;
 };
 
-class TDBRadioGroup : public TCustomRadioGroup {
-    KOVI_CLASS(TDBRadioGroup, TCustomRadioGroup)
+class TDBRadioGroup : public TDataAware<TCustomRadioGroup> {
+    KOVI_CLASS(TDBRadioGroup, TDataAware<TCustomRadioGroup>)
 
 public:
     explicit TDBRadioGroup(TComponent* owner);
     ~TDBRadioGroup() override;
 
-    TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* source) { binding_.SetDataSource(source); }
-    const String& DataField() const { return binding_.DataField(); }
-    void SetDataField(const String& name) { binding_.SetDataField(name); }
-    TField* Field() const { return binding_.Field(); }
     // The field text of each item; an item without a value stands for its caption.
     TStrings* Values() const { return values_.get(); }
     void SetValues(TStrings* v) { values_->Assign(v); ShowField(); }
@@ -243,13 +229,11 @@ protected:
     bool CanModify() override;
     void Click() override;
     void DoExit() override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void ShowField();
     String ValueOf(int index) const;
 
-    TFieldBinding binding_;
     std::unique_ptr<TStringList> values_;
     bool readOnly_ = false;
 };

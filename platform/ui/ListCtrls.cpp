@@ -213,6 +213,8 @@ void TCustomComboBox::SyncWidget() {
     combo->setEditable(HasEdit());
     if (QLineEdit* edit = combo->lineEdit()) {
         edit->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+        // A change of style syncs again; the edit may be the same one.
+        QObject::disconnect(edit, &QLineEdit::textEdited, combo, nullptr);
         QObject::connect(edit, &QLineEdit::textEdited, combo, [this](const QString& text) {
             if (!WidgetSyncing())
                 UserTyped(text.toStdString());

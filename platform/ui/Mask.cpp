@@ -142,7 +142,8 @@ void TCustomMaskEdit::TextChanged() {
 
 std::vector<String> TCustomMaskEdit::Positions() const {
     std::vector<String> positions;
-    for (std::string_view c : SplitCharacters(EditText()))
+    const String text = EditText(); // the characters are views into it
+    for (std::string_view c : SplitCharacters(text))
         positions.emplace_back(c);
     positions.resize(static_cast<std::size_t>(mask_.Length()), mask_.Blank());
     return positions;
@@ -161,7 +162,8 @@ void TCustomMaskEdit::SetCursorPosition(int position) {
     auto* edit = static_cast<QLineEdit*>(Widget());
     if (!edit)
         return;
-    const std::vector<std::string_view> characters = SplitCharacters(EditText());
+    const String text = EditText(); // the characters are views into it
+    const std::vector<std::string_view> characters = SplitCharacters(text);
     int units = 0;
     for (int i = 0; i < position && static_cast<std::size_t>(i) < characters.size(); ++i)
         units += static_cast<int>(ToQString(String(characters[static_cast<std::size_t>(i)])).size());

@@ -348,6 +348,21 @@ void TMenu::FillQMenu(QMenu& menu, const TMenuItem& parent) const {
             QMenu* sub = menu.addMenu(text);
             sub->setEnabled(item->Enabled());
             FillQMenu(*sub, *item);
+            // Opening a submenu clicks its item, whose handler may change the items first.
+            QObject::connect(sub, &QMenu::aboutToShow, sub, [this, sub, live = item->Liveness()] {
+                const auto self = live.lock();
+                if (!self || !*self)
+                    return;
+                try {
+                    (*self)->Click();
+                    if (*self) {
+                        sub->clear();
+                        FillQMenu(*sub, **self);
+                    }
+                } catch (...) {
+                    HandleUserActionException(*self);
+                }
+            });
             continue;
         }
         QAction* action = menu.addAction(text);
@@ -400,10 +415,16 @@ void TMainMenu::Unmerge(TMainMenu* menu) {
         Merge(nullptr);
 }
 
+void TMainMenu::Notification(TComponent* component, TOperation operation) {
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == merged_)
+        merged_ = nullptr;
+}
+
 std::vector<TMenuItem*> TMainMenu::VisibleTopItems() const {
     std::vector<TMenuItem*> result;
     std::vector<TMenuItem*> guests;
-    if (merged_ && !merged_->IsDestroying())
+    if (merged_)
         for (int i = 0; i < merged_->Items()->Count(); ++i)
             guests.push_back(merged_->Items()->Items(i));
     const auto replaced = [&](const TMenuItem* item) {

@@ -171,6 +171,9 @@ public:
     std::vector<TMenuItem*> VisibleTopItems() const;
     bool IsShortCut(Word key, TShiftState shift) override;
 
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
 private:
     TMainMenu* merged_ = nullptr;
 };

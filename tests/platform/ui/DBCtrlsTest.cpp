@@ -1,3 +1,4 @@
+#include "platform/core/Rtti.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/InputSimulation.h"
@@ -40,6 +41,10 @@ TEST_F(DataAware, EditFollowsTheRecordAndPostsThroughTheFieldOnExit) {
     EXPECT_EQ(edit->Text(), "Li");
     people->Next();
     EXPECT_EQ(edit->Text(), "Wang");
+    SetStrProp(*edit, "DataField", "CITY"); // the data dictionary binds by name
+    EXPECT_EQ(edit->Text(), "Shanghai");
+    EXPECT_EQ(GetObjectProp(*edit, "DataSource"), source);
+    SetStrProp(*edit, "DataField", "NAME");
     std::vector<String> setTexts;
     Field("NAME")->OnSetText = [&](TField* field, const String& text) {
         setTexts.push_back(text);

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 
 using namespace platform;
@@ -90,6 +91,23 @@ TEST_F(ComboBoxes, PublishedPropertiesSetByName) {
     for (const char* name : {"Caption", "Hint", "Font", "Color", "Enabled", "Visible", "TabStop",
                              "TabOrder", "Left", "Width", "Sorted", "OnDrawItem"})
         EXPECT_TRUE(IsPublishedProp(combo, name)) << name;
+}
+
+TEST_F(ComboBoxes, TypingReportsOnceWhateverTheStylesWere) {
+    auto* combo = Add<TComboBox>();
+    combo->Items()->SetCommaText("Debit,Credit");
+    combo->SetItemIndex(0);
+    combo->SetStyle(csOwnerDrawFixed);
+    EXPECT_EQ(combo->ItemIndex(), 0) << "a list style keeps the selected item";
+    combo->SetStyle(csDropDown);
+    combo->SetStyle(csSimple); // the same edit, synced again
+    int changes = 0;
+    combo->OnChange = [&](TObject*) { ++changes; };
+    QLineEdit* edit = static_cast<QComboBox*>(combo->Widget())->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    emit edit->textEdited("Credit");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(combo->ItemIndex(), 1) << "typed text that is an item selects it";
 }
 
 using ListBoxes = OnForm;

@@ -98,6 +98,23 @@ TEST_F(Menus, PopupRunsOnPopupAndShowsTheItemsAsTheyAreThen) {
     shown->close();
 }
 
+TEST_F(Menus, OpeningASubmenuClicksItsItemFirst) {
+    auto* menu = NewComponent<TPopupMenu>(form.get());
+    TMenuItem* recent = Item(menu->Items(), "Recent");
+    Item(recent, "old.rpt");
+    recent->OnClick = [&](TObject*) {
+        recent->Clear();
+        Item(recent, "new.rpt"); // built when it opens
+    };
+    menu->Popup(0, 0);
+    QMenu* sub = menu->OpenMenu()->actions().at(0)->menu();
+    ASSERT_NE(sub, nullptr);
+    emit sub->aboutToShow();
+    ASSERT_EQ(sub->actions().size(), 1);
+    EXPECT_EQ(sub->actions()[0]->text().toStdString(), "new.rpt");
+    menu->OpenMenu()->close();
+}
+
 TEST_F(Menus, MergingReplacesTopItemsOfTheSameGroupIndex) {
     auto* host = NewComponent<TMainMenu>(form.get());
     auto other = std::unique_ptr<TForm>(NewComponent<TForm>(nullptr));
