@@ -809,7 +809,15 @@ void TDataSet::CalculateFields() {
 // Bookmarks
 
 TBookmark TDataSet::GetBookmark() const {
-    if (!Active() || State_ == TDataSetState::dsInsert) {
+    if (!Active()) {
+        return {};
+    }
+    // While a control draws another row, the bookmark is that row's, as the fields are.
+    if (DrawPosition_ >= 0) {
+        EnsureSynced();
+        return {CursorRecordId(DrawPosition_)};
+    }
+    if (State_ == TDataSetState::dsInsert) {
         return {};
     }
     EnsureSynced();

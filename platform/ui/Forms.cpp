@@ -329,10 +329,13 @@ std::vector<TWinControl*> ChainUpTo(TWinControl* control, const TWinControl* sto
     return chain;
 }
 
-// The innermost container that holds both; the form when nothing nearer does.
+// The innermost container that holds both (A itself when B lies inside it, as a grid's
+// in-place editor does); the form when nothing nearer does.
 TWinControl* CommonContainer(TWinControl* a, TWinControl* b, TWinControl* form) {
     if (!a || !b)
         return form;
+    if (b->HasAsAncestor(a))
+        return a;
     for (TWinControl* c = a->Parent(); c; c = c->Parent())
         if (c == b || b->HasAsAncestor(c))
             return c;
