@@ -26,6 +26,9 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${KOVI_OUTPUT_DIR}")
 set(CMAKE_BUILD_RPATH "${KOVI_OUTPUT_DIR}")
 
 add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers)
+# Release builds at -O2, as the default build does: GCC 12 at -O3 reports impossible overlaps and
+# overflows inside the standard library's inlined string and vector copies (its bug 105329).
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 if(KOVI_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                         -fno-sanitize-recover=undefined)
