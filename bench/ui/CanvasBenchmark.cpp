@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 using namespace platform;
 
 namespace {
@@ -21,10 +19,6 @@ void WrappedTextLayout(benchmark::State& state) {
 BENCHMARK(WrappedTextLayout);
 
 void CellsPaintedOnABitmap(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
     TBitmap bitmap(400, 300);
     TCanvas& canvas = bitmap.Canvas();
     for (auto _ : state) {

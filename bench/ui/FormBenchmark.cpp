@@ -83,14 +83,3 @@ void PlainQtFormOf200Widgets(benchmark::State& state) {
 BENCHMARK(PlainQtFormOf200Widgets)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-// The widget application lives in main, so that it goes before the library's own statics.
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
