@@ -1,41 +1,20 @@
 // Calls a client makes on the application server's automation object, with arguments as they
 // arrive from the socket. Every call answers or raises an exception of the platform, and the
 // database stays sound.
-#include "FuzzSupport.h"
+#include "ServerSupport.h"
 #include "appserver/KoviServerObject.h"
-#include "appserver/Seed.h"
 #include "platform/remote/VariantWire.h"
-
-#include <filesystem>
 
 using namespace kovi::appserver;
 using namespace platform;
-using kovi::fuzz::Check;
 
 namespace {
 
-Variant Login() {
-    std::vector<Variant> items;
-    for (const char* text : {"KOVI27", "ADMIN", "DEMO", "DEMO", "True", "False"})
-        items.push_back(Variant::FromOleStr(text));
-    return VarArrayOf(std::move(items));
-}
-
-const String& Template() {
-    static const kovi::fuzz::ScratchFile file("-template.db");
-    static const bool made = [] {
-        CreateSeededDatabase(file.Path(), SeedOptions{DefaultSeedDirectory(), "ADMIN", "20240105"});
-        return true;
-    }();
-    (void)made;
-    return file.Path();
-}
-
 const char* const Methods[] = {
-    "Connect",       "SvrData",       "Whatis",        "GetFormat",          "GetRecCount",
-    "GetBaseLimitedRecs", "LoadTable", "InsertConTable", "DeleteConTable",   "ChangeConName",
-    "SetTopRow",     "SetIsSeq",      "AS_GetRecords", "AS_ApplyUpdates",    "AS_DataRequest",
-    "AS_GetProviderNames",
+    "Connect",        "SvrData",        "Whatis",        "GetFormat",
+    "GetRecCount",    "GetBaseLimitedRecs", "LoadTable", "InsertConTable",
+    "DeleteConTable", "ChangeConName",  "SetTopRow",     "SetIsSeq",
+    "AS_GetRecords",  "AS_ApplyUpdates", "AS_DataRequest", "AS_GetProviderNames",
 };
 constexpr std::size_t MethodCount = sizeof Methods / sizeof Methods[0];
 
@@ -50,14 +29,12 @@ public:
 
 // Input: calls, each a byte (method, invoke kind, argument count) and that many variants.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const kovi::fuzz::ScratchFile work("-work.db");
-    std::filesystem::copy_file(Template(), work.Path(),
-                               std::filesystem::copy_options::overwrite_existing);
+    const String& database = kovi::fuzz::FreshServerDatabase();
     {
-        auto server = std::make_shared<TKoviServerObject>(ServerOptions{work.Path()});
+        auto server = std::make_shared<TKoviServerObject>(ServerOptions{database});
         // Most calls need a session; the first byte chooses whether to log in first.
         if (size > 0 && (data[0] & 1)) {
-            std::vector<Variant> login{Login()};
+            std::vector<Variant> login{kovi::fuzz::ServerLogin()};
             server->Invoke("Connect", InvokeKind::Method, login);
         }
         NoObjects objects;
@@ -81,10 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    Database check(work.Path());
-    Check(ValueText(check.QueryValue("PRAGMA integrity_check")) == "ok",
-          "the database is damaged");
-    Check(check.Query("PRAGMA foreign_key_check").Rows.empty(),
-          "the database breaks its foreign keys");
+    kovi::fuzz::CheckServerDatabase(database);
     return 0;
 }
