@@ -58,9 +58,11 @@ CsvTable ParseCsv(std::string_view text, const String& fileName) {
     std::size_t line = 1;
     std::size_t recordLine = 1;
     bool haveHeader = false;
+    // A line holding only "" is a row with one empty field, not an empty line.
+    bool recordQuoted = false;
 
     const auto finishRecord = [&] {
-        if (!IsBlank(record)) {
+        if (!IsBlank(record) || recordQuoted) {
             if (!haveHeader) {
                 table.Header = std::move(record);
                 haveHeader = true;
@@ -74,6 +76,7 @@ CsvTable ParseCsv(std::string_view text, const String& fileName) {
             }
         }
         record.assign(1, String());
+        recordQuoted = false;
         recordLine = line;
     };
 
@@ -84,6 +87,7 @@ CsvTable ParseCsv(std::string_view text, const String& fileName) {
             if (!record.back().empty())
                 Fail(fileName, line, "a quote inside an unquoted field");
             const std::size_t quoteLine = line;
+            recordQuoted = true;
             ++at;
             for (;;) {
                 if (at >= text.size())

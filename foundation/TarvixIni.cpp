@@ -199,8 +199,8 @@ bool TTarvixIniC::ReadServers(const platform::TCustomIniFile& ini) {
 
 namespace {
 
-const char* const DBESection = "DBE Setting";
-const char* const PasswordCtrlSection = "DBPasswordCtrl";
+constexpr const char* DBESection = "DBE Setting";
+constexpr const char* PasswordCtrlSection = "DBPasswordCtrl";
 
 enum class SettingKind { Text, Integer, Trimmed, Password };
 

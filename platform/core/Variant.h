@@ -83,7 +83,8 @@ struct Currency {
 struct VarArrayBound {
     int LowBound = 0;
     int HighBound = -1;
-    int ElementCount() const { return HighBound - LowBound + 1; }
+    // 64 bits: an empty array may still span the whole int range in another dimension.
+    Int64 ElementCount() const { return Int64{HighBound} - LowBound + 1; }
     friend bool operator==(const VarArrayBound&, const VarArrayBound&) = default;
 };
 

@@ -47,12 +47,12 @@ struct TFieldDef;
 class TFieldDefs {
 public:
     TFieldDef& Add(const String& name, TFieldType type, int size = 0, bool required = false);
-    int Count() const { return static_cast<int>(Items_.size()); }
-    TFieldDef& operator[](int index) { return Items_.at(static_cast<size_t>(index)); }
-    const TFieldDef& operator[](int index) const { return Items_.at(static_cast<size_t>(index)); }
+    int Count() const;
+    TFieldDef& operator[](int index);
+    const TFieldDef& operator[](int index) const;
     int IndexOf(const String& name) const;
-    void Clear() { Items_.clear(); }
-    bool empty() const { return Items_.empty(); }
+    void Clear();
+    bool empty() const;
 
 private:
     std::vector<TFieldDef> Items_;
@@ -66,6 +66,15 @@ struct TFieldDef {
     // The columns of the rows nested in a data-set field.
     TFieldDefs ChildDefs;
 };
+
+// Defined once TFieldDef is complete: the vector of a recursive type needs the whole element.
+inline int TFieldDefs::Count() const { return static_cast<int>(Items_.size()); }
+inline TFieldDef& TFieldDefs::operator[](int index) { return Items_.at(static_cast<size_t>(index)); }
+inline const TFieldDef& TFieldDefs::operator[](int index) const {
+    return Items_.at(static_cast<size_t>(index));
+}
+inline void TFieldDefs::Clear() { Items_.clear(); }
+inline bool TFieldDefs::empty() const { return Items_.empty(); }
 
 class TDataSet : public TComponent {
     KOVI_CLASS(TDataSet, TComponent)

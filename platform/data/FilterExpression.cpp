@@ -138,31 +138,52 @@ private:
         return node;
     }
 
+    // A run of ORs (or ANDs) is one node of all its operands, so that a filter of thousands of
+    // alternatives (a list of keys) is no deeper than one of two.
     NodePtr ParseOr() {
-        NodePtr left = ParseAnd();
+        std::vector<NodePtr> operands{ParseAnd()};
         while (IsKeyword("OR")) {
             Advance();
-            left = Make(Node::Kind::Or, {left, ParseAnd()});
+            operands.push_back(ParseAnd());
         }
-        return left;
+        return operands.size() == 1 ? operands[0] : Make(Node::Kind::Or, std::move(operands));
     }
 
     NodePtr ParseAnd() {
-        NodePtr left = ParseNot();
+        std::vector<NodePtr> operands{ParseNot()};
         while (IsKeyword("AND")) {
             Advance();
-            left = Make(Node::Kind::And, {left, ParseNot()});
+            operands.push_back(ParseNot());
         }
-        return left;
+        return operands.size() == 1 ? operands[0] : Make(Node::Kind::And, std::move(operands));
     }
 
     NodePtr ParseNot() {
         if (IsKeyword("NOT")) {
+            const Nesting nesting(*this);
             Advance();
             return Make(Node::Kind::Not, {ParseNot()});
         }
         return ParseComparison();
     }
+
+    // Parentheses, NOT and functions nest the parser (and the evaluator) one level deeper each;
+    // a text nested beyond any real filter is refused before it can exhaust the stack.
+    static constexpr int MaxNesting = 200;
+    class Nesting {
+    public:
+        explicit Nesting(Parser& parser) : Parser_(parser) {
+            if (++Parser_.Depth_ > MaxNesting) {
+                Parser_.Fail("the expression is nested too deeply");
+            }
+        }
+        ~Nesting() { --Parser_.Depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& Parser_;
+    };
 
     NodePtr ParseComparison() {
         NodePtr left = ParseOperand();
@@ -190,6 +211,7 @@ private:
 
     NodePtr ParseOperand() {
         if (IsSymbol("(")) {
+            const Nesting nesting(*this);
             Advance();
             NodePtr inner = ParseOr();
             Expect(")");
@@ -227,6 +249,7 @@ private:
             String name = Current_.Text;
             Advance();
             if ((upper == "UPPER" || upper == "LOWER") && IsSymbol("(")) {
+                const Nesting nesting(*this);
                 Advance();
                 NodePtr argument = ParseOr();
                 Expect(")");
@@ -268,6 +291,7 @@ private:
     const String& Text_;
     size_t Pos_ = 0;
     Token Current_;
+    int Depth_ = 0;
 };
 
 String LowerAscii(String text) {
@@ -309,9 +333,19 @@ public:
         case Node::Kind::Not:
             return !Truth(Eval(*node.Operands[0]));
         case Node::Kind::And:
-            return Truth(Eval(*node.Operands[0])) && Truth(Eval(*node.Operands[1]));
+            for (const NodePtr& operand : node.Operands) {
+                if (!Truth(Eval(*operand))) {
+                    return false;
+                }
+            }
+            return true;
         case Node::Kind::Or:
-            return Truth(Eval(*node.Operands[0])) || Truth(Eval(*node.Operands[1]));
+            for (const NodePtr& operand : node.Operands) {
+                if (Truth(Eval(*operand))) {
+                    return true;
+                }
+            }
+            return false;
         case Node::Kind::IsNull:
             return IsNullValue(Eval(*node.Operands[0])) == node.Operator.empty();
         case Node::Kind::Compare:

@@ -1,5 +1,6 @@
 #include "platform/remote/FrameChannel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -10,6 +11,9 @@ namespace {
 constexpr std::array<Byte, 4> FrameMarker{'K', 'V', 'R', '1'};
 // Below this size header and payload go out in one write, so a small call is one TCP segment.
 constexpr std::size_t CoalesceLimit = 64 * 1024;
+// A payload is received in pieces of at most this size, and its buffer grows only as they
+// arrive: a header alone must not make the receiver allocate what the header announces.
+constexpr std::size_t ReceiveChunk = 1024 * 1024;
 
 void PutLength(Byte* out, std::uint32_t length) {
     for (int i = 0; i < 4; ++i)
@@ -53,9 +57,14 @@ Bytes FrameChannel::Receive() {
     if (length > settings_.MaxFrameBytes)
         throw EFrameError("Frame of " + std::to_string(length) + " bytes refused: the limit is " +
                           std::to_string(settings_.MaxFrameBytes));
-    Bytes payload(length);
-    if (length > 0)
-        stream_.ReceiveAll(payload.data(), payload.size(), settings_.ReceiveTimeout);
+    Bytes payload;
+    payload.reserve(std::min<std::size_t>(length, ReceiveChunk));
+    while (payload.size() < length) {
+        const std::size_t received = payload.size();
+        payload.resize(received + std::min<std::size_t>(length - received, ReceiveChunk));
+        stream_.ReceiveAll(payload.data() + received, payload.size() - received,
+                           settings_.ReceiveTimeout);
+    }
     return payload;
 }
 

@@ -102,19 +102,27 @@ Variant ReadArray(WireReader& in, TVarType elementType, IObjectMarshaller& objec
         throw EFrameError("Malformed frame: an array of " + std::to_string(dimCount) +
                           " dimensions");
     std::vector<int> boundPairs;
-    Int64 elementCount = 1;
+    bool empty = false;
     for (int dim = 0; dim < dimCount; ++dim) {
         const Int64 low = in.Get<std::int32_t>();
         const Int64 high = in.Get<std::int32_t>();
         if (high < low - 1)
             throw EFrameError("Malformed frame: array bounds out of order");
-        elementCount *= high - low + 1;
-        // Every element takes at least a tag, so more elements than bytes left is a forgery;
-        // checked per dimension so the product cannot overflow.
-        if (elementCount > static_cast<Int64>(in.Remaining() / MinimumVariantSize))
-            throw EFrameError("Malformed frame: array larger than its data");
+        empty = empty || high < low;
         boundPairs.push_back(static_cast<int>(low));
         boundPairs.push_back(static_cast<int>(high));
+    }
+    // Every element takes at least a tag, so more elements than bytes left is a forgery;
+    // checked per dimension so the product cannot overflow. An array with an empty dimension
+    // has no elements whatever the other dimensions say.
+    if (!empty) {
+        const auto limit = static_cast<Int64>(in.Remaining() / MinimumVariantSize);
+        Int64 elementCount = 1;
+        for (std::size_t i = 0; i < boundPairs.size(); i += 2) {
+            elementCount *= Int64{boundPairs[i + 1]} - boundPairs[i] + 1;
+            if (elementCount > limit)
+                throw EFrameError("Malformed frame: array larger than its data");
+        }
     }
     Variant array;
     try {

@@ -220,10 +220,10 @@ AnsiBytes ReadFileBytes(const String& fileName) {
 }
 
 void WriteFileAtomically(const String& fileName, const AnsiBytes& bytes) {
-    auto [temporary, rawFd] = CreateTemporaryBeside(fileName);
+    const auto [temporary, rawFd] = CreateTemporaryBeside(fileName);
     FileDescriptor fd(rawFd);
-    const auto fail = [&temporary, &fileName](int error) {
-        ::unlink(temporary.c_str());
+    const auto fail = [&temporaryName = temporary, &fileName](int error) {
+        ::unlink(temporaryName.c_str());
         RaiseInOut("Cannot write", fileName, error);
     };
     struct stat existing {};

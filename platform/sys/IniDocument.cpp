@@ -3,6 +3,7 @@
 #include "platform/sys/CaseFold.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace platform::sys_detail {
 
@@ -15,6 +16,9 @@ bool IsBlankLine(const String& raw) { return TrimBlanks(raw).empty(); }
 IniDocument IniDocument::Parse(std::string_view bytes, LineCodec decode) {
     IniDocument document;
     document.crlf_ = bytes.find("\r\n") != std::string_view::npos;
+    // The folded names of the sections read so far, so that a file of many sections reads in
+    // linear time.
+    std::unordered_set<String> sectionNames;
     std::size_t start = 0;
     while (start < bytes.size()) {
         auto end = bytes.find('\n', start);
@@ -32,12 +36,11 @@ IniDocument IniDocument::Parse(std::string_view bytes, LineCodec decode) {
         if (!content.empty() && content.front() == '[') {
             auto name = content.substr(1);
             name = name.substr(0, name.find(']'));
-            const String sectionName(TrimBlanks(name));
-            if (Section* existing = document.FindSection(sectionName)) {
-                existing->Lines.push_back(std::move(line));   // a repeated header stays as text
-                continue;
-            }
-            document.sections_.push_back({sectionName, {std::move(line)}});
+            String sectionName(TrimBlanks(name));
+            // A repeated header continues the first section of its name where it stands, so
+            // that its entries count there and a rewrite leaves its lines in place.
+            const bool continues = !sectionNames.insert(AsciiLowerCase(sectionName)).second;
+            document.sections_.push_back({std::move(sectionName), {std::move(line)}, continues});
             continue;
         }
         if (!content.empty() && content.front() != ';') {
@@ -89,27 +92,35 @@ std::vector<String> IniDocument::SectionNames() const {
     std::vector<String> names;
     names.reserve(sections_.size());
     for (const auto& section : sections_)
-        names.push_back(section.Name);
+        if (!section.Continues)
+            names.push_back(section.Name);
     return names;
 }
 
 std::vector<String> IniDocument::EntryNames(std::string_view section) const {
     std::vector<String> names;
-    if (const Section* found = FindSection(section))
-        for (const auto& line : found->Lines)
-            if (line.IsEntry && std::none_of(names.begin(), names.end(), [&](const String& known) {
-                    return SameTextAscii(known, line.Name);
-                }))
-                names.push_back(line.Name);
+    for (const auto& part : sections_)
+        if (SameTextAscii(part.Name, section))
+            for (const auto& line : part.Lines)
+                if (line.IsEntry &&
+                    std::none_of(names.begin(), names.end(),
+                                 [&](const String& known) { return SameTextAscii(known, line.Name); }))
+                    names.push_back(line.Name);
     return names;
 }
 
-const String* IniDocument::Find(std::string_view section, std::string_view name) const {
-    if (const Section* found = FindSection(section))
-        for (const auto& line : found->Lines)
-            if (line.IsEntry && SameTextAscii(line.Name, name))
-                return &line.Value;
+IniDocument::Line* IniDocument::FindEntry(std::string_view section, std::string_view name) {
+    for (auto& part : sections_)
+        if (SameTextAscii(part.Name, section))
+            for (auto& line : part.Lines)
+                if (line.IsEntry && SameTextAscii(line.Name, name))
+                    return &line;
     return nullptr;
+}
+
+const String* IniDocument::Find(std::string_view section, std::string_view name) const {
+    const Line* found = const_cast<IniDocument*>(this)->FindEntry(section, name);
+    return found ? &found->Value : nullptr;
 }
 
 void IniDocument::AddSection(std::string_view section) {
@@ -124,15 +135,14 @@ void IniDocument::AddSection(std::string_view section) {
 
 void IniDocument::Set(std::string_view section, std::string_view name, std::string_view rawValue) {
     AddSection(section);
-    Section& target = *FindSection(section);
     const String raw = String(name) + "=" + String(rawValue);
-    for (auto& line : target.Lines)
-        if (line.IsEntry && SameTextAscii(line.Name, name)) {
-            line.Raw = raw;
-            line.Value = String(rawValue);
-            line.Modified = true;
-            return;
-        }
+    if (Line* line = FindEntry(section, name)) {
+        line->Raw = raw;
+        line->Value = String(rawValue);
+        line->Modified = true;
+        return;
+    }
+    Section& target = *FindSection(section);
     // New entries go after the section's last non-blank line, so that the blank line that
     // separates it from the next section stays where it is.
     auto position = target.Lines.end();
@@ -146,10 +156,15 @@ bool IniDocument::EraseSection(std::string_view section) {
 }
 
 bool IniDocument::DeleteEntry(std::string_view section, std::string_view name) {
-    Section* found = FindSection(section);
-    return found && 0 != std::erase_if(found->Lines, [&](const Line& line) {
-                            return line.IsEntry && SameTextAscii(line.Name, name);
-                        });
+    bool erased = false;
+    for (auto& part : sections_)
+        if (SameTextAscii(part.Name, section))
+            erased = 0 != std::erase_if(part.Lines,
+                                        [&](const Line& line) {
+                                            return line.IsEntry && SameTextAscii(line.Name, name);
+                                        }) ||
+                     erased;
+    return erased;
 }
 
 bool IniDocument::IsSingleLine(std::string_view value) noexcept {

@@ -76,10 +76,15 @@ private:
     struct Section {
         String Name;
         std::vector<Line> Lines;    // the header line first
+        // A repeated header: its entries belong to the first section of the name.
+        bool Continues = false;
     };
 
+    // The first section of that name.
     Section* FindSection(std::string_view section);
     const Section* FindSection(std::string_view section) const;
+    // The first entry of that name in the section or its continuations.
+    Line* FindEntry(std::string_view section, std::string_view name);
 
     std::vector<Line> preamble_;    // lines before the first section
     std::vector<Section> sections_;

@@ -22,6 +22,12 @@ TEST(CsvReader, ReadsQuotedFieldsLineBreaksAndByteOrderMark) {
     EXPECT_THROW(table.RequireColumn("alias"), ECsvError);
 }
 
+TEST(CsvReader, AQuotedEmptyFieldAloneOnItsLineIsARow) {
+    const CsvTable table = ParseCsv("remark\n\"\"\n\nlast\n\"\"", "remarks.csv");
+    EXPECT_EQ(table.Rows, (std::vector<std::vector<String>>{{""}, {"last"}, {""}}));
+    EXPECT_EQ(table.RowLines, (std::vector<std::size_t>{2, 4, 5}));
+}
+
 TEST(CsvReader, BadInputNamesTheFileAndTheLine) {
     struct Case {
         const char* Text;

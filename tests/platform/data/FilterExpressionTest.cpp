@@ -79,3 +79,43 @@ TEST(FilterExpression, RejectsMalformedTextWithItsPosition) {
 }
 
 } // namespace
+
+// Filters built from lists of keys run to thousands of alternatives; nesting beyond any real
+// filter is refused with an error rather than exhausting the stack.
+TEST(FilterExpression, LongChainsEvaluateAndDeepNestingIsRefused) {
+    String anyOf = "QTY = 0";
+    String allOf = "QTY = 5";
+    for (int i = 1; i < 100000; ++i) {
+        anyOf += " OR QTY = " + std::to_string(i % 4 == 0 ? 7 : 9);
+        allOf += " AND NAME <> 'x" + std::to_string(i) + "'";
+    }
+    EXPECT_FALSE(Eval(anyOf.c_str()));
+    EXPECT_TRUE(Eval((anyOf + " OR QTY = 5").c_str()));
+    EXPECT_TRUE(Eval(allOf.c_str()));
+    EXPECT_FALSE(Eval((allOf + " AND QTY = 6").c_str()));
+    // The first deciding operand ends the run: the unknown field after it is never read.
+    EXPECT_TRUE(Eval("QTY = 5 OR NOPE = 1 OR NOPE = 2"));
+    EXPECT_FALSE(Eval("QTY = 6 AND NOPE = 1 AND NOPE = 2"));
+
+    EXPECT_TRUE(Eval((String(150, '(') + "QTY = 5" + String(150, ')')).c_str()));
+    for (const String& deep : {String(100000, '(') + "QTY = 5" + String(100000, ')'),
+                               [] {
+                                   String nots;
+                                   for (int i = 0; i < 100000; ++i)
+                                       nots += "NOT ";
+                                   return nots + "QTY = 5";
+                               }(),
+                               [] {
+                                   String calls;
+                                   for (int i = 0; i < 100000; ++i)
+                                       calls += "UPPER(";
+                                   return calls + "NAME" + String(100000, ')') + " = 'X'";
+                               }()}) {
+        try {
+            TFilterExpression::Parse(deep);
+            ADD_FAILURE() << "parsed";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(e.Message.find("nested too deeply"), String::npos) << e.Message;
+        }
+    }
+}

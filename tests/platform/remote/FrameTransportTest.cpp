@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/socket.h>
 #include <thread>
 
 using namespace platform;
@@ -166,4 +167,29 @@ TEST(FrameTransportLimits, ClientsBeyondTheConnectionLimitAreTurnedAway) {
         ESocketError);
     first.Send(Bytes{4, 5});
     EXPECT_EQ(first.Receive(), (Bytes{5, 4}));
+}
+
+// The receiver takes a payload in pieces as it arrives; a frame of several pieces comes out
+// whole, and one whose header announces more than ever arrives fails when the peer goes away.
+TEST(FrameTransportLimits, LargeFramesArriveWholeAndAnAnnouncedFrameThatNeverComesFails) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    TransportSettings settings = QuickTransport();
+    settings.MaxFrameBytes = std::size_t{8} << 20;
+    FrameChannel sender(TcpStream(SocketHandle(fds[0])), settings);
+    FrameChannel receiver(TcpStream(SocketHandle(fds[1])), settings);
+
+    Bytes large((std::size_t{5} << 20) / 2 + 7);
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<Byte>(i * 7 % 253);
+    std::thread send([&] {
+        sender.Send(large);
+        // A header that announces the whole limit, and nothing after it.
+        const Bytes header{'K', 'V', 'R', '1', 0, 0, 0x80, 0};
+        sender.Stream().SendAll(header.data(), header.size(), 1s);
+        sender.Shutdown();
+    });
+    EXPECT_EQ(receiver.Receive(), large);
+    EXPECT_THROW(receiver.Receive(), ESocketError);
+    send.join();
 }

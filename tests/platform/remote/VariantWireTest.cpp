@@ -131,6 +131,23 @@ TEST(VariantWire, EveryKindSurvivesTheRoundTrip) {
         ExpectSame(c.value, Decode(Encode(c.value, objects), objects), c.name);
 }
 
+TEST(VariantWire, AnEmptyArrayTravelsWhateverItsOtherDimensionsSpan) {
+    HandleTable objects;
+    constexpr int lowest = std::numeric_limits<int>::min();
+    constexpr int highest = std::numeric_limits<int>::max();
+    const std::vector<int> cases[] = {
+        {0, 1, 0, 8, 1, 0},       // the empty dimension after wide ones
+        {0, -1, lowest, highest}, // a dimension over the whole int range
+    };
+    for (const std::vector<int>& bounds : cases) {
+        const Variant empty = VarArrayCreate(bounds, varVariant);
+        const Variant back = Decode(Encode(empty, objects), objects);
+        ASSERT_EQ(back.DimCount(), empty.DimCount());
+        for (int dim = 1; dim <= empty.DimCount(); ++dim)
+            EXPECT_EQ(back.Bound(dim), empty.Bound(dim)) << "dimension " << dim;
+    }
+}
+
 TEST(VariantWire, ALargeByteArrayTravelsAsOneBlock) {
     HandleTable objects;
     Bytes packet(1 << 20);

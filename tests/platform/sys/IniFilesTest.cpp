@@ -137,6 +137,52 @@ TEST(IniFiles, MissingFileReadsAsEmptyAndIsCreatedByTheFirstWrite) {
     EXPECT_EQ(TIniFile(fileName).ReadString("voucherformatdef", "kovi27_a$equal$1", ""), "格式一");
 }
 
+// A file of many sections (a generated layout file, say) reads in linear time; a section
+// repeated in another case still merges into the first.
+TEST(IniFiles, AFileOfManySectionsReadsWhole) {
+    const TemporaryFolder folder;
+    String text;
+    constexpr int sections = 60000;
+    for (int i = 0; i < sections; ++i)
+        text += "[Layout" + std::to_string(i) + "]\nWidth=" + std::to_string(i) + "\n";
+    text += "[LAYOUT7]\nHeight=70\nWidth=ignored\n";
+    const TMemIniFile ini(folder.Write("many.ini", text));
+    EXPECT_EQ(ini.ReadSections().size(), std::size_t{sections});
+    EXPECT_EQ(ini.ReadInteger("layout59999", "Width", -1), 59999);
+    EXPECT_EQ(ini.ReadSection("Layout7"), (std::vector<String>{"Width", "Height"}));
+    EXPECT_EQ(ini.ReadString("Layout7", "Width", ""), "7");
+    EXPECT_EQ(ini.ReadInteger("Layout7", "Height", -1), 70);
+    EXPECT_FALSE(ini.ValueExists("Layout59999", "Height"));
+}
+
+// The entries under a repeated header belong to the first section of its name, wherever the
+// header stands; a rewrite leaves them where they are.
+TEST(IniFiles, ARepeatedSectionContinuesTheFirstInPlace) {
+    const TemporaryFolder folder;
+    const String fileName = folder.Write("repeated.ini",
+                                         "[A]\nx=1\n"
+                                         "[B]\ny=2\n"
+                                         "[a]\nz=3\nx=ignored\n"
+                                         "[C]\n");
+    TMemIniFile ini(fileName);
+    EXPECT_EQ(ini.ReadSections(), (std::vector<String>{"A", "B", "C"}));
+    EXPECT_EQ(ini.ReadSection("A"), (std::vector<String>{"x", "z"}));
+    EXPECT_EQ(ini.ReadSection("B"), (std::vector<String>{"y"}));
+    EXPECT_EQ(ini.ReadString("a", "z", ""), "3");
+    EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
+    ini.WriteString("A", "z", "4");
+    ini.WriteString("A", "w", "5");
+    ini.UpdateFile();
+    EXPECT_EQ(folder.Read("repeated.ini"), "[A]\nx=1\nw=5\n"
+                                           "[B]\ny=2\n"
+                                           "[a]\nz=4\nx=ignored\n"
+                                           "[C]\n");
+    ini.DeleteKey("A", "x");
+    EXPECT_FALSE(ini.ValueExists("A", "x")) << "every line of the name goes";
+    ini.EraseSection("a");
+    EXPECT_EQ(ini.ReadSections(), (std::vector<String>{"B", "C"}));
+}
+
 TEST(IniFiles, WritesKeepTheRestOfTheFile) {
     const TemporaryFolder folder;
     const String fileName = folder.Write("KOVI27C.ugs",
