@@ -35,6 +35,14 @@ if(KOVI_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# clang links its sanitizer and fuzzer runtimes into executables only, so in such builds the
+# shared libraries leave those symbols to the program that loads them.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (KOVI_SANITIZE OR KOVI_BUILD_FUZZERS))
+    set(KOVI_CLANG_RUNTIMES_IN_EXECUTABLES ON)
+else()
+    set(KOVI_CLANG_RUNTIMES_IN_EXECUTABLES OFF)
+endif()
+
 set(KOVI_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
 get_filename_component(KOVI_SOURCE_ROOT "${KOVI_SOURCE_ROOT}" ABSOLUTE)
 
@@ -111,7 +119,9 @@ function(kovi_add_module_library)
     add_library(KOVI27C MODULE)
     set_target_properties(KOVI27C PROPERTIES PREFIX "" OUTPUT_NAME "KOVI27C")
     target_link_libraries(KOVI27C PRIVATE ${layers})
-    target_link_options(KOVI27C PRIVATE -Wl,--no-undefined)
+    if(NOT KOVI_CLANG_RUNTIMES_IN_EXECUTABLES)
+        target_link_options(KOVI27C PRIVATE -Wl,--no-undefined)
+    endif()
 endfunction()
 
 # kovi_add_test(<name> SOURCES ... [LIBS ...])
