@@ -158,6 +158,8 @@ protected:
     int CursorPost(int position, bool inserting, TRow row) override;
     void CursorDelete(int position) override;
     TRow CursorNewRow() const override;
+    void CursorPrepareInsert() override;
+    TNestedTable CursorNestedTable(int position, int column) override;
     bool CursorFetchMore() override;
     bool CursorSync() const override;
     void FilterChanged() override;
