@@ -392,8 +392,9 @@ int TClientDataSet::CursorFind(Int64 recordId) const {
     return found == ViewIndex_.end() ? -1 : found->second;
 }
 
-void TClientDataSet::CursorPrepareInsert() {
-    // A detail of a master record whose nested rows were left unmade makes them now.
+void TClientDataSet::CursorPrepareInsert() { MakeDetailTable(); }
+
+void TClientDataSet::MakeDetailTable() {
     if (!Table_ && DataSetField()) {
         Table_ = DataSetField()->MakeNestedTable();
         if (Table_) {
@@ -675,7 +676,9 @@ void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
     }
     ProviderName_ = source->ProviderName_;
     AppServer_ = source->AppServer_;
-    // A clone of a detail whose master has no record starts with records of its own.
+    // A clone of a detail shares its master record's nested rows; a clone of a detail whose
+    // master has no record starts with records of its own.
+    source->MakeDetailTable();
     PendingTable_ = source->Table_ ? source->Table_
                                    : std::make_shared<TRecordTable>(source->Schema_);
     Open();

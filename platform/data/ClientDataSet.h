@@ -168,6 +168,9 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    // A detail of a master record whose nested rows were left unmade (decoded without rows)
+    // makes them, so that what it adds stays with that record.
+    void MakeDetailTable();
     struct SortKey {
         int Column = 0;
         bool Descending = false;

@@ -71,7 +71,10 @@ TEST_F(NestedTest, TheDetailFollowsTheMastersRecord) {
 TEST_F(NestedTest, RowsAddedUnderAHeadWithoutBodyRowsStayWithIt) {
     head.Last();
     ASSERT_TRUE(body.IsEmpty());
-    AppendRow(body, {String("H3"), Int64{1}, String("new"), Int64{1}});
+    // A clone of the body shares H3's rows with it, made when the clone is.
+    TClientDataSet clone;
+    clone.CloneCursor(&body, false, false);
+    AppendRow(clone, {String("H3"), Int64{1}, String("new"), Int64{1}});
     EXPECT_EQ(Column(body, "TF003"), (std::vector<String>{"new"}));
     head.Prior();
     EXPECT_EQ(Column(body, "TF003"), (std::vector<String>{"x"}));
