@@ -77,7 +77,8 @@ const AnsiBytes& EmptyNestedPacket() {
         TTableSchema schema;
         schema.Columns.push_back({"ID", TFieldType::ftInteger, 0, false, nullptr});
         for (int i = 0; i < kNestedColumns; ++i) {
-            schema.Columns.push_back({"D" + std::to_string(i), TFieldType::ftDataSet, 0, false, nested});
+            schema.Columns.push_back(
+                {"D" + std::to_string(i), TFieldType::ftDataSet, 0, false, nested});
         }
         std::vector<TRow> rows;
         rows.reserve(kRows / 2);
@@ -91,7 +92,9 @@ const AnsiBytes& EmptyNestedPacket() {
     return packet;
 }
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
 
 void BM_DecodeEmptyNestedColumns(benchmark::State& state) {
     const AnsiBytes& packet = EmptyNestedPacket();
