@@ -1,10 +1,13 @@
 // Client data sets at document scale: 100,000 rows of 30 fields loaded from a packet, scrolled
 // through, 10% edited and the delta built. Reports rows per second and bytes per row of the
-// packets.
+// packets. A packet of many rows whose data-set columns are empty reports the memory its
+// decoded records hold per packet byte.
 #include "platform/data/AppServer.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Packet.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 using namespace platform;
 
@@ -63,6 +66,50 @@ void BM_LoadFromPacket(benchmark::State& state) {
     Report(state, static_cast<double>(Packet().size()));
 }
 BENCHMARK(BM_LoadFromPacket)->Unit(benchmark::kMillisecond);
+
+// Rows of one integer and many data-set columns, all of them empty: the shape that costs the
+// most memory per packet byte.
+const AnsiBytes& EmptyNestedPacket() {
+    static const AnsiBytes packet = [] {
+        constexpr int kNestedColumns = 20;
+        auto nested = std::make_shared<TTableSchema>();
+        nested->Columns.push_back({"N", TFieldType::ftInteger, 0, false, nullptr});
+        TTableSchema schema;
+        schema.Columns.push_back({"ID", TFieldType::ftInteger, 0, false, nullptr});
+        for (int i = 0; i < kNestedColumns; ++i) {
+            schema.Columns.push_back(
+                {"D" + std::to_string(i), TFieldType::ftDataSet, 0, false, nested});
+        }
+        std::vector<TRow> rows;
+        rows.reserve(kRows / 2);
+        for (int r = 0; r < kRows / 2; ++r) {
+            TRow row(schema.Columns.size());
+            row[0] = Int64{r};
+            rows.push_back(std::move(row));
+        }
+        return EncodeRowsPacket(schema, rows);
+    }();
+    return packet;
+}
+
+size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
+
+void BM_DecodeEmptyNestedColumns(benchmark::State& state) {
+    const AnsiBytes& packet = EmptyNestedPacket();
+    size_t held = 0;
+    for (auto _ : state) {
+        const size_t before = HeapInUse();
+        const std::shared_ptr<TRecordTable> table = DecodeDataPacket(packet);
+        held = HeapInUse() - before;
+        benchmark::DoNotOptimize(table->Records().size());
+    }
+    state.counters["packet bytes"] = static_cast<double>(packet.size());
+    state.counters["held bytes/packet byte"] =
+        static_cast<double>(held) / static_cast<double>(packet.size());
+}
+BENCHMARK(BM_DecodeEmptyNestedColumns)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollThrough(benchmark::State& state) {
     TClientDataSet ds;

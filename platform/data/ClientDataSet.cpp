@@ -392,6 +392,23 @@ int TClientDataSet::CursorFind(Int64 recordId) const {
     return found == ViewIndex_.end() ? -1 : found->second;
 }
 
+void TClientDataSet::CursorPrepareInsert() { MakeDetailTable(); }
+
+void TClientDataSet::MakeDetailTable() {
+    if (!Table_ && DataSetField()) {
+        Table_ = DataSetField()->MakeNestedTable();
+        if (Table_) {
+            Schema_ = Table_->Schema();
+            ViewDirty_ = true;
+        }
+    }
+}
+
+TNestedTable TClientDataSet::CursorNestedTable(int position, int column) {
+    return Table_ ? Table_->NestedTableOf(RecordAt(position), static_cast<size_t>(column))
+                  : nullptr;
+}
+
 TRow TClientDataSet::CursorNewRow() const {
     if (!Table_) {
         Error("The master has no record to add detail records to");
@@ -400,7 +417,10 @@ TRow TClientDataSet::CursorNewRow() const {
 }
 
 bool TClientDataSet::CanModify() const {
-    return TDataSet::CanModify() && (Table_ != nullptr || !DataSetField());
+    // A detail can add rows to any master record: one without nested rows makes them on insert.
+    const TDataSetField* field = DataSetField();
+    return TDataSet::CanModify() &&
+           (Table_ != nullptr || !field || (field->DataSet() && !field->DataSet()->IsEmpty()));
 }
 
 void TClientDataSet::CheckUniqueKey(const TRow& row, Int64 ownId) const {
@@ -656,7 +676,9 @@ void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
     }
     ProviderName_ = source->ProviderName_;
     AppServer_ = source->AppServer_;
-    // A clone of a detail whose master has no record starts with records of its own.
+    // A clone of a detail shares its master record's nested rows; a clone of a detail whose
+    // master has no record starts with records of its own.
+    source->MakeDetailTable();
     PendingTable_ = source->Table_ ? source->Table_
                                    : std::make_shared<TRecordTable>(source->Schema_);
     Open();

@@ -158,6 +158,8 @@ protected:
     int CursorPost(int position, bool inserting, TRow row) override;
     void CursorDelete(int position) override;
     TRow CursorNewRow() const override;
+    void CursorPrepareInsert() override;
+    TNestedTable CursorNestedTable(int position, int column) override;
     bool CursorFetchMore() override;
     bool CursorSync() const override;
     void FilterChanged() override;
@@ -166,6 +168,9 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    // A detail of a master record whose nested rows were left unmade (decoded without rows)
+    // makes them, so that what it adds stays with that record.
+    void MakeDetailTable();
     struct SortKey {
         int Column = 0;
         bool Descending = false;

@@ -324,6 +324,29 @@ const TRow* TDataSet::ActiveRow() const {
     return nullptr;
 }
 
+TNestedTable TDataSet::MakeActiveNestedTable(int column) {
+    if (!Active() || column < 0) {
+        return nullptr;
+    }
+    EnsureSynced();
+    const auto cell = static_cast<size_t>(column);
+    if (HasEditRow_ && cell < EditRow_.size()) {
+        if (const auto* table = std::get_if<TNestedTable>(&EditRow_[cell]); table && *table) {
+            return *table;
+        }
+    }
+    // A record being inserted is not stored yet: its row made its own tables.
+    if (State_ == TDataSetState::dsInsert || Current_ < 0 || Current_ >= CursorCount()) {
+        return nullptr;
+    }
+    TNestedTable table = CursorNestedTable(Current_, column);
+    if (table && HasEditRow_ && cell < EditRow_.size()) {
+        // The row being edited shares the record's nested rows.
+        EditRow_[cell] = table;
+    }
+    return table;
+}
+
 bool TDataSet::IsEmpty() const {
     return !Active() || (CursorCount() == 0 && State_ != TDataSetState::dsInsert);
 }
@@ -593,6 +616,7 @@ void TDataSet::DoInsert(bool append) {
         BeforeScroll(this);
     }
     EnsureSynced();
+    CursorPrepareInsert();
     EditRow_ = CursorNewRow();
     HasEditRow_ = true;
     Appending_ = append;

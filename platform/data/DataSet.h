@@ -185,6 +185,11 @@ protected:
     virtual int CursorPost(int position, bool inserting, TRow row) = 0;
     virtual void CursorDelete(int position) = 0;
     virtual TRow CursorNewRow() const = 0;
+    // Called before CursorNewRow when a record is about to be inserted.
+    virtual void CursorPrepareInsert() {}
+    // The nested table of a record's data-set column, made when it has none yet; null when the
+    // subclass keeps no nested tables.
+    virtual TNestedTable CursorNestedTable(int /*position*/, int /*column*/) { return nullptr; }
     // Fetches more records when there are any; false when all are there.
     virtual bool CursorFetchMore() { return false; }
     // Brings the view up to date when the records changed behind it (through another cursor);
@@ -204,6 +209,8 @@ protected:
     // The schema of the nested rows under a data-set field (for detail sets).
     const TRow* ActiveRow() const;
     int CurrentPosition() const;
+    // The nested table of the active record's data-set column, made when it has none yet.
+    TNestedTable MakeActiveNestedTable(int column);
     void DataEvent(TDataEventKind kind, const void* info = nullptr);
     // Called after the active record changed: details follow, calculated fields are renewed.
     virtual void ActiveRecordChanged();

@@ -12,7 +12,8 @@ namespace platform {
 class TRecordTable;
 
 // The rows of a nested data-set field: one table per master record, shared by reference so that
-// copying a master row (for its original values) does not copy its details.
+// copying a master row (for its original values) does not copy its details. A decoded record
+// whose column had no rows holds a null table until a detail adds the first one.
 using TNestedTable = std::shared_ptr<TRecordTable>;
 
 // Null, or a Boolean, an integer, a floating value (also currency, BCD and dates), a text (also

@@ -605,6 +605,13 @@ TNestedTable TDataSetField::NestedTable() const {
     return table ? *table : nullptr;
 }
 
+TNestedTable TDataSetField::MakeNestedTable() {
+    if (TNestedTable table = NestedTable()) {
+        return table;
+    }
+    return DataSet() && DataSet()->Active() ? DataSet()->MakeActiveNestedTable(Column_) : nullptr;
+}
+
 FieldValue TDataSetField::TextToValue(const String& /*text*/) const {
     throw EDatabaseError("Field '" + FieldName() + "' cannot be assigned a text");
 }

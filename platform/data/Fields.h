@@ -326,6 +326,9 @@ public:
     TDataSet* NestedDataSet() const { return NestedDataSet_; }
     // The nested rows of the active master record (null when the master is closed or empty).
     TNestedTable NestedTable() const;
+    // The same, made first when the active master record has none yet (decoded records leave
+    // empty nested tables unmade); for a detail that adds rows.
+    TNestedTable MakeNestedTable();
 
 protected:
     FieldValue TextToValue(const String& text) const override;

@@ -132,12 +132,17 @@ private:
             const FieldValue& v = row[i];
             if (const auto* nested = std::get_if<TNestedTable>(&v)) {
                 // Nested rows travel once per record, with its current values.
-                if (!withNested || !*nested) {
+                if (!withNested) {
                     W_.Byte1(tagNull);
                     continue;
                 }
                 W_.Byte1(tagNested);
-                Table(**nested, static_cast<int>(i), rowNumber);
+                if (*nested) {
+                    Table(**nested, static_cast<int>(i), rowNumber);
+                } else {
+                    // Not made yet: no rows.
+                    W_.Unsigned(0);
+                }
             } else if (std::holds_alternative<std::monostate>(v)) {
                 W_.Byte1(tagNull);
             } else if (const auto* b = std::get_if<bool>(&v)) {
@@ -421,16 +426,25 @@ void ReadTableRows(Reader& reader, TRecordTable& table, int depth) {
     for (size_t r = 0; r < count; ++r) {
         const TUpdateStatus status = reader.Status();
         auto readRow = [&](bool current) {
-            TRow row = table.NewRow();
+            // A data-set column gets its table only when rows come for it: an empty one is made
+            // on first use (TRecordTable::NestedTableOf), so empty columns cost no table each.
+            TRow row(schema.Columns.size());
             for (size_t i = 0; i < schema.Columns.size(); ++i) {
                 const TColumnDef& column = schema.Columns[i];
+                if (column.DataType == TFieldType::ftDataSet) {
+                    row[i] = TNestedTable();
+                }
                 bool hadNested = false;
                 FieldValue v = reader.Value(column, [&] {
                     if (!current) {
                         Malformed("nested rows in original values");
                     }
                     hadNested = true;
-                    ReadTableRows(reader, *std::get<TNestedTable>(row[i]), depth + 1);
+                    auto nested = std::make_shared<TRecordTable>(column.Nested);
+                    ReadTableRows(reader, *nested, depth + 1);
+                    if (!nested->Records().empty()) {
+                        row[i] = std::move(nested);
+                    }
                 });
                 if (!hadNested && column.DataType != TFieldType::ftDataSet) {
                     row[i] = std::move(v);

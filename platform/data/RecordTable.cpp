@@ -47,6 +47,24 @@ TStoredRecord* TRecordTable::FindById(Int64 id) const {
     return found == ById_.end() ? nullptr : found->second;
 }
 
+TNestedTable TRecordTable::NestedTableOf(TStoredRecord& record, size_t column) {
+    if (column >= Schema_->Columns.size() || column >= record.Values.size()) {
+        return nullptr;
+    }
+    const TColumnDef& def = Schema_->Columns[column];
+    auto* table = std::get_if<TNestedTable>(&record.Values[column]);
+    if (def.DataType != TFieldType::ftDataSet || !def.Nested || !table) {
+        return nullptr;
+    }
+    if (!*table) {
+        *table = std::make_shared<TRecordTable>(def.Nested);
+        if (record.Original && column < record.Original->size()) {
+            (*record.Original)[column] = *table;
+        }
+    }
+    return *table;
+}
+
 TStoredRecord& TRecordTable::AddFetched(TRow values) {
     return Restore(std::move(values), std::nullopt, TUpdateStatus::usUnmodified);
 }

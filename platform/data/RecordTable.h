@@ -61,6 +61,9 @@ public:
     // A row of nulls, with an empty nested table for each data-set column.
     TRow NewRow() const;
     TStoredRecord* FindById(Int64 id) const;
+    // The nested table of a record's data-set column. Decoded records leave an empty one unmade
+    // (a null table); it is made here on first use, shared by the current and original values.
+    TNestedTable NestedTableOf(TStoredRecord& record, size_t column);
 
     // Records as fetched from the provider (unmodified).
     TStoredRecord& AddFetched(TRow values);

@@ -67,6 +67,41 @@ TEST_F(NestedTest, TheDetailFollowsTheMastersRecord) {
     EXPECT_TRUE(qryBody->Value().IsEmpty());
 }
 
+// H3 came without body rows, so its nested table is made only when the body adds the first one.
+TEST_F(NestedTest, RowsAddedUnderAHeadWithoutBodyRowsStayWithIt) {
+    head.Last();
+    ASSERT_TRUE(body.IsEmpty());
+    // A clone of the body shares H3's rows with it, made when the clone is.
+    TClientDataSet clone;
+    clone.CloneCursor(&body, false, false);
+    AppendRow(clone, {String("H3"), Int64{1}, String("new"), Int64{1}});
+    EXPECT_EQ(Column(body, "TF003"), (std::vector<String>{"new"}));
+    head.Prior();
+    EXPECT_EQ(Column(body, "TF003"), (std::vector<String>{"x"}));
+    head.Last();
+    EXPECT_EQ(Column(body, "TF003"), (std::vector<String>{"new"}));
+    EXPECT_EQ(head.ChangeCount(), 1);
+    EXPECT_EQ(head.ApplyUpdates(0), 0);
+
+    // While the head is edited, the body's new rows go to the stored record as well.
+    source->Rows.push_back(HeadRow("H4", "fourth", {}, HeadBodySchema()));
+    head.Close();
+    head.Open();
+    body.Open();
+    head.Last();
+    head.Edit();
+    head.FieldByName("TE002")->SetAsString("fourth!");
+    AppendRow(body, {String("H4"), Int64{1}, String("edited"), Int64{1}});
+    head.Post();
+    head.First();
+    head.Last();
+    EXPECT_EQ(head.FieldByName("TE002")->AsString(), "fourth!");
+    EXPECT_EQ(Column(body, "TF003"), (std::vector<String>{"edited"}));
+    EXPECT_EQ(head.ChangeCount(), 2);
+    EXPECT_EQ(head.ApplyUpdates(0), 0);
+    EXPECT_EQ(head.ChangeCount(), 0);
+}
+
 TEST_F(NestedTest, DetailChangesTravelInTheMastersDeltaAndAreAppliedTogether) {
     head.Edit();
     head.FieldByName("TE002")->SetAsString("first!");

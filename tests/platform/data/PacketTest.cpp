@@ -40,6 +40,47 @@ TEST(Packet, DataPacketRoundTripKeepsValuesNestedRowsAndTheChangeLog) {
     EXPECT_EQ(EncodeDataPacket(*decoded), packet);
 }
 
+// Outside packets of many rows with empty data-set columns must not cost a table per column:
+// decoding leaves those unmade until a detail adds rows.
+TEST(Packet, EmptyNestedColumnsAreMadeOnFirstUse) {
+    const auto schema = HeadBodySchema();
+    TRecordTable table(schema);
+    constexpr int kHeads = 1000;
+    for (int i = 0; i < kHeads; ++i) {
+        table.AddFetched(HeadRow("H" + std::to_string(i), "", {}, schema));
+    }
+    table.AddFetched(HeadRow("full", "", {{1, "a"}}, schema));
+    TStoredRecord& modified = *table.Records()[0];
+    TRow changed = modified.Values;
+    changed[1] = String("changed");
+    table.Modify(modified, changed, true);
+    const AnsiBytes packet = EncodeDataPacket(table);
+
+    const auto decoded = DecodeDataPacket(packet);
+    ASSERT_EQ(decoded->Records().size(), static_cast<size_t>(kHeads + 1));
+    int tables = 0;
+    for (const auto& record : decoded->Records()) {
+        tables += static_cast<int>(NestedTablesOf(*schema, record->Values).size());
+        if (record->Original) {
+            tables += static_cast<int>(NestedTablesOf(*schema, *record->Original).size());
+        }
+    }
+    EXPECT_EQ(tables, 1);
+    EXPECT_EQ(EncodeDataPacket(*decoded), packet);
+    EXPECT_EQ(decoded->ChangeCount(), 1);
+
+    // Made on first use, shared by the current and the original values, kept afterwards.
+    TStoredRecord& head = *decoded->Records()[0];
+    const TNestedTable body = decoded->NestedTableOf(head, 3);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->Schema(), decoded->Schema()->Columns[3].Nested);
+    EXPECT_EQ(std::get<TNestedTable>(head.Values[3]), body);
+    EXPECT_EQ(std::get<TNestedTable>((*head.Original)[3]), body);
+    EXPECT_EQ(decoded->NestedTableOf(head, 3), body);
+    EXPECT_FALSE(decoded->NestedTableOf(head, 1));
+    EXPECT_EQ(EncodeDataPacket(*decoded), packet);
+}
+
 TEST(Packet, DeltaCarriesChangedRowsAndNestedChangesWithRowNumbers) {
     const auto schema = HeadBodySchema();
     TRecordTable table(schema);
