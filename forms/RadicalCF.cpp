@@ -1,6 +1,6 @@
 #include "forms/RadicalCF.h"
 
-#include "data/RadicalCD.h"
+#include "datalayer/RadicalCD.h"
 
 #include "foundation/CodeConverter.h"
 #include "foundation/LibStrs.h"

@@ -4,9 +4,9 @@
 // layer calls on its owner form, and the empty steps that the document forms fill in.
 #pragma once
 
-#include "data/Brokers.h"
-#include "data/BrokersOwner.h"
-#include "data/DataModuleOwner.h"
+#include "datalayer/Brokers.h"
+#include "datalayer/BrokersOwner.h"
+#include "datalayer/DataModuleOwner.h"
 #include "forms/QMForm.h"
 #include "platform/core/Set64.h"
 #include "platform/core/Variant.h"

@@ -2,7 +2,7 @@
 // program to its application server and logs in; it opens no document yet.
 #pragma once
 
-#include "data/RadicalCD.h"
+#include "datalayer/RadicalCD.h"
 
 namespace kovi {
 

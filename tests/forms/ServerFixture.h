@@ -6,7 +6,7 @@
 #include "../host/HostFixture.h"
 
 #include "appserver/KoviServerObject.h"
-#include "data/RadicalCD.h"
+#include "datalayer/RadicalCD.h"
 #include "platform/sys/Registry.h"
 #include "platform/text/CodePage.h"
 

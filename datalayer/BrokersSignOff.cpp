@@ -1,6 +1,6 @@
 // Handing documents to the electronic sign-off product and links to the message centre.
-#include "data/Brokers.h"
-#include "data/HostArrays.h"
+#include "datalayer/Brokers.h"
+#include "datalayer/HostArrays.h"
 #include "platform/com/OleFactory.h"
 #include "platform/com/OleObject.h"
 

@@ -1,6 +1,6 @@
-#include "data/Brokers.h"
+#include "datalayer/Brokers.h"
 
-#include "data/HostArrays.h"
+#include "datalayer/HostArrays.h"
 #include "foundation/LibStrs.h"
 #include "platform/com/OleObject.h"
 #include "platform/core/Format.h"

@@ -3,7 +3,7 @@
 // the manager object and its three services attached.
 #pragma once
 
-#include "data/Brokers.h"
+#include "datalayer/Brokers.h"
 #include "platform/com/AutomationObject.h"
 #include "platform/core/Exceptions.h"
 #include "platform/text/CodePage.h"

@@ -10,7 +10,7 @@
 // A service that is not held makes its calls return their empty result silently.
 #pragma once
 
-#include "data/BrokersOwner.h"
+#include "datalayer/BrokersOwner.h"
 #include "foundation/LibStrs.h"
 #include "platform/core/Component.h"
 #include "platform/core/Strings.h"

@@ -1,6 +1,6 @@
 // The audit-field services of the root data module.
-#include "data/AuditFields.h"
-#include "data/RadicalCD.h"
+#include "datalayer/AuditFields.h"
+#include "datalayer/RadicalCD.h"
 #include "foundation/LibVCLs.h"
 #include "platform/core/Rtti.h"
 

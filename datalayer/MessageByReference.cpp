@@ -1,7 +1,7 @@
 // Messages by reference: the caller names a message by a kind letter and a six-digit code; the
 // text comes from the host's message table, is converted for display, gets the caller's
 // arguments and is shown in a box whose icon and buttons follow from the kind.
-#include "data/Brokers.h"
+#include "datalayer/Brokers.h"
 #include "foundation/LibStrs.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Format.h"

@@ -8,8 +8,8 @@
 // Each document form owns one data module; the form hands it the brokers before the login.
 #pragma once
 
-#include "data/Brokers.h"
-#include "data/DataModuleOwner.h"
+#include "datalayer/Brokers.h"
+#include "datalayer/DataModuleOwner.h"
 #include "foundation/LibStrs.h"
 #include "platform/data/WwDataSets.h"
 #include "platform/remote/ObjectBroker.h"

@@ -1,6 +1,6 @@
-#include "data/RadicalCD.h"
+#include "datalayer/RadicalCD.h"
 
-#include "data/AuditFields.h"
+#include "datalayer/AuditFields.h"
 #include "foundation/TarvixIni.h"
 #include "platform/com/OleFactory.h"
 #include "platform/com/OleObject.h"

@@ -1,6 +1,6 @@
-#include "data/AuditFields.h"
+#include "datalayer/AuditFields.h"
 
-#include "data/Brokers.h"
+#include "datalayer/Brokers.h"
 #include "foundation/LibVCLs.h"
 #include "platform/core/StringUtils.h"
 #include "platform/data/ClientDataSet.h"

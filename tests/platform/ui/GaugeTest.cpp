@@ -1,4 +1,4 @@
-#include "platform/report/Gauges.h"
+#include "platform/ui/Gauges.h"
 #include "platform/ui/RecordingCanvas.h"
 #include "tests/platform/ui/UiFixture.h"
 
