@@ -50,7 +50,8 @@ private:
     TDLLMTCtrller& controller_;
 };
 
-TDLLMTCtrller::TDLLMTCtrller() : link_(std::make_unique<TFormLink>(*this)) {}
+TDLLMTCtrller::TDLLMTCtrller() : link_(std::make_unique<TFormLink>(*this)) {
+}
 
 TDLLMTCtrller::~TDLLMTCtrller() = default;
 
@@ -84,7 +85,9 @@ void TDLLMTCtrller::SetVisible(WordBool Visible) {
     form_->BringToFront();
 }
 
-platform::HWND TDLLMTCtrller::GetHandle() { return form_ != nullptr ? form_->Handle() : 0; }
+platform::HWND TDLLMTCtrller::GetHandle() {
+    return form_ != nullptr ? form_->Handle() : 0;
+}
 
 std::int32_t TDLLMTCtrller::Open(const Variant& Params) {
     std::int32_t result = -1;
@@ -103,9 +106,11 @@ std::int32_t TDLLMTCtrller::Open(const Variant& Params) {
 
 void TDLLMTCtrller::CreateForm() {
     if (frmRadicalClass == nullptr)
-        throw platform::Exception("QMC DLL Internal Error :\rNot Assign \"frmRadicalClass\" varible");
+        throw platform::Exception(
+            "QMC DLL Internal Error :\rNot Assign \"frmRadicalClass\" varible");
     if (!frmRadicalClass->InheritsFrom(TfrmRadical::StaticClass()))
-        throw platform::Exception("QMC DLL Internal Error :\r\"frmRadicalClass\" is no form of the module");
+        throw platform::Exception(
+            "QMC DLL Internal Error :\r\"frmRadicalClass\" is no form of the module");
     std::unique_ptr<platform::TObject> made(frmRadicalClass->Create(nullptr));
     TfrmRadical& form = made->As<TfrmRadical>();
     static_cast<void>(made.release()); // owned by the controller as form_ from here on
@@ -170,12 +175,23 @@ std::int32_t TDLLMTCtrller::SetCondition(const Variant& Condition) {
 
 TDLLMTCtrller::TStartModeOf TDLLMTCtrller::StartModeOf(std::int32_t action) {
     switch (action) {
-    case 1: case 2: case 3: case 4: case 5: return {action, false};
-    case 7: case 8: return {action, true};
-    case 10: return {9, true};
-    case 12: return {10, false};
-    case 13: return {11, false};
-    default: return {0, false};
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        return {action, false};
+    case 7:
+    case 8:
+        return {action, true};
+    case 10:
+        return {9, true};
+    case 12:
+        return {10, false};
+    case 13:
+        return {11, false};
+    default:
+        return {0, false};
     }
 }
 
@@ -248,7 +264,10 @@ void TDLLMTCtrller::FreeForm() {
     if (form_ == nullptr || freeingForm_)
         return;
     freeingForm_ = true;
-    struct TReset { bool& flag; ~TReset() { flag = false; } } reset{freeingForm_};
+    struct TReset {
+        bool& flag;
+        ~TReset() { flag = false; }
+    } reset{freeingForm_};
     TfrmRadical* const form = form_;
     delete form; // OnDestroy (DoFormDestroy) forgets the form, or the link does
     ForgetForm();
@@ -274,7 +293,9 @@ std::int32_t TDLLMTCtrller::GetConnectionInfo(Variant& Info) {
     return 0;
 }
 
-bool TDLLMTCtrller::IsEmpty() { return form_ == nullptr; }
+bool TDLLMTCtrller::IsEmpty() {
+    return form_ == nullptr;
+}
 
 void TDLLMTCtrller::DoFormShow(platform::TObject* Sender) {
     savedOnShow_(Sender);

@@ -37,7 +37,8 @@ std::vector<TGlyphButton> GlyphButtonsOf(TComponent& component) {
     if (ClassChainHas(component, "TSpeedButton") || ClassChainHas(component, "TBitBtn")) {
         if (auto button = AsGlyphButton(&component))
             buttons.push_back(*button);
-    } else if (ClassChainHas(component, "TQmBtnDBEdit") || ClassChainHas(component, "TQmBtnDBCombo") ||
+    } else if (ClassChainHas(component, "TQmBtnDBEdit") ||
+               ClassChainHas(component, "TQmBtnDBCombo") ||
                ClassChainHas(component, "TSelectPanel")) {
         for (const TPropInfo* property : GetPropInfos(component))
             if (property->Kind() == tkClass)
@@ -146,7 +147,8 @@ void TQMForm::TranslateComponent(TComponent* instance, bool allLevels) {
 
 void TQMForm::GetLangText(const String& className, const String& key, String& text, bool convert,
                           const String& defaultText) const {
-    const String fallback = convert ? QmConverter->ConvertToUI(defaultText).AsString() : defaultText;
+    const String fallback =
+        convert ? QmConverter->ConvertToUI(defaultText).AsString() : defaultText;
     text = GetLangMessage(LangController->DesignType(), className, key, fallback);
 }
 
@@ -155,7 +157,9 @@ std::unique_ptr<TBitmap> TQMForm::MakeDisabledGlyph(TBitmap& bitmap) {
     const int width = bitmap.Width();
     const int height = bitmap.Height();
     const TColor transparent = bitmap.TransparentColor();
-    auto isTransparent = [&](int x, int y) { return bitmap.Pixel(x, y) == transparent; };
+    auto isTransparent = [&](int x, int y) {
+        return bitmap.Pixel(x, y) == transparent;
+    };
 
     // The outline and the dark parts of the shape; at the borders a pixel stands in for its
     // missing neighbour.

@@ -1,7 +1,6 @@
 #include "forms/RadicalCF.h"
 
 #include "datalayer/RadicalCD.h"
-
 #include "foundation/CodeConverter.h"
 #include "foundation/LibStrs.h"
 #include "foundation/TarvixIni.h"
@@ -42,7 +41,9 @@ char CharAt(const String& item, std::size_t position) {
     return position >= 1 && position <= item.size() ? item[position - 1] : '\0';
 }
 
-bool IsYes(const String& flag) { return flag == "Y" || flag == "y"; }
+bool IsYes(const String& flag) {
+    return flag == "Y" || flag == "y";
+}
 
 String EnvironmentText(const char* name) {
     const char* value = std::getenv(name);
@@ -84,10 +85,12 @@ TSet64 RightsOfPowerData(const String& powerData) {
         int Element;
     };
     static constexpr TPositionRight functions[] = {
-        {2, 'Y', Edit},         {3, 'Y', Delete},     {4, 'Y', Confirm},
-        {5, 'Y', Unconfirm},    {6, 'Y', Print},      {7, 'Y', GroupAFull},
-        {7, 'R', GroupAReadOnly}, {8, 'Y', GroupBFull}, {8, 'R', GroupBReadOnly},
-        {9, 'Y', Add},          {10, 'Y', SignOff},   {11, 'Y', Function11},
+        {2, 'Y', Edit},           {3, 'Y', Delete},
+        {4, 'Y', Confirm},        {5, 'Y', Unconfirm},
+        {6, 'Y', Print},          {7, 'Y', GroupAFull},
+        {7, 'R', GroupAReadOnly}, {8, 'Y', GroupBFull},
+        {8, 'R', GroupBReadOnly}, {9, 'Y', Add},
+        {10, 'Y', SignOff},       {11, 'Y', Function11},
         {12, 'Y', Invalidate},
     };
     const String functionItem = item(3);
@@ -166,7 +169,8 @@ void TfrmRadical::FormCreate(platform::TObject* sender) {
     HostCondition.clear();
     StartMode = 0;
     if (!IsHosted()) {
-        if (const std::optional<TStandAloneSettings> settings = TStandAloneSettings::FromEnvironment())
+        if (const std::optional<TStandAloneSettings> settings =
+                TStandAloneSettings::FromEnvironment())
             RunStandAloneStart(*settings);
     }
     // Hints come quickly and stay up while the user reads them.
@@ -202,7 +206,9 @@ String TfrmRadical::ProgramIDOf(const String& moduleFileName) {
     return Upper(name.substr(0, lastDigit + 1));
 }
 
-String TfrmRadical::GetProgramID() const { return ProgramIDOf(ModuleFileName); }
+String TfrmRadical::GetProgramID() const {
+    return ProgramIDOf(ModuleFileName);
+}
 
 String TfrmRadical::OwnModuleFileName() {
     return platform::ModuleFileName(reinterpret_cast<const void*>(&TfrmRadical::ProgramIDOf));
@@ -223,8 +229,7 @@ bool TfrmRadical::IsHosted() {
 }
 
 TConnectionInfo TfrmRadical::ConnectionInfo() const {
-    TConnectionInfo info{brokers_->UserID, brokers_->CompanyID, brokers_->ProgramID,
-                         programName_};
+    TConnectionInfo info{brokers_->UserID, brokers_->CompanyID, brokers_->ProgramID, programName_};
     if (info.ProgramName.empty())
         info.ProgramName = brokers_->GetProgramCaption();
     if (info.ProgramName.empty())
@@ -273,7 +278,8 @@ bool TfrmRadical::Initialize(const Variant& Params) {
     Converter().ConvertForm(this, true, false);
     AfterStartSetup();
     HostWindow = static_cast<platform::HWND>(Params[3].AsInt64());
-    if (const String printFormat = platform::Trim(brokers_->GetPrintFormatID()); !printFormat.empty())
+    if (const String printFormat = platform::Trim(brokers_->GetPrintFormatID());
+        !printFormat.empty())
         PrintFormatID = printFormat;
     dataBaseCopy_ = brokers_->DataBase;
     return true;
@@ -319,8 +325,6 @@ void TfrmRadical::LoadPowerData(const String& PowerData, const String& GroupList
     if (PowerData.empty())
         brokers_->ShowMsg("E", "000004");
 }
-
-
 
 // --- Texts ---------------------------------------------------------------------------------
 
@@ -371,17 +375,23 @@ Variant TfrmRadical::UnconvertUIText(const Variant& value) const {
     return Converter().ConvertFromUI(value);
 }
 
-String TfrmRadical::GetUICodePage() const { return Converter().UICodePage(); }
-String TfrmRadical::GetSystemCodePage() const { return Converter().SystemCodePage(); }
-TConvertMode TfrmRadical::GetUIConvertMode() const { return Converter().UIConvertMode(); }
+String TfrmRadical::GetUICodePage() const {
+    return Converter().UICodePage();
+}
+String TfrmRadical::GetSystemCodePage() const {
+    return Converter().SystemCodePage();
+}
+TConvertMode TfrmRadical::GetUIConvertMode() const {
+    return Converter().UIConvertMode();
+}
 
 void TfrmRadical::RelinkDataSource(platform::TComponent& component) {
     for (int i = 0; i < ComponentCount(); ++i) {
         platform::TComponent* const candidate = Components(i);
         if (!platform::IsPublishedProp(candidate, "DataSource"))
             continue;
-        const auto* const current =
-            dynamic_cast<const platform::TComponent*>(platform::GetObjectProp(*candidate, "DataSource"));
+        const auto* const current = dynamic_cast<const platform::TComponent*>(
+            platform::GetObjectProp(*candidate, "DataSource"));
         if (current != nullptr && current != &component && current->Name() == component.Name())
             platform::SetObjectProp(*candidate, "DataSource", &component);
     }
@@ -405,14 +415,17 @@ void TfrmRadical::FormPaint(platform::TObject*) {
 void TfrmRadical::FormClose(platform::TObject*, platform::TCloseAction&) {
     // The close action is the descendants' to choose.
     if (TdmRadical* const dataModule = DocumentDataModule()) {
-        for (platform::TSocketConnection* connection : {dataModule->MIDAS, dataModule->scLookUpData}) {
+        for (platform::TSocketConnection* connection :
+             {dataModule->MIDAS, dataModule->scLookUpData}) {
             if (connection->Connected())
                 connection->Close();
         }
     }
 }
 
-void TfrmRadical::FormResize(platform::TObject*) { RedrawHostWindow(); }
+void TfrmRadical::FormResize(platform::TObject*) {
+    RedrawHostWindow();
+}
 
 void TfrmRadical::RedrawHostWindow() const {
     if (HostWindow != 0)

@@ -22,8 +22,8 @@ class TdmRadical;
 
 // Functions a host may allow; the form's function mask starts with all of them.
 namespace FunctionBit {
-inline constexpr std::uint16_t Add = 1, Edit = 2, Query = 4, Delete = 8, Print = 16,
-                               Confirm = 32, Unconfirm = 64, Invalidate = 128, Reserved = 256;
+inline constexpr std::uint16_t Add = 1, Edit = 2, Query = 4, Delete = 8, Print = 16, Confirm = 32,
+                               Unconfirm = 64, Invalidate = 128, Reserved = 256;
 inline constexpr std::uint16_t All = 511;
 } // namespace FunctionBit
 

@@ -250,17 +250,28 @@ namespace {
 // The English key of a button, as the caption table of the text routines knows it.
 const char* ButtonKey(TMsgDlgBtn button) {
     switch (button) {
-    case mbYes: return "Yes";
-    case mbNo: return "No";
-    case mbOK: return "OK";
-    case mbCancel: return "Cancel";
-    case mbAbort: return "Abort";
-    case mbRetry: return "Retry";
-    case mbIgnore: return "Ignore";
-    case mbAll: return "All";
-    case mbNoToAll: return "NoToAll";
-    case mbYesToAll: return "YesToAll";
-    case mbHelp: return "Help";
+    case mbYes:
+        return "Yes";
+    case mbNo:
+        return "No";
+    case mbOK:
+        return "OK";
+    case mbCancel:
+        return "Cancel";
+    case mbAbort:
+        return "Abort";
+    case mbRetry:
+        return "Retry";
+    case mbIgnore:
+        return "Ignore";
+    case mbAll:
+        return "All";
+    case mbNoToAll:
+        return "NoToAll";
+    case mbYesToAll:
+        return "YesToAll";
+    case mbHelp:
+        return "Help";
     }
     return "";
 }
@@ -450,9 +461,9 @@ bool TCodeConverter::ConvertExcluded(TComponent& component, TConvertMode mode) c
         const std::string_view kept = std::string_view(entry).substr(separator + 1);
         using Converter = void (TCodeConverter::*)(TComponent*, TConvertMode) const;
         constexpr std::array<Converter, ConvertibleProperties.size()> converters = {
-            &TCodeConverter::ConvertCaption, &TCodeConverter::ConvertHint,
-            &TCodeConverter::ConvertFont,    &TCodeConverter::ConvertTitleFont,
-            &TCodeConverter::ConvertItems,   &TCodeConverter::ConvertLines,
+            &TCodeConverter::ConvertCaption,  &TCodeConverter::ConvertHint,
+            &TCodeConverter::ConvertFont,     &TCodeConverter::ConvertTitleFont,
+            &TCodeConverter::ConvertItems,    &TCodeConverter::ConvertLines,
             &TCodeConverter::ConvertTextProp, &TCodeConverter::ConvertStyle,
             &TCodeConverter::ConvertPanels};
         for (std::size_t p = 0; p < converters.size(); ++p)
@@ -484,8 +495,8 @@ void TCodeConverter::ConvertByKind(TComponent& component, TConvertMode mode, boo
 
     if (ClassChainHas(component, "TCustomListView"))
         ConvertListView(component, mode);
-    if (TStrings* tabs = StringsProp(component, "Tabs"); tabs != nullptr &&
-                                                         HasPropByName(&component, "TabIndex")) {
+    if (TStrings* tabs = StringsProp(component, "Tabs");
+        tabs != nullptr && HasPropByName(&component, "TabIndex")) {
         int tabIndex = -1;
         TryGetIntProp(component, "TabIndex", tabIndex);
         tabs->SetText(ConvertText(mode, tabs->Text()));

@@ -117,7 +117,6 @@ private:
 
 } // namespace kovi
 
-template <>
-struct platform::TEventTypeName<void(platform::TComponent*, const platform::XmlNode&)> {
+template <> struct platform::TEventTypeName<void(platform::TComponent*, const platform::XmlNode&)> {
     static constexpr const char* Value = "TLoadComponentEvent";
 };

@@ -83,7 +83,8 @@ String PadRightStr(std::string_view s, int width, char32_t fill) {
 
 String ZeroPadInt(int width, Int64 n) {
     // The magnitude as unsigned, so that the most negative value has one too.
-    const auto magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    const auto magnitude =
+        n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
     String digits = std::to_string(magnitude);
     if (width > 0 && digits.size() < std::size_t(width))
         digits.insert(0, std::size_t(width) - digits.size(), '0');
@@ -149,7 +150,9 @@ String ReplaceAllText(std::string_view s, std::string_view oldText, std::string_
     return trimResult ? platform::Trim(result) : result;
 }
 
-bool IsLocalHostAddr(std::string_view s) { return s == "127.0.0.1"; }
+bool IsLocalHostAddr(std::string_view s) {
+    return s == "127.0.0.1";
+}
 
 String TranslateButtonCaption(std::string_view s) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 11> captions{{
@@ -178,8 +181,12 @@ namespace {
 
 constexpr int MinguoOffset = 1911;
 
-bool YearComesFirst(int kind) { return kind != 2 && kind != 3; }
-bool IsMinguoKind(int kind) { return kind == 4 || kind == 5; }
+bool YearComesFirst(int kind) {
+    return kind != 2 && kind != 3;
+}
+bool IsMinguoKind(int kind) {
+    return kind == 4 || kind == 5;
+}
 
 // The three parts of a layout text, in the order they are written.
 struct DateParts {
@@ -289,7 +296,9 @@ String DateTimeText(int kind, std::string_view sepText, TDateTime value, bool wi
     return text;
 }
 
-bool FitsSixteenBits(Int64 value) { return value <= std::numeric_limits<std::int16_t>::max(); }
+bool FitsSixteenBits(Int64 value) {
+    return value <= std::numeric_limits<std::int16_t>::max();
+}
 
 } // namespace
 
@@ -349,7 +358,9 @@ std::optional<TDateTime> StoredDate(std::string_view s) {
 
 } // namespace
 
-TDateTime YMDToDate(std::string_view s) { return StoredDate(s).value_or(0); }
+TDateTime YMDToDate(std::string_view s) {
+    return StoredDate(s).value_or(0);
+}
 
 bool IsValidYMD(std::string_view s) {
     if (s.empty())
@@ -407,7 +418,9 @@ std::optional<Int64> TimeSeconds(std::string_view text) {
 } // namespace
 
 Variant AddTimeStr(std::string_view t1, std::string_view t2, int sign) {
-    const auto failure = [] { return platform::VarArrayOf({Int64{0}, String("000:00:00")}); };
+    const auto failure = [] {
+        return platform::VarArrayOf({Int64{0}, String("000:00:00")});
+    };
     if (!IsTimeText(t1) || !IsTimeText(t2) || (sign != 1 && sign != -1))
         return failure();
     const auto first = TimeSeconds(t1);
@@ -422,7 +435,8 @@ Variant AddTimeStr(std::string_view t1, std::string_view t2, int sign) {
 String SecondsToTimeStr(Int64 n) {
     if (n == 0)
         return "0000:00:00";
-    const auto magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    const auto magnitude =
+        n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
     const auto part = [](std::uint64_t value, int width) {
         String digits = std::to_string(value);
         if (digits.size() < std::size_t(width))
@@ -478,9 +492,13 @@ int CompareFloat(double a, double b) {
 
 // ---- Variants --------------------------------------------------------------------------------
 
-Variant VarIIF(bool flag, const Variant& a, const Variant& b) { return flag ? a : b; }
+Variant VarIIF(bool flag, const Variant& a, const Variant& b) {
+    return flag ? a : b;
+}
 
-bool VarIsBlank(const Variant& v) { return v.IsEmpty() || v.IsNull(); }
+bool VarIsBlank(const Variant& v) {
+    return v.IsEmpty() || v.IsNull();
+}
 
 // ---- Code pages ------------------------------------------------------------------------------
 
@@ -512,7 +530,9 @@ String ThroughCodePageOrKeep(std::string_view text, platform::CodePage codePage)
 
 enum class Direction { ToAnsi, ToWide };
 
-bool IsOleText(const Variant& v) { return v.Type() == platform::varOleStr; }
+bool IsOleText(const Variant& v) {
+    return v.Type() == platform::varOleStr;
+}
 
 Variant ConvertedText(const Variant& v, platform::CodePage codePage, Direction direction) {
     String converted = ThroughCodePage(v.AsString(), codePage);
@@ -573,7 +593,9 @@ String AnsiToWideCP(std::string_view s, platform::CodePage codePage) {
     return ThroughCodePageOrKeep(s, codePage);
 }
 
-bool NoAlertLog(const String&, const String&, const String&) { return false; }
+bool NoAlertLog(const String&, const String&, const String&) {
+    return false;
+}
 
 Variant VarWideToAnsiCP(const Variant& v, platform::CodePage codePage, const TAlertLogWriter& log) {
     return ConvertVariant(v, codePage, Direction::ToAnsi, log, "LINE[2735] ");

@@ -21,8 +21,8 @@ const char* const RegistryKey = "Software\\QMC\\Tarvix";
 
 // Whether a stored setting names a drive ("D:\...") or a network share ("\\srv\...").
 bool NamesDriveOrShare(const String& path) {
-    const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-                       path[1] == ':';
+    const bool drive =
+        path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
     return drive || path.starts_with("\\\\");
 }
 
@@ -73,11 +73,15 @@ String MakeAbsolutePath(const String& path, const String& baseFolder) {
     return platform::NativePath(platform::IncludeTrailingPathDelimiter(baseFolder) + below);
 }
 
-std::optional<String> KeepStoredPassword(const String& stored) { return stored; }
+std::optional<String> KeepStoredPassword(const String& stored) {
+    return stored;
+}
 
 TTarvixIniEnvironment TTarvixIniEnvironment::System() {
     TTarvixIniEnvironment environment;
-    environment.UserName = [] { return platform::UserName(); };
+    environment.UserName = [] {
+        return platform::UserName();
+    };
     environment.DecodePassword = TryDecodeSQLSa;
     return environment;
 }
@@ -89,9 +93,9 @@ TTarvixIniBase::TTarvixIniBase() : SystemCodePage(SystemCodePageText()) {
     ComputeConvertModes();
 }
 
-std::unique_ptr<platform::TCustomIniFile> TTarvixIniBase::OpenConfiguration(
-    const String& folderValueName, const String& fileName,
-    const TTarvixIniEnvironment& environment, String& installFolder) {
+std::unique_ptr<platform::TCustomIniFile>
+TTarvixIniBase::OpenConfiguration(const String& folderValueName, const String& fileName,
+                                  const TTarvixIniEnvironment& environment, String& installFolder) {
     platform::TRegistry registry;
     registry.SetRootKey(platform::HKEY_LOCAL_MACHINE);
     if (!registry.OpenKeyReadOnly(RegistryKey)) {
@@ -146,9 +150,12 @@ void TTarvixIniBase::ReadWorkDLLPaths(const platform::TCustomIniFile& ini,
 
 // ---- Client ----------------------------------------------------------------------------------
 
-TTarvixIniC::TTarvixIniC() : TTarvixIniC(TTarvixIniEnvironment::System()) {}
+TTarvixIniC::TTarvixIniC() : TTarvixIniC(TTarvixIniEnvironment::System()) {
+}
 
-TTarvixIniC::TTarvixIniC(const TTarvixIniEnvironment& environment) { LoadSettings(environment); }
+TTarvixIniC::TTarvixIniC(const TTarvixIniEnvironment& environment) {
+    LoadSettings(environment);
+}
 
 bool TTarvixIniC::LoadSettings(const TTarvixIniEnvironment& environment) {
     const auto file = OpenConfiguration("ClientPath", "TarvixC.ini", environment, ClientPath);
@@ -245,9 +252,12 @@ constexpr std::array<DBSetting, 23> DBSettingsTable{{
 
 } // namespace
 
-TTarvixIniS::TTarvixIniS() : TTarvixIniS(TTarvixIniEnvironment::System()) {}
+TTarvixIniS::TTarvixIniS() : TTarvixIniS(TTarvixIniEnvironment::System()) {
+}
 
-TTarvixIniS::TTarvixIniS(const TTarvixIniEnvironment& environment) { LoadSettings(environment); }
+TTarvixIniS::TTarvixIniS(const TTarvixIniEnvironment& environment) {
+    LoadSettings(environment);
+}
 
 bool TTarvixIniS::LoadSettings(const TTarvixIniEnvironment& environment) {
     // Without an installation folder there is nowhere to read from: as on the client, the

@@ -103,9 +103,9 @@ protected:
     // registry value FolderValueName, native with a trailing "/"). Null when there is nothing to
     // read: the key cannot be opened (ErrorCode tells so) or the folder is not set. Version and
     // the code pages are read from the file.
-    std::unique_ptr<platform::TCustomIniFile> OpenConfiguration(
-        const String& folderValueName, const String& fileName,
-        const TTarvixIniEnvironment& environment, String& installFolder);
+    std::unique_ptr<platform::TCustomIniFile>
+    OpenConfiguration(const String& folderValueName, const String& fileName,
+                      const TTarvixIniEnvironment& environment, String& installFolder);
     void ComputeConvertModes();
     // WorkDLLPaths from the section WorkDLLPath, or the one default folder below the
     // installation.

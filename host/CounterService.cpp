@@ -1,6 +1,5 @@
 #include "host/HostData.h"
 #include "host/HostServices.h"
-
 #include "platform/com/OleNames.h"
 #include "platform/core/DateTime.h"
 #include "platform/xml/XmlDocument.h"
@@ -33,7 +32,8 @@ String TodayStamp() {
     platform::Word year = 0, month = 0, day = 0;
     platform::DecodeDate(platform::Date(), year, month, day);
     char text[16];
-    std::snprintf(text, sizeof text, "%04u%02u%02u", unsigned{year}, unsigned{month}, unsigned{day});
+    std::snprintf(text, sizeof text, "%04u%02u%02u", unsigned{year}, unsigned{month},
+                  unsigned{day});
     return text;
 }
 
@@ -169,7 +169,8 @@ Variant TCounterService::SetUserDefine(const Variant& params) {
         const appserver::SqlRows stored = services_->Database().Query(
             "SELECT MU005 FROM ADMMU WHERE MU001 = ?1 AND MU002 = ?2 AND MU003 = ?3 AND MU004 = ?4",
             {company, user, scope, section});
-        if (stored.Rows.empty() || !document.LoadXML(appserver::ValueText(stored.Rows.front()[0])) ||
+        if (stored.Rows.empty() ||
+            !document.LoadXML(appserver::ValueText(stored.Rows.front()[0])) ||
             document.DocumentElement().IsNull()) {
             document = platform::XmlDocument();
             document.AsNode().AppendChild(document.CreateElement(section));

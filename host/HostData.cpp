@@ -53,7 +53,8 @@ std::vector<Variant> ElementsOf(const Variant& value) {
 Variant ElementOr(const Variant& array, int index) {
     if (!array.IsArray() || array.DimCount() != 1)
         return {};
-    if (index < platform::VarArrayLowBound(array, 1) || index > platform::VarArrayHighBound(array, 1))
+    if (index < platform::VarArrayLowBound(array, 1) ||
+        index > platform::VarArrayHighBound(array, 1))
         return {};
     return array[index];
 }

@@ -35,7 +35,8 @@ String BesideHost(const char* name) {
 std::unique_ptr<platform::TRegistryLocationOverride> UseInstallationRegistry(std::ostream& log) {
     if (std::getenv("KOVI_REGISTRY") != nullptr)
         return nullptr;
-    auto location = std::make_unique<platform::TRegistryLocationOverride>(BesideHost("registry.ini"));
+    auto location =
+        std::make_unique<platform::TRegistryLocationOverride>(BesideHost("registry.ini"));
     platform::TRegistry registry;
     registry.SetRootKey(platform::HKEY_LOCAL_MACHINE);
     if (!registry.OpenKeyReadOnly(ConfigurationKey)) {
@@ -72,12 +73,18 @@ using TControllerPtr = std::unique_ptr<TDLLBaseController, TControllerDeleter>;
 
 const char* NotificationName(std::int32_t code) {
     switch (code) {
-    case NotifyCode::Created: return "created";
-    case NotifyCode::Shown: return "shown";
-    case NotifyCode::Hidden: return "hidden";
-    case NotifyCode::Destroyed: return "destroyed";
-    case NotifyCode::Closed: return "closed";
-    default: return "unknown";
+    case NotifyCode::Created:
+        return "created";
+    case NotifyCode::Shown:
+        return "shown";
+    case NotifyCode::Hidden:
+        return "hidden";
+    case NotifyCode::Destroyed:
+        return "destroyed";
+    case NotifyCode::Closed:
+        return "closed";
+    default:
+        return "unknown";
     }
 }
 
@@ -104,9 +111,12 @@ std::optional<THostOptions> ParseHostCommandLine(int argc, const char* const* ar
                                                  std::ostream& out) {
     THostOptions options;
     const std::pair<std::string_view, String THostOptions::*> texts[] = {
-        {"--user", &THostOptions::UserID},         {"--company", &THostOptions::CompanyID},
-        {"--dbname", &THostOptions::DataBase},     {"--database", &THostOptions::DatabaseFile},
-        {"--module", &THostOptions::ModuleFile},   {"--messages", &THostOptions::MessagesFile},
+        {"--user", &THostOptions::UserID},
+        {"--company", &THostOptions::CompanyID},
+        {"--dbname", &THostOptions::DataBase},
+        {"--database", &THostOptions::DatabaseFile},
+        {"--module", &THostOptions::ModuleFile},
+        {"--messages", &THostOptions::MessagesFile},
         {"--start-param", &THostOptions::StartParam},
         {"--screenshot", &THostOptions::ScreenshotFile}};
     const std::pair<std::string_view, int THostOptions::*> numbers[] = {
@@ -140,7 +150,8 @@ std::optional<THostOptions> ParseHostCommandLine(int argc, const char* const* ar
         for (const auto& [name, member] : numbers) {
             if (argument == name) {
                 if (!ParseInteger(value, options.*member)) {
-                    out << "vantorhost: " << argument << " needs a number, not \"" << value << "\"\n";
+                    out << "vantorhost: " << argument << " needs a number, not \"" << value
+                        << "\"\n";
                     return std::nullopt;
                 }
                 known = true;
@@ -182,9 +193,15 @@ int RunHost(const THostOptions& options, std::ostream& log) {
     serviceOptions.MessageTableFile = options.MessagesFile;
     serviceOptions.Phrases = ReadPhrases(options.PhrasesFile);
     serviceOptions.Dialogs = CreateQtHostDialogs();
-    serviceOptions.Log = [&log](const String& text) { log << "host: " << text << "\n"; };
-    serviceOptions.PostToShell = [&shell](const String& text) { shell.ShowMessageCentreText(text); };
-    shell.OnMessageCentreText = [&log](const String& text) { log << "message centre: " << text << "\n"; };
+    serviceOptions.Log = [&log](const String& text) {
+        log << "host: " << text << "\n";
+    };
+    serviceOptions.PostToShell = [&shell](const String& text) {
+        shell.ShowMessageCentreText(text);
+    };
+    shell.OnMessageCentreText = [&log](const String& text) {
+        log << "message centre: " << text << "\n";
+    };
     const auto services = std::make_shared<THostServices>(std::move(serviceOptions));
 
     appserver::ServerOptions serverOptions;
@@ -197,7 +214,8 @@ int RunHost(const THostOptions& options, std::ostream& log) {
     const platform::OleFactoryRegistration accountPicker = RegisterAccountTreePicker(services);
 
     const platform::TDynamicLibrary module(options.ModuleFile);
-    const auto getController = module.FunctionNamed<TGetControllerFunction>(GetControllerExportName);
+    const auto getController =
+        module.FunctionNamed<TGetControllerFunction>(GetControllerExportName);
     if (getController == nullptr)
         throw platform::Exception(options.ModuleFile + " exports no " + GetControllerExportName);
     const TControllerPtr controller(getController());
@@ -211,9 +229,9 @@ int RunHost(const THostOptions& options, std::ostream& log) {
         }
     };
 
-    const Variant params = platform::VarArrayOf(
-        {options.UserID, options.CompanyID, options.DataBase, Variant(platform::Int64{0}),
-         Variant(String("vantorhost"))});
+    const Variant params =
+        platform::VarArrayOf({options.UserID, options.CompanyID, options.DataBase,
+                              Variant(platform::Int64{0}), Variant(String("vantorhost"))});
     if (controller->Open(params) != 0) {
         log << "the module's form did not initialize\n";
         return 1;
@@ -230,8 +248,8 @@ int RunHost(const THostOptions& options, std::ostream& log) {
     if (options.Modal) {
         Variant result;
         controller->ShowModalForm(result);
-        log << "result kind " << controller->ResultKind << ", value "
-            << platform::VarToStr(result) << "\n";
+        log << "result kind " << controller->ResultKind << ", value " << platform::VarToStr(result)
+            << "\n";
         return 0;
     }
     controller->SetVisible(-1);

@@ -19,10 +19,10 @@ inline constexpr const char* ConfigurationKey = "Software\\QMC\\Tarvix";
 inline constexpr const char* LookupDataServerClassName = "LookupData.Class1";
 
 struct THostOptions {
-    String ModuleFile;      // default: KOVI27C.so beside the host
-    String DatabaseFile;    // default: vantor-demo.db beside the host, seeded when missing
-    String MessagesFile;    // default: messages.txt beside the host
-    String PhrasesFile;     // default: phrases.txt beside the host
+    String ModuleFile;   // default: KOVI27C.so beside the host
+    String DatabaseFile; // default: vantor-demo.db beside the host, seeded when missing
+    String MessagesFile; // default: messages.txt beside the host
+    String PhrasesFile;  // default: phrases.txt beside the host
     String UserID = "ADMIN";
     String CompanyID = "DEMO";
     String DataBase = "DEMO";

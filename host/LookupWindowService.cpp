@@ -1,6 +1,5 @@
 #include "host/HostData.h"
 #include "host/HostServices.h"
-
 #include "platform/com/OleNames.h"
 #include "platform/core/DateTime.h"
 
@@ -21,17 +20,22 @@ struct TLookupDefinition {
 };
 
 constexpr std::array<TLookupDefinition, 4> Lookups{{
-    {"ACTMA", "会计科目", "SELECT MA001, MA002, MA003, MA007 FROM ACTMA ORDER BY MA001",
+    {"ACTMA",
+     "会计科目",
+     "SELECT MA001, MA002, MA003, MA007 FROM ACTMA ORDER BY MA001",
      {"科目编号", "科目名称", "别名", "部门管理"}},
     {"CMSME", "部门", "SELECT ME001, ME002 FROM CMSME ORDER BY ME001", {"部门代号", "部门名称"}},
-    {"ACTTE", "报表格式", "SELECT TE001, TE002 FROM ACTTE ORDER BY TE001", {"报表编号", "报表名称"}},
+    {"ACTTE",
+     "报表格式",
+     "SELECT TE001, TE002 FROM ACTTE ORDER BY TE001",
+     {"报表编号", "报表名称"}},
     {"QMCMA", "用户", "SELECT MA001, MA002 FROM QMCMA ORDER BY MA001", {"用户代号", "用户名称"}},
 }};
 
 // The special characters of the character window.
-const std::vector<String> SpecialCharacters{
-    "①", "②", "③", "④", "⑤", "⑥", "⑦", "⑧", "⑨", "⑩", "Ⅰ", "Ⅱ", "Ⅲ", "Ⅳ", "Ⅴ",
-    "㎡", "℃", "‰", "±", "×", "÷", "√", "∑", "≤", "≥", "≠", "※", "→", "←", "〓"};
+const std::vector<String> SpecialCharacters{"①", "②", "③", "④", "⑤", "⑥",  "⑦", "⑧", "⑨", "⑩",
+                                            "Ⅰ", "Ⅱ", "Ⅲ", "Ⅳ", "Ⅴ", "㎡", "℃", "‰", "±", "×",
+                                            "÷", "√", "∑", "≤", "≥", "≠",  "※", "→", "←", "〓"};
 
 const TLookupDefinition& FindLookup(const String& table) {
     const String key = platform::FoldOleName(table);
@@ -52,7 +56,8 @@ std::optional<TCalendarDay> ParseDay(const String& text, bool rocYear) {
     if (digits.size() < 7)
         return std::nullopt;
     const std::size_t yearDigits = digits.size() - 4;
-    TCalendarDay day{std::stoi(digits.substr(0, yearDigits)), std::stoi(digits.substr(yearDigits, 2)),
+    TCalendarDay day{std::stoi(digits.substr(0, yearDigits)),
+                     std::stoi(digits.substr(yearDigits, 2)),
                      std::stoi(digits.substr(yearDigits + 2, 2))};
     if (rocYear)
         day.Year += 1911;
@@ -89,7 +94,8 @@ TLookupWindowService::TLookupWindowService(std::shared_ptr<THostServices> servic
     });
     AddMethod("ShowInputDay", [this](Arguments& args) {
         RequireArgumentCount(args, 1);
-        const bool rocYear = ElementOr(args[0], 0).IsEmpty() ? false : ElementOr(args[0], 0).AsBoolean();
+        const bool rocYear =
+            ElementOr(args[0], 0).IsEmpty() ? false : ElementOr(args[0], 0).AsBoolean();
         const String text = platform::VarToStr(ElementOr(args[0], 1));
         const TCalendarDay initial = ParseDay(text, rocYear).value_or(Today());
         const std::optional<TCalendarDay> chosen = services_->Dialogs().ChooseDate(initial);
@@ -174,14 +180,15 @@ String TAccountTreePicker::ShowTree(const Variant& request) {
     lookup[9] = false;
     lookup[18] = ElementOr(request, 5);
     const Variant rows = lookup_.LookupRows(platform::VarArrayOf(std::move(lookup)));
-    return rows.IsArray() && platform::VarArrayHighBound(rows, 1) >= 0 ? platform::VarToStr(rows[0][0])
-                                                                      : text;
+    return rows.IsArray() && platform::VarArrayHighBound(rows, 1) >= 0
+               ? platform::VarToStr(rows[0][0])
+               : text;
 }
 
-platform::OleFactoryRegistration RegisterAccountTreePicker(std::shared_ptr<THostServices> services) {
-    return platform::RegisterOleFactory("CodeWinC.Class1", [services] {
-        return std::make_shared<TAccountTreePicker>(services);
-    });
+platform::OleFactoryRegistration
+RegisterAccountTreePicker(std::shared_ptr<THostServices> services) {
+    return platform::RegisterOleFactory(
+        "CodeWinC.Class1", [services] { return std::make_shared<TAccountTreePicker>(services); });
 }
 
 } // namespace kovi::host

@@ -18,8 +18,12 @@ namespace kovi::host {
 
 namespace {
 
-QString Q(const String& text) { return QString::fromStdString(text); }
-String S(const QString& text) { return text.toStdString(); }
+QString Q(const String& text) {
+    return QString::fromStdString(text);
+}
+String S(const QString& text) {
+    return text.toStdString();
+}
 
 // A dialog with OK and Cancel under its content.
 class TOkCancelDialog : public QDialog {
@@ -126,10 +130,11 @@ public:
         for (std::size_t i = 0; i < characters.size(); ++i) {
             auto* button = new QPushButton(Q(characters[i]), &dialog);
             button->setFixedSize(36, 36);
-            QObject::connect(button, &QPushButton::clicked, &dialog, [&chosen, &dialog, c = characters[i]] {
-                chosen = c;
-                dialog.accept();
-            });
+            QObject::connect(button, &QPushButton::clicked, &dialog,
+                             [&chosen, &dialog, c = characters[i]] {
+                                 chosen = c;
+                                 dialog.accept();
+                             });
             grid->addWidget(button, static_cast<int>(i) / PerRow, static_cast<int>(i) % PerRow);
         }
         dialog.Layout()->addLayout(grid);
@@ -187,6 +192,8 @@ public:
 
 } // namespace
 
-std::unique_ptr<THostDialogs> CreateQtHostDialogs() { return std::make_unique<TQtHostDialogs>(); }
+std::unique_ptr<THostDialogs> CreateQtHostDialogs() {
+    return std::make_unique<TQtHostDialogs>();
+}
 
 } // namespace kovi::host

@@ -13,7 +13,8 @@ TShellWindow::TShellWindow(platform::TComponent* owner)
     label_->SetBounds(12, 12, 456, 136);
     label_->SetWordWrap(true);
     label_->SetCaption("消息中心: 无消息");
-    SetMessageHandler(platform::WM_COPYDATA, [this](platform::TMessage& message) { CopyData(message); });
+    SetMessageHandler(platform::WM_COPYDATA,
+                      [this](platform::TMessage& message) { CopyData(message); });
 }
 
 void TShellWindow::ShowMessageCentreText(const platform::String& text) {

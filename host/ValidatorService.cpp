@@ -1,6 +1,5 @@
 #include "host/HostData.h"
 #include "host/HostServices.h"
-
 #include "platform/com/OleNames.h"
 
 #include <array>
@@ -25,7 +24,8 @@ constexpr std::array<TCheck, 10> Checks{{
     // database, site and server, sign-off flag, body-required mode, English caption.
     {"ADMMB", "06",
      "SELECT MB002, MB003, MB004, MB005, MB006, MB007, MB008, MB009, MB010, MB011 "
-     "FROM ADMMB WHERE MB001 = ?1", 1},
+     "FROM ADMMB WHERE MB001 = ?1",
+     1},
     {"ACTMA", "01", "SELECT MA002, MA003 FROM ACTMA WHERE MA001 = ?1", 1},
     // Number, name, alias, level and whether the account is kept by department.
     {"ACTMA", "16", "SELECT MA001, MA002, MA003, MA004, MA007 FROM ACTMA WHERE MA001 = ?1", 1},
@@ -36,8 +36,8 @@ constexpr std::array<TCheck, 10> Checks{{
     {"ADMMQ", "02",
      "SELECT MQ003, MQ006, MQ007, MQ008, MQ004 FROM ADMMQ WHERE MQ001 = ?1 AND MQ002 = ?2", 2},
     {"ADMMD", "02", "SELECT MD003, MD004 FROM ADMMD WHERE MD001 = ?1 AND MD002 = ?2", 2},
-    {"XQJOBQUE", "02",
-     "SELECT XQ003 FROM XQJOBQUE WHERE XQ001 = ?1 AND XQ002 = ?2 AND XQ003 = ?3", 3},
+    {"XQJOBQUE", "02", "SELECT XQ003 FROM XQJOBQUE WHERE XQ001 = ?1 AND XQ002 = ?2 AND XQ003 = ?3",
+     3},
     {"QMCMA", "01", "SELECT MA002, MA003 FROM QMCMA WHERE MA001 = ?1", 1},
 }};
 
@@ -75,12 +75,14 @@ TValidatorService::TValidatorService(std::shared_ptr<THostServices> services)
         [this](const Arguments&, const Variant& value) { ProductID = value.AsInteger(); });
     AddProperty(
         "BaseLimited", [this](const Arguments&) { return Variant(BaseLimited); },
-        [this](const Arguments&, const Variant& value) { BaseLimited = platform::VarToStr(value); });
+        [this](const Arguments&, const Variant& value) {
+            BaseLimited = platform::VarToStr(value);
+        });
     AddMethod("CheckValue", [this](Arguments& args) {
         RequireArgumentCount(args, 4, 5);
-        const std::optional<Variant> row = Check(platform::VarToStr(args[0]),
-                                                 platform::VarToStr(args[1]),
-                                                 platform::VarToStr(args[2]), args[3]);
+        const std::optional<Variant> row =
+            Check(platform::VarToStr(args[0]), platform::VarToStr(args[1]),
+                  platform::VarToStr(args[2]), args[3]);
         if (args.size() == 5)
             args[4] = row.value_or(Variant());
         return Variant(row.has_value());
@@ -108,7 +110,8 @@ std::optional<Variant> TValidatorService::Check(const String& table, const Strin
                                                 const String& database, const Variant& params) {
     const TCheck& check = FindCheck(table, code);
     services_->RequireDatabase(database);
-    const appserver::SqlRows rows = services_->Database().Query(check.Sql, KeyValues(check, params));
+    const appserver::SqlRows rows =
+        services_->Database().Query(check.Sql, KeyValues(check, params));
     if (rows.Rows.empty())
         return std::nullopt;
     return RowToVariant(rows.Rows.front());

@@ -1,6 +1,5 @@
 #include "host/HostData.h"
 #include "host/HostServices.h"
-
 #include "platform/com/OleObject.h"
 
 namespace kovi::host {
@@ -38,8 +37,7 @@ void THostServices::RequireCompany(const String& companyID, const String& databa
 }
 
 TWorkManager::TWorkManager(std::shared_ptr<THostServices> services)
-    : services_(std::move(services)),
-      validator_(std::make_shared<TValidatorService>(services_)),
+    : services_(std::move(services)), validator_(std::make_shared<TValidatorService>(services_)),
       f2Window_(std::make_shared<TLookupWindowService>(services_)),
       counter_(std::make_shared<TCounterService>(services_)) {
     AddMethod("DependencyVersion", [](Arguments&) { return Variant(HostDependencyVersion); });
@@ -50,8 +48,8 @@ TWorkManager::TWorkManager(std::shared_ptr<THostServices> services)
     AddMethod("Com_Counter", [this](Arguments&) { return counter_; });
     AddMethod("GetMessage", [this](Arguments& args) {
         RequireArgumentCount(args, 2);
-        return Variant(services_->Messages().Text(platform::VarToStr(args[0]),
-                                                  platform::VarToStr(args[1])));
+        return Variant(
+            services_->Messages().Text(platform::VarToStr(args[0]), platform::VarToStr(args[1])));
     });
     AddMethod("ExecWork", [this](Arguments& args) {
         RequireArgumentCount(args, 3, 5);

@@ -1,7 +1,6 @@
 // vantorhost: the stand-in host program. Its name carries "VANTOR", as the suite's host does, so
 // that the module knows it runs inside a host.
 #include "host/HostProgram.h"
-
 #include "platform/core/Exceptions.h"
 
 #include <iostream>

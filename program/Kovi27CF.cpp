@@ -30,19 +30,19 @@ bool TfrmKovi27::Initialize(const Variant& Params) {
     const TConnectionInfo info = ConnectionInfo();
     const TdmRadical* const dataModule = DocumentDataModule();
     const bool loggedIn = dataModule != nullptr && dataModule->LoginAccepted();
-    info_->SetCaption("程序: " + info.ProgramID + " " + info.ProgramName + "\n用户: " + info.UserID +
-                      " (" + Brokers().UserGroup + ")\n公司: " + info.CompanyID +
-                      "\n数据库: " + DataBase() + "\n版本: " + VersionText +
-                      "\n登录: " + (loggedIn ? "已接受" : "被拒绝") +
+    info_->SetCaption("程序: " + info.ProgramID + " " + info.ProgramName +
+                      "\n用户: " + info.UserID + " (" + Brokers().UserGroup +
+                      ")\n公司: " + info.CompanyID + "\n数据库: " + DataBase() +
+                      "\n版本: " + VersionText + "\n登录: " + (loggedIn ? "已接受" : "被拒绝") +
                       "\n权限: " + GrantedFunctions());
     return true;
 }
 
 String TfrmKovi27::GrantedFunctions() const {
     static const std::pair<int, const char*> functions[] = {
-        {RightElement::Add, "新增"},     {RightElement::Query, "查询"},
-        {RightElement::Edit, "修改"},    {RightElement::Delete, "删除"},
-        {RightElement::Print, "打印"},   {RightElement::Confirm, "确认"},
+        {RightElement::Add, "新增"},           {RightElement::Query, "查询"},
+        {RightElement::Edit, "修改"},          {RightElement::Delete, "删除"},
+        {RightElement::Print, "打印"},         {RightElement::Confirm, "确认"},
         {RightElement::Unconfirm, "取消确认"}, {RightElement::Invalidate, "作废"},
     };
     String granted;

@@ -22,13 +22,16 @@ const AnsiBytes& Packet() {
     static const AnsiBytes packet = [] {
         TTableSchema schema;
         for (int i = 0; i < kTexts; ++i) {
-            schema.Columns.push_back({"S" + std::to_string(i), TFieldType::ftString, 20, false, nullptr});
+            schema.Columns.push_back(
+                {"S" + std::to_string(i), TFieldType::ftString, 20, false, nullptr});
         }
         for (int i = 0; i < kIntegers; ++i) {
-            schema.Columns.push_back({"I" + std::to_string(i), TFieldType::ftInteger, 0, false, nullptr});
+            schema.Columns.push_back(
+                {"I" + std::to_string(i), TFieldType::ftInteger, 0, false, nullptr});
         }
         for (int i = 0; i < kFloats; ++i) {
-            schema.Columns.push_back({"F" + std::to_string(i), TFieldType::ftFloat, 0, false, nullptr});
+            schema.Columns.push_back(
+                {"F" + std::to_string(i), TFieldType::ftFloat, 0, false, nullptr});
         }
         std::vector<TRow> rows;
         rows.reserve(kRows);
@@ -51,8 +54,8 @@ const AnsiBytes& Packet() {
 }
 
 void Report(benchmark::State& state, double packetBytes) {
-    state.counters["rows/s"] =
-        benchmark::Counter(static_cast<double>(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * state.iterations(),
+                                                  benchmark::Counter::kIsRate);
     state.counters["packet bytes/row"] = packetBytes / kRows;
 }
 

@@ -6,10 +6,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/RecordingCanvas.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
-
+#include <benchmark/benchmark.h>
 #include <memory>
 
 using namespace platform;
@@ -61,7 +59,8 @@ struct GridFixture {
         grid->SetBounds(0, 0, 1200, 600);
         grid->SetDataSource(source);
         // Stripes by record number, as the module's grids colour their rows.
-        grid->OnCalcCellColors = [this](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush* brush) {
+        grid->OnCalcCellColors = [this](TObject*, TField*, TGridDrawState, bool, TFont*,
+                                        TBrush* brush) {
             brush->SetColor(data->RecNo() % 2 ? TColor(0xECFFFB) : TColor(0xE7F9CE));
         };
     }

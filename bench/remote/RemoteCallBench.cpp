@@ -62,7 +62,11 @@ void LargePacketArgument(benchmark::State& state) {
         benchmark::DoNotOptimize(app.Call("ByteCount", {packet}));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(LargePacketArgument)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LargePacketArgument)
+    ->Arg(1 << 20)
+    ->Arg(16 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void LargePacketResult(benchmark::State& state) {
     const OleObject& app = Shared().app;

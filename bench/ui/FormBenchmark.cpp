@@ -5,15 +5,13 @@
 #include "platform/ui/ListCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>
 
@@ -32,10 +30,22 @@ void FormOf200Controls(benchmark::State& state) {
             const int left = (i % 8) * 100, top = (i / 8) * 24;
             TControl* control = nullptr;
             switch (i % Kinds) {
-            case 0: control = NewComponent<TLabel>(form.get()); control->SetCaption("科目"); break;
-            case 1: control = NewComponent<TEdit>(form.get()); control->SetText("1001"); break;
-            case 2: control = NewComponent<TButton>(form.get()); control->SetCaption("确定"); break;
-            case 3: control = NewComponent<TCheckBox>(form.get()); control->SetCaption("含"); break;
+            case 0:
+                control = NewComponent<TLabel>(form.get());
+                control->SetCaption("科目");
+                break;
+            case 1:
+                control = NewComponent<TEdit>(form.get());
+                control->SetText("1001");
+                break;
+            case 2:
+                control = NewComponent<TButton>(form.get());
+                control->SetCaption("确定");
+                break;
+            case 3:
+                control = NewComponent<TCheckBox>(form.get());
+                control->SetCaption("含");
+                break;
             default: {
                 auto* combo = NewComponent<TComboBox>(form.get());
                 combo->Items()->SetCommaText("人民币,美元");
@@ -61,10 +71,18 @@ void PlainQtFormOf200Widgets(benchmark::State& state) {
         for (int i = 0; i < ControlCount; ++i) {
             QWidget* widget = nullptr;
             switch (i % Kinds) {
-            case 0: widget = new QLabel(QString::fromUtf8("科目"), window.get()); break;
-            case 1: widget = new QLineEdit(QStringLiteral("1001"), window.get()); break;
-            case 2: widget = new QPushButton(QString::fromUtf8("确定"), window.get()); break;
-            case 3: widget = new QCheckBox(QString::fromUtf8("含"), window.get()); break;
+            case 0:
+                widget = new QLabel(QString::fromUtf8("科目"), window.get());
+                break;
+            case 1:
+                widget = new QLineEdit(QStringLiteral("1001"), window.get());
+                break;
+            case 2:
+                widget = new QPushButton(QString::fromUtf8("确定"), window.get());
+                break;
+            case 3:
+                widget = new QCheckBox(QString::fromUtf8("含"), window.get());
+                break;
             default: {
                 auto* combo = new QComboBox(window.get());
                 combo->addItems({QString::fromUtf8("人民币"), QString::fromUtf8("美元")});

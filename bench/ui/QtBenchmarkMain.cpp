@@ -1,9 +1,7 @@
 // The main of the screen benchmarks: the widget application lives in main, so that it is made
 // after and gone before the platform library's own statics.
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
-
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 
 int main(int argc, char** argv) {

@@ -16,7 +16,9 @@ void TAutomationObject::AddProperty(const String& name, GetHandler get, PutHandl
     member = Member{name, {}, std::move(get), std::move(put)};
 }
 
-void TAutomationObject::SetDefaultMember(const String& name) { defaultMember_ = name; }
+void TAutomationObject::SetDefaultMember(const String& name) {
+    defaultMember_ = name;
+}
 
 bool TAutomationObject::HasMember(const String& name) const {
     const String& resolved = name.empty() ? defaultMember_ : name;

@@ -64,7 +64,8 @@ private:
 } // namespace
 
 OleFactoryRegistration::OleFactoryRegistration(OleFactoryRegistration&& other) noexcept
-    : id_(std::exchange(other.id_, 0)) {}
+    : id_(std::exchange(other.id_, 0)) {
+}
 
 OleFactoryRegistration& OleFactoryRegistration::operator=(OleFactoryRegistration&& other) noexcept {
     if (this != &other) {

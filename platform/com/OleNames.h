@@ -22,7 +22,9 @@ inline String FoldOleName(std::string_view name) {
 // The classic result codes that automation errors carry in EOleError::ErrorCode.
 // Result codes are 32-bit values with the failure bit set, negative as signed numbers.
 namespace OleErrorCode {
-constexpr long Code(std::uint32_t bits) { return static_cast<std::int32_t>(bits); }
+constexpr long Code(std::uint32_t bits) {
+    return static_cast<std::int32_t>(bits);
+}
 inline constexpr long UnknownName = Code(0x80020006u);
 inline constexpr long MemberNotFound = Code(0x80020003u);
 inline constexpr long BadParameterCount = Code(0x8002000Eu);

@@ -27,19 +27,22 @@ void RethrowAsOleError(const String& member, bool prefixOleErrors) {
 }
 
 OleObject::OleObject(std::shared_ptr<IDispatch> object)
-    : object_(std::move(object)), sourceType_(varDispatch) {}
+    : object_(std::move(object)), sourceType_(varDispatch) {
+}
 
 OleObject::OleObject(const Variant& value) : sourceType_(VarType(value)) {
     if (sourceType_ == varDispatch)
         object_ = value.AsDispatch();
 }
 
-Variant OleObject::AsVariant() const { return object_ ? Variant(object_) : Variant(); }
+Variant OleObject::AsVariant() const {
+    return object_ ? Variant(object_) : Variant();
+}
 
 Variant OleObject::Invoke(const String& member, InvokeKind kind, std::vector<Variant>& args) const {
     if (!object_) {
-        const String held = sourceType_ == varDispatch ? String("a nil object")
-                                                       : VarTypeAsText(sourceType_);
+        const String held =
+            sourceType_ == varDispatch ? String("a nil object") : VarTypeAsText(sourceType_);
         throw EVariantError("Cannot call '" + member +
                             "': the variant holds no automation object (" + held + ")");
     }

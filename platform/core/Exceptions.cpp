@@ -2,6 +2,8 @@
 
 namespace platform {
 
-void Abort() { throw EAbort(); }
+void Abort() {
+    throw EAbort();
+}
 
 } // namespace platform

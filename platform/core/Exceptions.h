@@ -21,7 +21,7 @@ public:
 };
 
 // Declares an exception class that only differs from its base by name.
-#define KOVI_DECLARE_EXCEPTION(Name, Base)                                                          \
+#define KOVI_DECLARE_EXCEPTION(Name, Base)                                                         \
     class Name : public Base {                                                                     \
     public:                                                                                        \
         using Base::Base;                                                                          \

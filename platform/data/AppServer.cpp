@@ -3,7 +3,8 @@
 namespace platform {
 
 TLocalProvider::TLocalProvider(String name, TProviderSource& source)
-    : Name_(std::move(name)), Source_(source) {}
+    : Name_(std::move(name)), Source_(source) {
+}
 
 AnsiBytes TLocalProvider::GetRecords(int count, int& recsOut, int options) {
     if (!Open_ || (options & grReset)) {
@@ -146,7 +147,9 @@ AnsiBytes TLocalProvider::ApplyUpdates(const AnsiBytes& delta, int maxErrors, in
     return EncodeApplyResult(result);
 }
 
-void TLocalAppServer::AddProvider(TLocalProvider& provider) { Providers_.push_back(&provider); }
+void TLocalAppServer::AddProvider(TLocalProvider& provider) {
+    Providers_.push_back(&provider);
+}
 
 TLocalProvider& TLocalAppServer::Find(const String& name) const {
     for (TLocalProvider* provider : Providers_) {
@@ -167,8 +170,7 @@ AnsiBytes TLocalAppServer::AS_ApplyUpdates(const String& ProviderName, const Ans
     return Find(ProviderName).ApplyUpdates(Delta, MaxErrors, ErrorCount);
 }
 
-TDataRequest TLocalAppServer::AS_DataRequest(const String& ProviderName,
-                                             const TDataRequest& Data) {
+TDataRequest TLocalAppServer::AS_DataRequest(const String& ProviderName, const TDataRequest& Data) {
     return Find(ProviderName).DataRequest(Data);
 }
 

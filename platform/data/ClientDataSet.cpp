@@ -81,7 +81,9 @@ int TIndexDefs::IndexOf(const String& name) const {
     return -1;
 }
 
-void TIndexDefs::Delete(int index) { Items_.erase(Items_.begin() + index); }
+void TIndexDefs::Delete(int index) {
+    Items_.erase(Items_.begin() + index);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Life
@@ -105,7 +107,8 @@ void TClientDataSet::DescribeClass(TClassBuilder<TClientDataSet>& c) {
     c.Property("OnReconcileError", &TClientDataSet::OnReconcileError);
 }
 
-TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner), IndexDefs_(*this) {}
+TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner), IndexDefs_(*this) {
+}
 
 TClientDataSet::~TClientDataSet() {
     if (Active()) {
@@ -124,7 +127,9 @@ void TClientDataSet::SetProviderName(String name) {
     ProviderName_ = std::move(name);
 }
 
-void TClientDataSet::SetAppServer(IAppServer* server) { AppServer_ = server; }
+void TClientDataSet::SetAppServer(IAppServer* server) {
+    AppServer_ = server;
+}
 
 void TClientDataSet::SetRemoteServer(TCustomRemoteServer* server) {
     if (RemoteServer_ == server) {
@@ -168,7 +173,8 @@ IAppServer& TClientDataSet::Server() const {
     }
     if (RemoteServer_) {
         // Asked anew each time: the connection may have been closed and opened again.
-        RemoteCalls_ = std::make_unique<TDispatchAppServer>(RemoteServer_->AppServer().AsDispatch());
+        RemoteCalls_ =
+            std::make_unique<TDispatchAppServer>(RemoteServer_->AppServer().AsDispatch());
         return *RemoteCalls_;
     }
     if (!AppServer_) {
@@ -327,18 +333,18 @@ void TClientDataSet::RebuildView() const {
         }
     }
     if (Ordered_) {
-        std::stable_sort(View_.begin(), View_.end(),
-                         [&keys](const TStoredRecord* a, const TStoredRecord* b) {
-                             for (const SortKey& key : keys) {
-                                 const auto column = static_cast<size_t>(key.Column);
-                                 int c = CompareValues(a->Values[column], b->Values[column],
-                                                       key.CaseInsensitive);
-                                 if (c != 0) {
-                                     return key.Descending ? c > 0 : c < 0;
-                                 }
-                             }
-                             return false;
-                         });
+        std::stable_sort(
+            View_.begin(), View_.end(), [&keys](const TStoredRecord* a, const TStoredRecord* b) {
+                for (const SortKey& key : keys) {
+                    const auto column = static_cast<size_t>(key.Column);
+                    int c =
+                        CompareValues(a->Values[column], b->Values[column], key.CaseInsensitive);
+                    if (c != 0) {
+                        return key.Descending ? c > 0 : c < 0;
+                    }
+                }
+                return false;
+            });
     }
     ViewIndex_.reserve(View_.size());
     for (size_t i = 0; i < View_.size(); ++i) {
@@ -375,24 +381,34 @@ void TClientDataSet::ViewChanged() {
     }
 }
 
-void TClientDataSet::FilterChanged() { ViewChanged(); }
+void TClientDataSet::FilterChanged() {
+    ViewChanged();
+}
 
-int TClientDataSet::CursorCount() const { return static_cast<int>(View_.size()); }
+int TClientDataSet::CursorCount() const {
+    return static_cast<int>(View_.size());
+}
 
 TStoredRecord& TClientDataSet::RecordAt(int position) const {
     return *View_.at(static_cast<size_t>(position));
 }
 
-const TRow& TClientDataSet::CursorRow(int position) const { return RecordAt(position).Values; }
+const TRow& TClientDataSet::CursorRow(int position) const {
+    return RecordAt(position).Values;
+}
 
-Int64 TClientDataSet::CursorRecordId(int position) const { return RecordAt(position).Id; }
+Int64 TClientDataSet::CursorRecordId(int position) const {
+    return RecordAt(position).Id;
+}
 
 int TClientDataSet::CursorFind(Int64 recordId) const {
     const auto found = ViewIndex_.find(recordId);
     return found == ViewIndex_.end() ? -1 : found->second;
 }
 
-void TClientDataSet::CursorPrepareInsert() { MakeDetailTable(); }
+void TClientDataSet::CursorPrepareInsert() {
+    MakeDetailTable();
+}
 
 void TClientDataSet::MakeDetailTable() {
     if (!Table_ && DataSetField()) {
@@ -467,8 +483,7 @@ int TClientDataSet::CursorPost(int position, bool inserting, TRow row) {
     Int64 id = 0;
     if (inserting) {
         CheckUniqueKey(row, 0);
-        const Int64 before =
-            position >= 0 && position < CursorCount() ? RecordAt(position).Id : 0;
+        const Int64 before = position >= 0 && position < CursorCount() ? RecordAt(position).Id : 0;
         id = Table_->Insert(std::move(row), LogChanges_, before).Id;
     } else {
         TStoredRecord& record = RecordAt(position);
@@ -556,7 +571,9 @@ Variant TClientDataSet::Data() const {
     return Table_ ? PacketToVariant(EncodeDataPacket(*Table_)) : Variant::Null();
 }
 
-void TClientDataSet::SetData(const Variant& packet) { OpenOnPacket(PacketFromVariant(packet)); }
+void TClientDataSet::SetData(const Variant& packet) {
+    OpenOnPacket(PacketFromVariant(packet));
+}
 
 void TClientDataSet::OpenOnPacket(const AnsiBytes& packet) {
     if (packet.empty()) {
@@ -617,8 +634,8 @@ std::shared_ptr<TTableSchema> TClientDataSet::SchemaFromDefinitions() const {
                           nullptr};
         if (const auto* nested = dynamic_cast<const TDataSetField*>(field)) {
             const auto* detail = dynamic_cast<const TClientDataSet*>(nested->NestedDataSet());
-            column.Nested = detail ? detail->SchemaFromDefinitions()
-                                   : std::make_shared<TTableSchema>();
+            column.Nested =
+                detail ? detail->SchemaFromDefinitions() : std::make_shared<TTableSchema>();
         }
         schema->Columns.push_back(std::move(column));
     }
@@ -679,15 +696,17 @@ void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
     // A clone of a detail shares its master record's nested rows; a clone of a detail whose
     // master has no record starts with records of its own.
     source->MakeDetailTable();
-    PendingTable_ = source->Table_ ? source->Table_
-                                   : std::make_shared<TRecordTable>(source->Schema_);
+    PendingTable_ =
+        source->Table_ ? source->Table_ : std::make_shared<TRecordTable>(source->Schema_);
     Open();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The change log
 
-int TClientDataSet::ChangeCount() const { return Table_ ? Table_->ChangeCount() : 0; }
+int TClientDataSet::ChangeCount() const {
+    return Table_ ? Table_->ChangeCount() : 0;
+}
 
 TUpdateStatus TClientDataSet::UpdateStatus() const {
     if (State() == TDataSetState::dsInsert) {

@@ -4,8 +4,8 @@
 
 #include "platform/data/AppServer.h"
 #include "platform/data/DataSet.h"
-#include "platform/data/RemoteServer.h"
 #include "platform/data/RecordTable.h"
+#include "platform/data/RemoteServer.h"
 
 #include <unordered_map>
 

@@ -80,7 +80,9 @@ void TDataSet::DescribeClass(TClassBuilder<TDataSet>& c) {
     c.Property("OnFilterRecord", &TDataSet::OnFilterRecord);
 }
 
-TDataSet::TDataSet(TComponent* owner) : TComponent(owner) { Fields_.Owner_ = this; }
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {
+    Fields_.Owner_ = this;
+}
 
 TDataSet::~TDataSet() {
     for (TDataSource* source : DataSources_) {
@@ -96,7 +98,9 @@ TDataSet::~TDataSet() {
     }
 }
 
-void TDataSet::Error(const String& message) const { DatabaseError(message, this); }
+void TDataSet::Error(const String& message) const {
+    DatabaseError(message, this);
+}
 
 void TDataSet::CheckActive() const {
     if (!Active()) {
@@ -391,9 +395,13 @@ bool TDataSet::FetchMore() {
     return true;
 }
 
-void TDataSet::First() { MoveToEdge(false, true); }
+void TDataSet::First() {
+    MoveToEdge(false, true);
+}
 
-void TDataSet::Last() { MoveToEdge(true, true); }
+void TDataSet::Last() {
+    MoveToEdge(true, true);
+}
 
 void TDataSet::MoveToEdge(bool last, bool scrollEvents) {
     if (scrollEvents) {
@@ -524,7 +532,9 @@ void TDataSet::DrawShownRow(int row) {
 // ---------------------------------------------------------------------------------------------
 // Editing
 
-bool TDataSet::CanModify() const { return Active(); }
+bool TDataSet::CanModify() const {
+    return Active();
+}
 
 void TDataSet::SetState(TDataSetState state) {
     if (State_ != state) {
@@ -601,8 +611,12 @@ void TDataSet::Edit() {
     }
 }
 
-void TDataSet::Insert() { DoInsert(false); }
-void TDataSet::Append() { DoInsert(true); }
+void TDataSet::Insert() {
+    DoInsert(false);
+}
+void TDataSet::Append() {
+    DoInsert(true);
+}
 
 void TDataSet::DoInsert(bool append) {
     CheckBrowseMode();
@@ -907,9 +921,13 @@ void TDataSet::DataEvent(TDataEventKind kind, const void* info) {
     }
 }
 
-void TDataSet::AddDataSource(TDataSource* source) { DataSources_.push_back(source); }
+void TDataSet::AddDataSource(TDataSource* source) {
+    DataSources_.push_back(source);
+}
 
-void TDataSet::RemoveDataSource(TDataSource* source) { std::erase(DataSources_, source); }
+void TDataSet::RemoveDataSource(TDataSource* source) {
+    std::erase(DataSources_, source);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Locate and filters

@@ -17,7 +17,15 @@ namespace platform {
 class TDataSource;
 class TDataSetField;
 
-enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter };
+enum class TDataSetState {
+    dsInactive,
+    dsBrowse,
+    dsEdit,
+    dsInsert,
+    dsSetKey,
+    dsCalcFields,
+    dsFilter
+};
 
 // What a data set tells its data sources and their links.
 enum class TDataEventKind {
@@ -68,13 +76,21 @@ struct TFieldDef {
 };
 
 // Defined once TFieldDef is complete: the vector of a recursive type needs the whole element.
-inline int TFieldDefs::Count() const { return static_cast<int>(Items_.size()); }
-inline TFieldDef& TFieldDefs::operator[](int index) { return Items_.at(static_cast<size_t>(index)); }
+inline int TFieldDefs::Count() const {
+    return static_cast<int>(Items_.size());
+}
+inline TFieldDef& TFieldDefs::operator[](int index) {
+    return Items_.at(static_cast<size_t>(index));
+}
 inline const TFieldDef& TFieldDefs::operator[](int index) const {
     return Items_.at(static_cast<size_t>(index));
 }
-inline void TFieldDefs::Clear() { Items_.clear(); }
-inline bool TFieldDefs::empty() const { return Items_.empty(); }
+inline void TFieldDefs::Clear() {
+    Items_.clear();
+}
+inline bool TFieldDefs::empty() const {
+    return Items_.empty();
+}
 
 class TDataSet : public TComponent {
     KOVI_CLASS(TDataSet, TComponent)

@@ -132,7 +132,9 @@ void TDataLink::SetDataSource(TDataSource* source) {
     UpdateState();
 }
 
-TDataSet* TDataLink::DataSet() const { return DataSource_ ? DataSource_->DataSet() : nullptr; }
+TDataSet* TDataLink::DataSet() const {
+    return DataSource_ ? DataSource_->DataSet() : nullptr;
+}
 
 void TDataLink::SetReadOnly(bool readOnly) {
     if (ReadOnly_ != readOnly) {
@@ -304,7 +306,9 @@ bool TFieldDataLink::Edit() {
     return Editing();
 }
 
-void TFieldDataLink::Reset() { RecordChanged(nullptr); }
+void TFieldDataLink::Reset() {
+    RecordChanged(nullptr);
+}
 
 void TFieldDataLink::ActiveChanged() {
     UpdateField();
@@ -325,7 +329,9 @@ void TFieldDataLink::FocusControl(TField* field) {
     }
 }
 
-void TFieldDataLink::LayoutChanged() { UpdateField(); }
+void TFieldDataLink::LayoutChanged() {
+    UpdateField();
+}
 
 void TFieldDataLink::RecordChanged(TField* field) {
     if (!field || field == Field_) {

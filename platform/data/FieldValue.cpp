@@ -22,7 +22,9 @@ double NumberOf(const FieldValue& v) {
     return std::get<double>(v);
 }
 
-template <class T> int Sign(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <class T> int Sign(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 } // namespace
 

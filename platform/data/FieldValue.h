@@ -23,7 +23,9 @@ using FieldValue = std::variant<std::monostate, bool, Int64, double, String, TNe
 // One record's values, one per data column of its table.
 using TRow = std::vector<FieldValue>;
 
-inline bool IsNullValue(const FieldValue& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool IsNullValue(const FieldValue& v) {
+    return std::holds_alternative<std::monostate>(v);
+}
 
 // Orders two values for indexes, Locate and filters: null before everything, numbers by value,
 // texts by bytes (or without letter case). Values of different kinds compare by their text.

@@ -1,11 +1,11 @@
 #include "platform/data/Fields.h"
 
-#include "platform/data/DataSet.h"
-#include "platform/data/RecordTable.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Format.h"
 #include "platform/core/StringUtils.h"
 #include "platform/core/UnicodeText.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/RecordTable.h"
 #include "platform/text/AnsiText.h"
 
 #include <algorithm>
@@ -26,7 +26,9 @@ String Trimmed(const String& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-bool ParseInteger(const String& text, Int64& value) { return TryStrToInt64(text, value); }
+bool ParseInteger(const String& text, Int64& value) {
+    return TryStrToInt64(text, value);
+}
 
 // A number as typed, thousands separators allowed ("1,234.5").
 bool ParseFloat(const String& text, double& value) {
@@ -39,12 +41,18 @@ bool ParseFloat(const String& text, double& value) {
     return TryStrToFloat(plain, value);
 }
 
-bool ParseDateTime(const String& text, TDateTime& value) { return TryStrToDateTime(text, value); }
+bool ParseDateTime(const String& text, TDateTime& value) {
+    return TryStrToDateTime(text, value);
+}
 
 } // namespace
 
-int DatabaseCodePage() { return DatabaseCodePageSetting; }
-void SetDatabaseCodePage(int codePage) { DatabaseCodePageSetting = codePage; }
+int DatabaseCodePage() {
+    return DatabaseCodePageSetting;
+}
+void SetDatabaseCodePage(int codePage) {
+    DatabaseCodePageSetting = codePage;
+}
 
 bool SameFieldName(const String& a, const String& b) {
     return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
@@ -99,7 +107,8 @@ void TField::DescribeClass(TClassBuilder<TField>& c) {
 }
 
 TField::TField(TFieldType dataType, int size)
-    : TComponent(nullptr), DataType_(dataType), Size_(size) {}
+    : TComponent(nullptr), DataType_(dataType), Size_(size) {
+}
 
 TField::~TField() = default;
 
@@ -126,7 +135,9 @@ void TField::SetSize(int size) {
     Size_ = size;
 }
 
-int TField::Index() const { return DataSet_ ? DataSet_->Fields().IndexOf(this) : -1; }
+int TField::Index() const {
+    return DataSet_ ? DataSet_->Fields().IndexOf(this) : -1;
+}
 
 void TField::SetIndex(int index) {
     if (!DataSet_) {
@@ -142,13 +153,21 @@ bool TField::IsBlob() const {
     return DataType_ == TFieldType::ftMemo || DataType_ == TFieldType::ftBlob;
 }
 
-bool TField::IsNull() const { return IsNullValue(StoredValue()); }
+bool TField::IsNull() const {
+    return IsNullValue(StoredValue());
+}
 
-void TField::Clear() { SetStoredValue(FieldValue{}); }
+void TField::Clear() {
+    SetStoredValue(FieldValue{});
+}
 
-Variant TField::Value() const { return FieldValueToVariant(StoredValue(), DataType_); }
+Variant TField::Value() const {
+    return FieldValueToVariant(StoredValue(), DataType_);
+}
 
-void TField::SetValue(const Variant& value) { SetStoredValue(VariantToFieldValue(value)); }
+void TField::SetValue(const Variant& value) {
+    SetStoredValue(VariantToFieldValue(value));
+}
 
 FieldValue TField::StoredValue() const {
     if (!DataSet_) {
@@ -165,9 +184,13 @@ void TField::SetStoredValue(const FieldValue& value) {
     DataSet_->SetFieldValue(*this, std::move(stored));
 }
 
-String TField::AsString() const { return ValueToString(StoredValue(), false); }
+String TField::AsString() const {
+    return ValueToString(StoredValue(), false);
+}
 
-void TField::SetAsString(const String& value) { SetStoredValue(TextToValue(value)); }
+void TField::SetAsString(const String& value) {
+    SetStoredValue(TextToValue(value));
+}
 
 Int64 TField::AsInteger() const {
     const FieldValue v = StoredValue();
@@ -193,7 +216,9 @@ Int64 TField::AsInteger() const {
     ConversionError("Integer");
 }
 
-void TField::SetAsInteger(Int64 value) { SetStoredValue(value); }
+void TField::SetAsInteger(Int64 value) {
+    SetStoredValue(value);
+}
 
 double TField::AsFloat() const {
     const FieldValue v = StoredValue();
@@ -219,7 +244,9 @@ double TField::AsFloat() const {
     ConversionError("Float");
 }
 
-void TField::SetAsFloat(double value) { SetStoredValue(value); }
+void TField::SetAsFloat(double value) {
+    SetStoredValue(value);
+}
 
 bool TField::AsBoolean() const {
     const FieldValue v = StoredValue();
@@ -245,7 +272,9 @@ bool TField::AsBoolean() const {
     ConversionError("Boolean");
 }
 
-void TField::SetAsBoolean(bool value) { SetStoredValue(value); }
+void TField::SetAsBoolean(bool value) {
+    SetStoredValue(value);
+}
 
 TDateTime TField::AsDateTime() const {
     const FieldValue v = StoredValue();
@@ -259,7 +288,9 @@ TDateTime TField::AsDateTime() const {
     return AsFloat();
 }
 
-void TField::SetAsDateTime(TDateTime value) { SetStoredValue(value); }
+void TField::SetAsDateTime(TDateTime value) {
+    SetStoredValue(value);
+}
 
 String TField::Text() const {
     String text = ValueToString(StoredValue(), false);
@@ -352,7 +383,9 @@ String TField::ValueToString(const FieldValue& value, bool /*display*/) const {
     return ValueToText(value);
 }
 
-FieldValue TField::Coerce(const FieldValue& value) const { return value; }
+FieldValue TField::Coerce(const FieldValue& value) const {
+    return value;
+}
 
 void TField::ConversionError(const char* typeName) const {
     throw EConvertError("Cannot access field '" + FieldName_ + "' as type " + typeName);
@@ -369,7 +402,8 @@ FieldValue TStringField::Coerce(const FieldValue& value) const {
     String text = ValueToText(value);
     // A character never takes more bytes in a code page than in UTF-8, so short texts fit.
     if (Size() > 0 && text.size() > static_cast<size_t>(Size())) {
-        text = AnsiCut(text, static_cast<size_t>(Size()), static_cast<CodePage>(DatabaseCodePage()));
+        text =
+            AnsiCut(text, static_cast<size_t>(Size()), static_cast<CodePage>(DatabaseCodePage()));
     }
     if (text.empty()) {
         return {};

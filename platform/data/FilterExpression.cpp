@@ -11,9 +11,9 @@ namespace platform {
 struct TFilterExpression::Node {
     enum class Kind { Literal, Field, Upper, Lower, Not, And, Or, Compare, IsNull };
     Kind NodeKind = Kind::Literal;
-    FieldValue Value;      // Literal
-    String Name;           // Field
-    String Operator;       // Compare: = <> < <= > >=; IsNull: "" or "NOT"
+    FieldValue Value; // Literal
+    String Name;      // Field
+    String Operator;  // Compare: = <> < <= > >=; IsNull: "" or "NOT"
     std::vector<std::shared_ptr<const Node>> Operands;
 };
 
@@ -94,8 +94,8 @@ private:
             Current_.TokenKind = Token::Kind::Name;
             Current_.Text = Text_.substr(start, Pos_ - start);
         } else {
-            static const char* const symbols[] = {"<>", "<=", ">=", "=", "<", ">",
-                                                  "(",  ")",  ",",  "-"};
+            static const char* const symbols[] = {"<>", "<=", ">=", "=", "<",
+                                                  ">",  "(",  ")",  ",", "-"};
             for (const char* symbol : symbols) {
                 if (Text_.compare(Pos_, std::char_traits<char>::length(symbol), symbol) == 0) {
                     Current_.TokenKind = Token::Kind::Symbol;

@@ -107,8 +107,8 @@ private:
                 int parentRow) {
         const int rowNumber = NextRow_++;
         if (Sources_) {
-            Sources_->push_back({const_cast<TRecordTable*>(&table), record.Id, parentColumn,
-                                 parentRow});
+            Sources_->push_back(
+                {const_cast<TRecordTable*>(&table), record.Id, parentColumn, parentRow});
         }
         W_.Byte1(static_cast<Byte>(record.Status));
         const TTableSchema& schema = *table.Schema();
@@ -511,7 +511,8 @@ void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDelt
 } // namespace
 
 Variant PacketToVariant(const AnsiBytes& packet) {
-    return Variant::FromBytes(std::span(reinterpret_cast<const Byte*>(packet.data()), packet.size()));
+    return Variant::FromBytes(
+        std::span(reinterpret_cast<const Byte*>(packet.data()), packet.size()));
 }
 
 AnsiBytes PacketFromVariant(const Variant& packet) {

@@ -61,8 +61,8 @@ AnsiBytes EncodeDeltaPacket(const TRecordTable& table, std::vector<TDeltaSource>
 struct TDeltaRow {
     int RowNumber = 0;
     TUpdateStatus Status = TUpdateStatus::usUnmodified;
-    TRow Original;  // modified and deleted rows
-    TRow Values;    // all but deleted rows
+    TRow Original; // modified and deleted rows
+    TRow Values;   // all but deleted rows
     // Per data-set column, the changed nested rows (empty for other columns). A provider
     // applies the nested rows of a deleted master before it, of other masters after it.
     std::vector<std::vector<TDeltaRow>> Nested;

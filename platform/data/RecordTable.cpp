@@ -29,7 +29,8 @@ std::atomic<Int64> NextRecordId{1};
 } // namespace
 
 TRecordTable::TRecordTable(std::shared_ptr<const TTableSchema> schema)
-    : Schema_(std::move(schema)) {}
+    : Schema_(std::move(schema)) {
+}
 
 TRow TRecordTable::NewRow() const {
     TRow row(Schema_->Columns.size());
@@ -85,12 +86,14 @@ TStoredRecord& TRecordTable::Restore(TRow values, std::optional<TRow> original,
     return *Records_.back();
 }
 
-Int64 TRecordTable::NextChangeOrder() { return NextChange_++; }
+Int64 TRecordTable::NextChangeOrder() {
+    return NextChange_++;
+}
 
 TStoredRecord& TRecordTable::Insert(TRow values, bool logChanges, Int64 beforeId) {
-    TStoredRecord& record = Restore(std::move(values), std::nullopt,
-                                    logChanges ? TUpdateStatus::usInserted
-                                               : TUpdateStatus::usUnmodified);
+    TStoredRecord& record =
+        Restore(std::move(values), std::nullopt,
+                logChanges ? TUpdateStatus::usInserted : TUpdateStatus::usUnmodified);
     if (beforeId != 0) {
         const auto before = std::find_if(Records_.begin(), Records_.end(),
                                          [beforeId](const auto& r) { return r->Id == beforeId; });

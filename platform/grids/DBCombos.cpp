@@ -71,7 +71,8 @@ void TwwFieldBinding::EndGridEdit(bool commit) {
     gridModified_ = false;
     if (!commit || !modified || field->AsString() == read_())
         return;
-    if (TDataSet* dataSet = field->DataSet(); dataSet && dataSet->State() == TDataSetState::dsBrowse)
+    if (TDataSet* dataSet = field->DataSet();
+        dataSet && dataSet->State() == TDataSetState::dsBrowse)
         dataSet->Edit();
     WriteField(*field);
 }
@@ -85,12 +86,15 @@ void TwwDBComboBox::DescribeClass(TClassBuilder<TwwDBComboBox>& c) {
     c.Property("DataSource", &TwwDBComboBox::DataSource, &TwwDBComboBox::SetDataSource);
     c.Property("DataField", &TwwDBComboBox::DataField, &TwwDBComboBox::SetDataField);
     c.Property("MapList", &TwwDBComboBox::MapList, &TwwDBComboBox::SetMapList).Default(false);
-    c.Property("ShowButton", &TwwDBComboBox::ShowButton, &TwwDBComboBox::SetShowButton).Default(true);
+    c.Property("ShowButton", &TwwDBComboBox::ShowButton, &TwwDBComboBox::SetShowButton)
+        .Default(true);
 }
 
 TwwDBComboBox::TwwDBComboBox(TComponent* owner)
     : TCustomComboBox(owner),
-      binding_(*this, [this] { return Value(); }, [this](const String& value) { SetValue(value); }) {}
+      binding_(
+          *this, [this] { return Value(); }, [this](const String& value) { SetValue(value); }) {
+}
 
 String TwwDBComboBox::ItemDisplay(int index) const {
     const String item = Items()->Get(index);
@@ -155,8 +159,9 @@ void TwwDBComboBox::SetShowButton(bool v) {
 void TwwDBComboBox::SyncWidget() {
     TCustomComboBox::SyncWidget();
     if (auto* combo = qobject_cast<QComboBox*>(Widget()))
-        combo->setStyleSheet(showButton_ ? QString()
-                                         : QStringLiteral("QComboBox::drop-down { width: 0px; border: none; }"));
+        combo->setStyleSheet(
+            showButton_ ? QString()
+                        : QStringLiteral("QComboBox::drop-down { width: 0px; border: none; }"));
 }
 
 void TwwDBComboBox::WidgetInsert(int index, const String& text) {
@@ -185,8 +190,12 @@ void TwwDBComboBox::Notification(TComponent* component, TOperation operation) {
         binding_.SourceRemoved(component);
 }
 
-void TwwDBComboBox::BeginGridEdit(TwwDBGrid&, TField& field) { binding_.BeginGridEdit(field); }
-void TwwDBComboBox::EndGridEdit(bool commit) { binding_.EndGridEdit(commit); }
+void TwwDBComboBox::BeginGridEdit(TwwDBGrid&, TField& field) {
+    binding_.BeginGridEdit(field);
+}
+void TwwDBComboBox::EndGridEdit(bool commit) {
+    binding_.EndGridEdit(commit);
+}
 
 // ---------------------------------------------------------------------------------------------
 // TwwDBComboDlg
@@ -196,14 +205,16 @@ KOVI_REGISTER_CLASS(TwwDBComboDlg);
 void TwwDBComboDlg::DescribeClass(TClassBuilder<TwwDBComboDlg>& c) {
     c.Property("DataSource", &TwwDBComboDlg::DataSource, &TwwDBComboDlg::SetDataSource);
     c.Property("DataField", &TwwDBComboDlg::DataField, &TwwDBComboDlg::SetDataField);
-    c.Property("ShowButton", &TwwDBComboDlg::ShowButton, &TwwDBComboDlg::SetShowButton).Default(true);
+    c.Property("ShowButton", &TwwDBComboDlg::ShowButton, &TwwDBComboDlg::SetShowButton)
+        .Default(true);
     c.Property("OnCustomDlg", &TwwDBComboDlg::OnCustomDlg);
 }
 
 TwwDBComboDlg::TwwDBComboDlg(TComponent* owner)
-    : TCustomEdit(owner),
-      binding_(*this, [this] { return TCustomEdit::Text(); },
-               [this](const String& value) { SetText(value); }) {}
+    : TCustomEdit(owner), binding_(
+                              *this, [this] { return TCustomEdit::Text(); },
+                              [this](const String& value) { SetText(value); }) {
+}
 
 QWidget* TwwDBComboDlg::CreateWidget() {
     QWidget* widget = TCustomEdit::CreateWidget();
@@ -241,7 +252,9 @@ void TwwDBComboDlg::SetShowButton(bool v) {
         button_->setVisible(v);
 }
 
-void TwwDBComboDlg::ButtonClick() { OnCustomDlg(this); }
+void TwwDBComboDlg::ButtonClick() {
+    OnCustomDlg(this);
+}
 
 void TwwDBComboDlg::Change() {
     binding_.UserChanged();
@@ -259,8 +272,12 @@ void TwwDBComboDlg::Notification(TComponent* component, TOperation operation) {
         binding_.SourceRemoved(component);
 }
 
-void TwwDBComboDlg::BeginGridEdit(TwwDBGrid&, TField& field) { binding_.BeginGridEdit(field); }
-void TwwDBComboDlg::EndGridEdit(bool commit) { binding_.EndGridEdit(commit); }
+void TwwDBComboDlg::BeginGridEdit(TwwDBGrid&, TField& field) {
+    binding_.BeginGridEdit(field);
+}
+void TwwDBComboDlg::EndGridEdit(bool commit) {
+    binding_.EndGridEdit(commit);
+}
 
 KOVI_REGISTER_CLASS(TwwCustomDialog);
 

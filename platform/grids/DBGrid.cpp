@@ -14,18 +14,27 @@ constexpr int CheckBoxSize = 13;
 
 bool IsNumericField(const TField& field) {
     switch (field.DataType()) {
-    case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftWord:
-    case TFieldType::ftLargeint: case TFieldType::ftAutoInc: case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: case TFieldType::ftBCD:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
         return true;
     default:
         return false;
     }
 }
 
-String Upper(const String& text) { return UpperCase(text); }
+String Upper(const String& text) {
+    return UpperCase(text);
+}
 
-bool SameFieldText(const String& a, const String& b) { return SameText(a, b); }
+bool SameFieldText(const String& a, const String& b) {
+    return SameText(a, b);
+}
 
 std::vector<String> SplitAt(const String& text, char separator) {
     std::vector<String> parts;
@@ -47,7 +56,9 @@ std::pair<String, String> CheckValues(const TwwControlType& type) {
     return {type.Parameters.substr(0, sep), type.Parameters.substr(sep + 1)};
 }
 
-bool IsCheckBox(const TwwControlType& type) { return SameFieldText(type.Kind, "CheckBox"); }
+bool IsCheckBox(const TwwControlType& type) {
+    return SameFieldText(type.Kind, "CheckBox");
+}
 
 } // namespace
 
@@ -95,7 +106,8 @@ void TwwDBGrid::DescribeClass(TClassBuilder<TwwDBGrid>& c) {
     c.Property("FixedCols", &TwwDBGrid::FixedCols, &TwwDBGrid::SetFixedCols).Default(0);
     c.Property("TitleColor", &TwwDBGrid::TitleColor, &TwwDBGrid::SetTitleColor);
     c.Property("FooterHeight", &TwwDBGrid::FooterHeight, &TwwDBGrid::SetFooterHeight).Default(0);
-    c.Property("TitleButtons", &TwwDBGrid::TitleButtons, &TwwDBGrid::SetTitleButtons).Default(false);
+    c.Property("TitleButtons", &TwwDBGrid::TitleButtons, &TwwDBGrid::SetTitleButtons)
+        .Default(false);
     c.Property("ReadOnly", &TwwDBGrid::ReadOnly, &TwwDBGrid::SetReadOnly).Default(false);
     c.Property("OnCalcCellColors", &TwwDBGrid::OnCalcCellColors);
     c.Property("OnCalcTitleAttributes", &TwwDBGrid::OnCalcTitleAttributes);
@@ -108,9 +120,11 @@ void TwwDBGrid::DescribeClass(TClassBuilder<TwwDBGrid>& c) {
 TwwDBGrid::TwwDBGrid(TComponent* owner)
     : TCustomGrid(owner), link_(std::make_unique<TGridLink>(*this)),
       selected_(std::make_unique<TStringList>()) {
-    selected_->OnChange = [this](TObject*) { LayoutChanged(); };
-    SetOptions({dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
-                dgTabs, dgConfirmDelete, dgCancelOnExit});
+    selected_->OnChange = [this](TObject*) {
+        LayoutChanged();
+    };
+    SetOptions({dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                dgConfirmDelete, dgCancelOnExit});
     LayoutChanged();
 }
 
@@ -119,25 +133,43 @@ TwwDBGrid::~TwwDBGrid() {
     link_->SetDataSource(nullptr);
 }
 
-TDataSource* TwwDBGrid::DataSource() const { return link_->DataSource(); }
-void TwwDBGrid::SetDataSource(TDataSource* source) { link_->SetDataSource(source); }
-TDataLink& TwwDBGrid::DataLink() { return *link_; }
-const TDataLink& TwwDBGrid::DataLink() const { return *link_; }
-TDataSet* TwwDBGrid::DataSet() const { return link_->DataSet(); }
+TDataSource* TwwDBGrid::DataSource() const {
+    return link_->DataSource();
+}
+void TwwDBGrid::SetDataSource(TDataSource* source) {
+    link_->SetDataSource(source);
+}
+TDataLink& TwwDBGrid::DataLink() {
+    return *link_;
+}
+const TDataLink& TwwDBGrid::DataLink() const {
+    return *link_;
+}
+TDataSet* TwwDBGrid::DataSet() const {
+    return link_->DataSet();
+}
 
 void TwwDBGrid::SetOptions(TwwDBGridOptions options) {
     const bool layout = options.Contains(dgIndicator) != options_.Contains(dgIndicator) ||
                         options.Contains(dgTitles) != options_.Contains(dgTitles);
     options_ = options;
     TGridOptions grid{goFixedVertLine, goFixedHorzLine};
-    if (options.Contains(dgColLines)) grid.Include(goVertLine);
-    if (options.Contains(dgRowLines)) grid.Include(goHorzLine);
-    if (options.Contains(dgColumnResize)) grid += TGridOptions{goColSizing, goColMoving};
-    if (options.Contains(dgEditing)) grid.Include(goEditing);
-    if (options.Contains(dgAlwaysShowEditor)) grid.Include(goAlwaysShowEditor);
-    if (options.Contains(dgTabs)) grid.Include(goTabs);
-    if (options.Contains(dgRowSelect)) grid += TGridOptions{goRowSelect, goDrawFocusSelected};
-    if (options.Contains(dgAlwaysShowSelection)) grid.Include(goDrawFocusSelected);
+    if (options.Contains(dgColLines))
+        grid.Include(goVertLine);
+    if (options.Contains(dgRowLines))
+        grid.Include(goHorzLine);
+    if (options.Contains(dgColumnResize))
+        grid += TGridOptions{goColSizing, goColMoving};
+    if (options.Contains(dgEditing))
+        grid.Include(goEditing);
+    if (options.Contains(dgAlwaysShowEditor))
+        grid.Include(goAlwaysShowEditor);
+    if (options.Contains(dgTabs))
+        grid.Include(goTabs);
+    if (options.Contains(dgRowSelect))
+        grid += TGridOptions{goRowSelect, goDrawFocusSelected};
+    if (options.Contains(dgAlwaysShowSelection))
+        grid.Include(goDrawFocusSelected);
     TCustomGrid::SetOptions(grid);
     if (layout)
         LayoutChanged();
@@ -172,8 +204,8 @@ void TwwDBGrid::BuildColumns() {
             if (parts.size() > 1)
                 column.DisplayWidth = std::max(0, StrToIntDef(Trim(parts[1]), 10));
             column.Title = parts.size() > 2 ? parts[2]
-                           : column.Field ? column.Field->DisplayLabel()
-                                          : column.FieldName;
+                           : column.Field   ? column.Field->DisplayLabel()
+                                            : column.FieldName;
             columns_.push_back(std::move(column));
         }
     } else if (dataSet) {
@@ -181,7 +213,8 @@ void TwwDBGrid::BuildColumns() {
             TField* field = dataSet->Fields()[i];
             if (!field->Visible())
                 continue;
-            columns_.push_back({field->FieldName(), field->DisplayWidth(), field->DisplayLabel(), field});
+            columns_.push_back(
+                {field->FieldName(), field->DisplayWidth(), field->DisplayLabel(), field});
         }
     }
 }
@@ -198,8 +231,8 @@ void TwwDBGrid::LayoutChanged() {
         SetColWidths(0, IndicatorWidth);
     for (int i = 0; i < ColumnCount(); ++i)
         SetColWidths(offset + i, Columns(i).DisplayWidth * charWidth + 4);
-    TCustomGrid::SetFixedCols(std::min(offset + std::min(fixedDataCols_, ColumnCount()),
-                                       ColCount() - 1));
+    TCustomGrid::SetFixedCols(
+        std::min(offset + std::min(fixedDataCols_, ColumnCount()), ColCount() - 1));
     UpdateRowCount();
     Invalidate();
 }
@@ -210,7 +243,9 @@ void TwwDBGrid::LinkActive() {
     LayoutChanged();
 }
 
-int TwwDBGrid::DataRowCount() const { return link_->Active() ? link_->RecordCount() : 0; }
+int TwwDBGrid::DataRowCount() const {
+    return link_->Active() ? link_->RecordCount() : 0;
+}
 
 void TwwDBGrid::UpdateRowCount() {
     const int titles = TitleOffset();
@@ -275,7 +310,9 @@ void TwwDBGrid::SetSelectedIndex(int index) {
         FocusCell(index + IndicatorOffset(), Row(), true);
 }
 
-TField* TwwDBGrid::SelectedField() const { return FieldOfCol(Col()); }
+TField* TwwDBGrid::SelectedField() const {
+    return FieldOfCol(Col());
+}
 
 void TwwDBGrid::SetSelectedField(TField* field) {
     for (int i = 0; i < ColumnCount(); ++i)
@@ -303,7 +340,9 @@ void TwwDBGrid::ColumnMoved(int from, int to) {
     TCustomGrid::ColumnMoved(from, to);
 }
 
-void TwwDBGrid::ColWidthsChanged() { TCustomGrid::ColWidthsChanged(); }
+void TwwDBGrid::ColWidthsChanged() {
+    TCustomGrid::ColWidthsChanged();
+}
 
 void TwwDBGrid::BoundsChanged(int oldWidth, int oldHeight) {
     TCustomGrid::BoundsChanged(oldWidth, oldHeight);
@@ -381,21 +420,34 @@ void TwwDBGrid::MoveByKey(Word key, TShiftState shift) {
     HideCustomEditor(true);
     CommitEditorText();
     switch (key) {
-    case VK_UP: dataSet->Prior(); break;
+    case VK_UP:
+        dataSet->Prior();
+        break;
     case VK_DOWN:
         if (dataSet->MoveBy(1) == 0 && dataSet->Eof() && keyOptions_.Contains(dgAllowInsert) &&
             options_.Contains(dgEditing) && CanModifyField(SelectedField()))
             EditOrAppend(true);
         break;
-    case VK_PRIOR: dataSet->MoveBy(-VisibleRowCount()); break;
-    case VK_NEXT: dataSet->MoveBy(VisibleRowCount()); break;
-    case VK_HOME: dataSet->First(); break;
-    case VK_END: dataSet->Last(); break;
-    default: break;
+    case VK_PRIOR:
+        dataSet->MoveBy(-VisibleRowCount());
+        break;
+    case VK_NEXT:
+        dataSet->MoveBy(VisibleRowCount());
+        break;
+    case VK_HOME:
+        dataSet->First();
+        break;
+    case VK_END:
+        dataSet->Last();
+        break;
+    default:
+        break;
     }
 }
 
-void TwwDBGrid::MoveToColumn(int col, bool) { FocusCell(col, Row(), true); }
+void TwwDBGrid::MoveToColumn(int col, bool) {
+    FocusCell(col, Row(), true);
+}
 
 void TwwDBGrid::Advance(bool forward) {
     const int first = TCustomGrid::FixedCols();
@@ -458,7 +510,8 @@ void TwwDBGrid::GridKeyDown(Word& key, TShiftState shift) {
         return;
     }
     if (key == VK_ESCAPE && dataSet && !EditorMode() && !activeCustom_ &&
-        (dataSet->State() == TDataSetState::dsEdit || dataSet->State() == TDataSetState::dsInsert)) {
+        (dataSet->State() == TDataSetState::dsEdit ||
+         dataSet->State() == TDataSetState::dsInsert)) {
         dataSet->Cancel();
         key = 0;
         return;
@@ -688,7 +741,9 @@ bool TwwDBGrid::CanEditShow() const {
     return !(FieldControlType(*field, type) && IsCheckBox(type));
 }
 
-bool TwwDBGrid::CanEditModify() const { return CanModifyField(SelectedField()); }
+bool TwwDBGrid::CanEditModify() const {
+    return CanModifyField(SelectedField());
+}
 
 String TwwDBGrid::GetEditText(int col, int) {
     TField* field = FieldOfCol(col);
@@ -812,8 +867,8 @@ void TwwDBGrid::PrepareCanvas(int col, int row, TGridDrawState state) {
     if (col < IndicatorOffset() || !dataRow)
         return;
     // Multi-selected records show the highlight even where the base grid would not.
-    const bool highlight = DrawsHighlighted(state) ||
-                           (options_.Contains(dgMultiSelect) && state.Contains(gdSelected));
+    const bool highlight =
+        DrawsHighlighted(state) || (options_.Contains(dgMultiSelect) && state.Contains(gdSelected));
     if (highlight) {
         canvas.Brush().SetColor(clHighlight);
         canvas.Font().SetColor(clHighlightText);
@@ -821,8 +876,8 @@ void TwwDBGrid::PrepareCanvas(int col, int row, TGridDrawState state) {
     DoCalcCellColors(FieldOfCol(col), state, highlight, &canvas.Font(), &canvas.Brush());
 }
 
-void TwwDBGrid::DoCalcCellColors(TField* field, TGridDrawState state, bool highlight,
-                                 TFont* font, TBrush* brush) {
+void TwwDBGrid::DoCalcCellColors(TField* field, TGridDrawState state, bool highlight, TFont* font,
+                                 TBrush* brush) {
     OnCalcCellColors(this, field, state, highlight, font, brush);
 }
 
@@ -839,9 +894,11 @@ void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState sta
         if (DefaultDrawing()) {
             canvas.FillRect(rect);
             TRect text = rect.Inflate(-2, 0);
-            const unsigned align = alignment == taCenter ? DT_CENTER
-                                   : alignment == taRightJustify ? DT_RIGHT : DT_LEFT;
-            const unsigned lines = options_.Contains(dgWordWrap) ? DT_WORDBREAK : DT_VCENTER | DT_SINGLELINE;
+            const unsigned align = alignment == taCenter         ? DT_CENTER
+                                   : alignment == taRightJustify ? DT_RIGHT
+                                                                 : DT_LEFT;
+            const unsigned lines =
+                options_.Contains(dgWordWrap) ? DT_WORDBREAK : DT_VCENTER | DT_SINGLELINE;
             canvas.DrawText(column.Title, text, align | lines | DT_NOPREFIX);
         }
         return;

@@ -47,16 +47,24 @@ struct TwwColumn {
 
 using TCalcCellColorsEvent = TEvent<void(TObject* Sender, TField* Field, TGridDrawState State,
                                          bool Highlight, TFont* AFont, TBrush* ABrush)>;
-using TCalcTitleAttributesEvent = TEvent<void(TObject* Sender, const String& FieldName,
-                                              TFont* AFont, TBrush* ABrush,
-                                              TAlignment& FTitleAlignment)>;
+using TCalcTitleAttributesEvent =
+    TEvent<void(TObject* Sender, const String& FieldName, TFont* AFont, TBrush* ABrush,
+                TAlignment& FTitleAlignment)>;
 using TTitleButtonClickEvent = TEvent<void(TObject* Sender, const String& AFieldName)>;
 using TDrawDataCellEvent =
     TEvent<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
-template <> struct TEventTypeName<void(TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*)> { static constexpr const char* Value = "TCalcCellColorsEvent"; };
-template <> struct TEventTypeName<void(TObject*, const String&, TFont*, TBrush*, TAlignment&)> { static constexpr const char* Value = "TCalcTitleAttributesEvent"; };
-template <> struct TEventTypeName<void(TObject*, const String&)> { static constexpr const char* Value = "TTitleButtonClickEvent"; };
-template <> struct TEventTypeName<void(TObject*, const TRect&, TField*, TGridDrawState)> { static constexpr const char* Value = "TDrawDataCellEvent"; };
+template <> struct TEventTypeName<void(TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*)> {
+    static constexpr const char* Value = "TCalcCellColorsEvent";
+};
+template <> struct TEventTypeName<void(TObject*, const String&, TFont*, TBrush*, TAlignment&)> {
+    static constexpr const char* Value = "TCalcTitleAttributesEvent";
+};
+template <> struct TEventTypeName<void(TObject*, const String&)> {
+    static constexpr const char* Value = "TTitleButtonClickEvent";
+};
+template <> struct TEventTypeName<void(TObject*, const TRect&, TField*, TGridDrawState)> {
+    static constexpr const char* Value = "TDrawDataCellEvent";
+};
 
 class TwwDBGrid : public TCustomGrid {
     KOVI_CLASS(TwwDBGrid, TCustomGrid)
@@ -82,7 +90,10 @@ public:
     int FixedCols() const { return fixedDataCols_; }
     void SetFixedCols(int count);
     TColor TitleColor() const { return titleColor_; }
-    void SetTitleColor(TColor color) { titleColor_ = color; Invalidate(); }
+    void SetTitleColor(TColor color) {
+        titleColor_ = color;
+        Invalidate();
+    }
     int FooterHeight() const { return footerHeight_; }
     void SetFooterHeight(int height);
     bool TitleButtons() const { return titleButtons_; }
@@ -137,8 +148,8 @@ protected:
     friend class TGridLink;
 
     // --- Hooks of derived grids. ---
-    virtual void DoCalcCellColors(TField* field, TGridDrawState state, bool highlight,
-                                  TFont* font, TBrush* brush);
+    virtual void DoCalcCellColors(TField* field, TGridDrawState state, bool highlight, TFont* font,
+                                  TBrush* brush);
     virtual void DrawDataCell(const TRect& rect, TField* field, TGridDrawState state);
     virtual void DrawCheckBox(const TRect& rect, bool checked);
     void Paint() override;

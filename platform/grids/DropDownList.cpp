@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
-
 #include <algorithm>
 
 namespace platform {
@@ -53,7 +52,8 @@ void TDropDownList::DropDown(const TRect& anchor, const String& text) {
     int top = anchor.Bottom;
     if (top + height > screen.Bottom)
         top = anchor.Top - height;
-    const int left = std::clamp(anchor.Left, screen.Left, std::max(screen.Left, screen.Right - width));
+    const int left =
+        std::clamp(anchor.Left, screen.Left, std::max(screen.Left, screen.Right - width));
     SetBounds(left, top, width, height);
     const int found = Items()->IndexOf(text);
     SetItemIndex(found >= 0 && Items()->Get(found) == text ? found : (count > 0 ? 0 : -1));
@@ -88,12 +88,24 @@ bool TDropDownList::HandleListKey(Word key, TShiftState shift) {
     case VK_ESCAPE:
         CloseUp(false);
         return true;
-    case VK_UP: index = std::max(0, index - 1); break;
-    case VK_DOWN: index = std::min(last, index + 1); break;
-    case VK_PRIOR: index = std::max(0, index - page); break;
-    case VK_NEXT: index = std::min(last, index + page); break;
-    case VK_HOME: index = 0; break;
-    case VK_END: index = last; break;
+    case VK_UP:
+        index = std::max(0, index - 1);
+        break;
+    case VK_DOWN:
+        index = std::min(last, index + 1);
+        break;
+    case VK_PRIOR:
+        index = std::max(0, index - page);
+        break;
+    case VK_NEXT:
+        index = std::min(last, index + page);
+        break;
+    case VK_HOME:
+        index = 0;
+        break;
+    case VK_END:
+        index = last;
+        break;
     default:
         return false;
     }

@@ -8,7 +8,9 @@
 namespace platform {
 
 using TCloseUpEvent = TEvent<void(TObject* Sender, bool Accept)>;
-template <> struct TEventTypeName<void(TObject*, bool)> { static constexpr const char* Value = "TCloseUpEvent"; };
+template <> struct TEventTypeName<void(TObject*, bool)> {
+    static constexpr const char* Value = "TCloseUpEvent";
+};
 
 class TDropDownList : public TCustomListBox {
     KOVI_CLASS(TDropDownList, TCustomListBox)

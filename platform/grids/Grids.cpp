@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
@@ -104,8 +103,14 @@ namespace {
 
 bool IsNavigationKey(Word key) {
     switch (key) {
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT:
-    case VK_HOME: case VK_END:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
         return true;
     default:
         return false;
@@ -154,13 +159,20 @@ void TInplaceEdit::Load(const String& text) {
 
 bool TInplaceEdit::IsGridKey(Word key, TShiftState shift) const {
     switch (key) {
-    case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_ESCAPE: case VK_RETURN:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_ESCAPE:
+    case VK_RETURN:
         return true;
     case VK_TAB:
         return !shift.Contains(ssAlt);
-    case VK_LEFT: case VK_HOME:
+    case VK_LEFT:
+    case VK_HOME:
         return SelStart() == 0 && SelLength() == 0;
-    case VK_RIGHT: case VK_END:
+    case VK_RIGHT:
+    case VK_END:
         return SelStart() >= static_cast<int>(Text().size()) && SelLength() == 0;
     case VK_INSERT:
         return shift.Empty();
@@ -189,8 +201,7 @@ void TInplaceEdit::KeyPress(char& key) {
     if (grid_) {
         grid_->KeyPress(key);
         const bool typed = static_cast<unsigned char>(key) >= 0x20 || key == '\b';
-        if (typed && (!grid_->CanEditModify() ||
-                      (key != '\b' && !grid_->CanEditAcceptKey(key))))
+        if (typed && (!grid_->CanEditModify() || (key != '\b' && !grid_->CanEditAcceptKey(key))))
             key = 0;
         if (key == '\r' || key == '\x1b' || key == '\t')
             key = 0;
@@ -219,12 +230,17 @@ void TCustomGrid::DescribeClass(TClassBuilder<TCustomGrid>& c) {
     c.Property("RowCount", &TCustomGrid::RowCount, &TCustomGrid::SetRowCount).Default(5);
     c.Property("FixedCols", &TCustomGrid::FixedCols, &TCustomGrid::SetFixedCols).Default(1);
     c.Property("FixedRows", &TCustomGrid::FixedRows, &TCustomGrid::SetFixedRows).Default(1);
-    c.Property("DefaultColWidth", &TCustomGrid::DefaultColWidth, &TCustomGrid::SetDefaultColWidth).Default(64);
-    c.Property("DefaultRowHeight", &TCustomGrid::DefaultRowHeight, &TCustomGrid::SetDefaultRowHeight).Default(24);
-    c.Property("GridLineWidth", &TCustomGrid::GridLineWidth, &TCustomGrid::SetGridLineWidth).Default(1);
+    c.Property("DefaultColWidth", &TCustomGrid::DefaultColWidth, &TCustomGrid::SetDefaultColWidth)
+        .Default(64);
+    c.Property("DefaultRowHeight", &TCustomGrid::DefaultRowHeight,
+               &TCustomGrid::SetDefaultRowHeight)
+        .Default(24);
+    c.Property("GridLineWidth", &TCustomGrid::GridLineWidth, &TCustomGrid::SetGridLineWidth)
+        .Default(1);
     c.Property("FixedColor", &TCustomGrid::FixedColor, &TCustomGrid::SetFixedColor);
     c.Property("ScrollBars", &TCustomGrid::ScrollBars, &TCustomGrid::SetScrollBars);
-    c.Property("DefaultDrawing", &TCustomGrid::DefaultDrawing, &TCustomGrid::SetDefaultDrawing).Default(true);
+    c.Property("DefaultDrawing", &TCustomGrid::DefaultDrawing, &TCustomGrid::SetDefaultDrawing)
+        .Default(true);
     c.Property("Options", &TCustomGrid::Options, &TCustomGrid::SetOptions);
     c.Property("OnDrawCell", &TCustomGrid::OnDrawCell);
     c.Property("OnSelectCell", &TCustomGrid::OnSelectCell);
@@ -261,7 +277,8 @@ QWidget* TCustomGrid::CreateWidget() {
             SetLeftCol(value + fixedCols_);
     });
     QObject::connect(vScroll_, &QScrollBar::valueChanged, widget, [this](int value) {
-        if (!updatingScrollBars_ && (options_.Contains(goThumbTracking) || !vScroll_->isSliderDown()))
+        if (!updatingScrollBars_ &&
+            (options_.Contains(goThumbTracking) || !vScroll_->isSliderDown()))
             VerticalScrolled(value);
     });
     QObject::connect(vScroll_, &QScrollBar::sliderReleased, widget, [this] {
@@ -274,7 +291,8 @@ QWidget* TCustomGrid::CreateWidget() {
 
 TCustomGrid::TAxis TCustomGrid::Axis(bool columns) const {
     if (columns)
-        return {colWidths_, fixedCols_, leftCol_, options_.Contains(goVertLine) ? gridLineWidth_ : 0};
+        return {colWidths_, fixedCols_, leftCol_,
+                options_.Contains(goVertLine) ? gridLineWidth_ : 0};
     return {rowHeights_, fixedRows_, topRow_, options_.Contains(goHorzLine) ? gridLineWidth_ : 0};
 }
 
@@ -371,8 +389,12 @@ void TCustomGrid::SetLineCount(bool columns, int count) {
     Invalidate();
 }
 
-void TCustomGrid::SetColCount(int count) { SetLineCount(true, count); }
-void TCustomGrid::SetRowCount(int count) { SetLineCount(false, count); }
+void TCustomGrid::SetColCount(int count) {
+    SetLineCount(true, count);
+}
+void TCustomGrid::SetRowCount(int count) {
+    SetLineCount(false, count);
+}
 
 void TCustomGrid::SetFixedLines(bool columns, int count) {
     const int lines = columns ? ColCount() : RowCount();
@@ -390,8 +412,12 @@ void TCustomGrid::SetFixedLines(bool columns, int count) {
     Invalidate();
 }
 
-void TCustomGrid::SetFixedCols(int count) { SetFixedLines(true, count); }
-void TCustomGrid::SetFixedRows(int count) { SetFixedLines(false, count); }
+void TCustomGrid::SetFixedCols(int count) {
+    SetFixedLines(true, count);
+}
+void TCustomGrid::SetFixedRows(int count) {
+    SetFixedLines(false, count);
+}
 
 void TCustomGrid::SetColWidths(int col, int width) {
     int& w = colWidths_.at(static_cast<size_t>(col));
@@ -442,7 +468,9 @@ void TCustomGrid::SetGridLineWidth(int width) {
     Invalidate();
 }
 
-void TCustomGrid::SetTabStops(int col, bool stop) { tabStops_.at(static_cast<size_t>(col)) = stop; }
+void TCustomGrid::SetTabStops(int col, bool stop) {
+    tabStops_.at(static_cast<size_t>(col)) = stop;
+}
 
 void TCustomGrid::SetFixedColor(TColor color) {
     fixedColor_ = color;
@@ -531,7 +559,8 @@ void TCustomGrid::TopLeftChanged() {
     OnTopLeftChanged(this);
 }
 
-void TCustomGrid::SizeChanged(int, int) {}
+void TCustomGrid::SizeChanged(int, int) {
+}
 
 void TCustomGrid::ScrollIntoView(int col, int row) {
     if (col >= fixedCols_) {
@@ -576,7 +605,9 @@ void TCustomGrid::SetSelection(const TGridRect& selection) {
     Invalidate();
 }
 
-bool TCustomGrid::IsCellSelected(int col, int row) const { return Selection().Contains(col, row); }
+bool TCustomGrid::IsCellSelected(int col, int row) const {
+    return Selection().Contains(col, row);
+}
 
 TGridCoord TCustomGrid::MouseCoord(int x, int y) const {
     const TRect client = ClientRect();
@@ -604,9 +635,15 @@ TRect TCustomGrid::CellRect(int col, int row) const {
     return Bounds(x, y, ColWidths(col), RowHeights(row));
 }
 
-void TCustomGrid::InvalidateCell(int, int) { Invalidate(); }
-void TCustomGrid::InvalidateRow(int) { Invalidate(); }
-void TCustomGrid::InvalidateCol(int) { Invalidate(); }
+void TCustomGrid::InvalidateCell(int, int) {
+    Invalidate();
+}
+void TCustomGrid::InvalidateRow(int) {
+    Invalidate();
+}
+void TCustomGrid::InvalidateCol(int) {
+    Invalidate();
+}
 
 // --- Lines ------------------------------------------------------------------------------------
 
@@ -689,13 +726,16 @@ void TCustomGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState s
 
 void TCustomGrid::DrawGridLines(const TRect& r, bool fixed, int, int) {
     TCanvas& canvas = Canvas();
-    const bool vert = options_.Contains(fixed ? goFixedVertLine : goVertLine) && options_.Contains(goVertLine);
-    const bool horz = options_.Contains(fixed ? goFixedHorzLine : goHorzLine) && options_.Contains(goHorzLine);
+    const bool vert =
+        options_.Contains(fixed ? goFixedVertLine : goVertLine) && options_.Contains(goVertLine);
+    const bool horz =
+        options_.Contains(fixed ? goFixedHorzLine : goHorzLine) && options_.Contains(goHorzLine);
     if (gridLineWidth_ <= 0)
         return;
     canvas.Brush().SetColor(fixed ? clBlack : clSilver);
     if (vert)
-        canvas.FillRect(Rect(r.Right, r.Top, r.Right + gridLineWidth_, r.Bottom + (horz ? gridLineWidth_ : 0)));
+        canvas.FillRect(
+            Rect(r.Right, r.Top, r.Right + gridLineWidth_, r.Bottom + (horz ? gridLineWidth_ : 0)));
     if (horz)
         canvas.FillRect(Rect(r.Left, r.Bottom, r.Right, r.Bottom + gridLineWidth_));
 }
@@ -804,10 +844,18 @@ void TCustomGrid::MoveByKey(Word key, TShiftState shift) {
     const bool ctrl = shift.Contains(ssCtrl);
     TGridCoord to = current_;
     switch (key) {
-    case VK_UP: --to.Y; break;
-    case VK_DOWN: ++to.Y; break;
-    case VK_LEFT: --to.X; break;
-    case VK_RIGHT: ++to.X; break;
+    case VK_UP:
+        --to.Y;
+        break;
+    case VK_DOWN:
+        ++to.Y;
+        break;
+    case VK_LEFT:
+        --to.X;
+        break;
+    case VK_RIGHT:
+        ++to.X;
+        break;
     case VK_PRIOR:
         to.Y -= VisibleRowCount();
         SetTopRow(topRow_ - VisibleRowCount());
@@ -961,7 +1009,8 @@ void TCustomGrid::MouseDownOnCells(TMouseButton button, TShiftState shift, int x
         const bool inFixedRow = cell.Y >= 0 && cell.Y < fixedRows_;
         const bool inFixedCol = cell.X >= 0 && cell.X < fixedCols_;
         state_ = TGridState::Normal;
-        if (inFixedRow && options_.Contains(goColSizing) && (sizingIndex_ = SizingLine(true, x)) >= 0) {
+        if (inFixedRow && options_.Contains(goColSizing) &&
+            (sizingIndex_ = SizingLine(true, x)) >= 0) {
             state_ = TGridState::ColSizing;
             sizingOrigin_ = x - ColWidths(sizingIndex_);
         } else if (inFixedCol && options_.Contains(goRowSizing) &&
@@ -979,7 +1028,8 @@ void TCustomGrid::MouseDownOnCells(TMouseButton button, TShiftState shift, int x
             const bool extend = shift.Contains(ssShift) && options_.Contains(goRangeSelect);
             FocusCell(cell.X, cell.Y, !extend);
             if (current_ == cell) {
-                state_ = options_.Contains(goRangeSelect) ? TGridState::Selecting : TGridState::Normal;
+                state_ =
+                    options_.Contains(goRangeSelect) ? TGridState::Selecting : TGridState::Normal;
                 if (again && options_.Contains(goEditing) && !shift.Contains(ssDouble))
                     ShowEditor();
             }
@@ -1020,11 +1070,15 @@ void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
     TCustomControl::MouseUp(button, shift, x, y);
 }
 
-void TCustomGrid::MouseWheel(int steps) { SetTopRow(topRow_ - steps * 3); }
+void TCustomGrid::MouseWheel(int steps) {
+    SetTopRow(topRow_ - steps * 3);
+}
 
 // --- The editor -------------------------------------------------------------------------------
 
-TInplaceEdit* TCustomGrid::CreateEditor() { return NewComponent<TInplaceEdit>(this); }
+TInplaceEdit* TCustomGrid::CreateEditor() {
+    return NewComponent<TInplaceEdit>(this);
+}
 
 bool TCustomGrid::CanEditShow() const {
     return options_.Contains(goEditing) && !options_.Contains(goRowSelect) &&

@@ -57,11 +57,21 @@ using TSelectCellEvent = TEvent<void(TObject* Sender, int ACol, int ARow, bool& 
 using TMovedEvent = TEvent<void(TObject* Sender, int FromIndex, int ToIndex)>;
 using TGetEditEvent = TEvent<void(TObject* Sender, int ACol, int ARow, String& Value)>;
 using TSetEditEvent = TEvent<void(TObject* Sender, int ACol, int ARow, const String& Value)>;
-template <> struct TEventTypeName<void(TObject*, int, int, TRect, TGridDrawState)> { static constexpr const char* Value = "TDrawCellEvent"; };
-template <> struct TEventTypeName<void(TObject*, int, int, bool&)> { static constexpr const char* Value = "TSelectCellEvent"; };
-template <> struct TEventTypeName<void(TObject*, int, int)> { static constexpr const char* Value = "TMovedEvent"; };
-template <> struct TEventTypeName<void(TObject*, int, int, String&)> { static constexpr const char* Value = "TGetEditEvent"; };
-template <> struct TEventTypeName<void(TObject*, int, int, const String&)> { static constexpr const char* Value = "TSetEditEvent"; };
+template <> struct TEventTypeName<void(TObject*, int, int, TRect, TGridDrawState)> {
+    static constexpr const char* Value = "TDrawCellEvent";
+};
+template <> struct TEventTypeName<void(TObject*, int, int, bool&)> {
+    static constexpr const char* Value = "TSelectCellEvent";
+};
+template <> struct TEventTypeName<void(TObject*, int, int)> {
+    static constexpr const char* Value = "TMovedEvent";
+};
+template <> struct TEventTypeName<void(TObject*, int, int, String&)> {
+    static constexpr const char* Value = "TGetEditEvent";
+};
+template <> struct TEventTypeName<void(TObject*, int, int, const String&)> {
+    static constexpr const char* Value = "TSetEditEvent";
+};
 
 // The grid's in-place editor: an edit laid over the current cell, with the cell's edit mask.
 // Navigation keys go to the grid; characters pass the grid's OnKeyPress first, so a handler can
@@ -80,7 +90,10 @@ public:
     // Loads a text for a new cell.
     void Load(const String& text);
     // Puts the loaded text back.
-    void Reset() { SetText(loadedText_); SelectAll(); }
+    void Reset() {
+        SetText(loadedText_);
+        SelectAll();
+    }
 
 protected:
     friend class TCustomGrid;
@@ -130,7 +143,10 @@ public:
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle style);
     bool DefaultDrawing() const { return defaultDrawing_; }
-    void SetDefaultDrawing(bool v) { defaultDrawing_ = v; Invalidate(); }
+    void SetDefaultDrawing(bool v) {
+        defaultDrawing_ = v;
+        Invalidate();
+    }
     TGridOptions Options() const { return options_; }
     void SetOptions(TGridOptions options);
 
@@ -296,8 +312,7 @@ private:
     TColor fixedColor_ = clBtnFace;
     TScrollStyle scrollBars_ = ssBoth;
     bool defaultDrawing_ = true;
-    TGridOptions options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine,
-                          goRangeSelect};
+    TGridOptions options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
     int leftCol_ = 1;
     int topRow_ = 1;
     TGridCoord current_{1, 1};

@@ -39,7 +39,8 @@ private:
 
 KOVI_REGISTER_CLASS(TStringGrid);
 
-TStringGrid::TStringGrid(TComponent* owner) : TCustomGrid(owner) {}
+TStringGrid::TStringGrid(TComponent* owner) : TCustomGrid(owner) {
+}
 
 TStringGrid::~TStringGrid() = default;
 
@@ -85,7 +86,9 @@ TObject* TStringGrid::Objects(int col, int row) const {
     return cell ? cell->Object : nullptr;
 }
 
-void TStringGrid::SetObjects(int col, int row, TObject* object) { CellAt(col, row).Object = object; }
+void TStringGrid::SetObjects(int col, int row, TObject* object) {
+    CellAt(col, row).Object = object;
+}
 
 void TStringGrid::InvalidateTextCell(int col, int row) {
     InvalidateCell(col, row);

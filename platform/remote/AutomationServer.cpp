@@ -100,9 +100,12 @@ public:
         try {
             WireReader in(request);
             switch (static_cast<RemoteMessage>(in.Get<Byte>())) {
-            case RemoteMessage::Open: return Open(in);
-            case RemoteMessage::Call: return Call(in);
-            default: throw EFrameError("Malformed frame: unknown message type");
+            case RemoteMessage::Open:
+                return Open(in);
+            case RemoteMessage::Call:
+                return Call(in);
+            default:
+                throw EFrameError("Malformed frame: unknown message type");
             }
         } catch (const EOleError& error) {
             return FailureReply(error.ClassName(), error.Message, error.ErrorCode);
@@ -214,6 +217,7 @@ std::unique_ptr<IFrameSession> MakeAutomationSession(RootObjectFactory roots) {
 }
 
 TAutomationServer::TAutomationServer(RootObjectFactory roots)
-    : frames_([roots = std::move(roots)] { return MakeAutomationSession(roots); }) {}
+    : frames_([roots = std::move(roots)] { return MakeAutomationSession(roots); }) {
+}
 
 } // namespace platform

@@ -35,9 +35,12 @@ Readiness WaitForDataOrStop(int fd, int wakeFd) {
 
 } // namespace
 
-FrameServer::FrameServer(FrameSessionFactory sessions) : sessions_(std::move(sessions)) {}
+FrameServer::FrameServer(FrameSessionFactory sessions) : sessions_(std::move(sessions)) {
+}
 
-FrameServer::~FrameServer() { Stop(); }
+FrameServer::~FrameServer() {
+    Stop();
+}
 
 void FrameServer::Start(const FrameServerSettings& settings) {
     if (Running())

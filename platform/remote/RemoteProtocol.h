@@ -28,7 +28,9 @@ enum class RemoteMessage : Byte {
     Failure = 0x82,
 };
 
-inline Byte EncodeInvokeKind(InvokeKind kind) { return static_cast<Byte>(kind); }
+inline Byte EncodeInvokeKind(InvokeKind kind) {
+    return static_cast<Byte>(kind);
+}
 
 inline InvokeKind DecodeInvokeKind(Byte code) {
     if (code > static_cast<Byte>(InvokeKind::PropertyPut))

@@ -16,7 +16,9 @@ namespace platform {
 
 namespace {
 
-String SystemMessage(int error) { return std::strerror(error); }
+String SystemMessage(int error) {
+    return std::strerror(error);
+}
 
 [[noreturn]] void RaiseSocketError(const String& what, int error) {
     throw ESocketError(what + ": " + SystemMessage(error));
@@ -71,7 +73,9 @@ std::unique_ptr<addrinfo, AddressListDeleter> Resolve(const String& host, int po
     return std::unique_ptr<addrinfo, AddressListDeleter>(list);
 }
 
-String Endpoint(const String& host, int port) { return host + ":" + std::to_string(port); }
+String Endpoint(const String& host, int port) {
+    return host + ":" + std::to_string(port);
+}
 
 } // namespace
 
@@ -198,7 +202,8 @@ TcpListener TcpListener::Listen(const String& address, int port, int backlog) {
     const auto addresses = Resolve(address, port, AI_PASSIVE | AI_NUMERICHOST);
     const addrinfo* first = addresses.get();
     TcpListener listener;
-    listener.socket_ = SocketHandle(::socket(first->ai_family, first->ai_socktype | SOCK_CLOEXEC, 0));
+    listener.socket_ =
+        SocketHandle(::socket(first->ai_family, first->ai_socktype | SOCK_CLOEXEC, 0));
     if (!listener.socket_.IsOpen())
         RaiseSocketError("Cannot create listening socket", errno);
     const int on = 1;

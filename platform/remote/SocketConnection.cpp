@@ -9,15 +9,17 @@ KOVI_REGISTER_CLASS(TCustomObjectBroker);
 KOVI_REGISTER_CLASS(TSimpleObjectBroker);
 KOVI_REGISTER_CLASS(TSocketConnection);
 
-TSocketConnection::TSocketConnection(TComponent* owner) : TCustomRemoteServer(owner) {}
+TSocketConnection::TSocketConnection(TComponent* owner) : TCustomRemoteServer(owner) {
+}
 
 // No disconnect events while the object is half destroyed.
-TSocketConnection::~TSocketConnection() { DoDisconnect(); }
+TSocketConnection::~TSocketConnection() {
+    DoDisconnect();
+}
 
 void TSocketConnection::DescribeClass(TClassBuilder<TSocketConnection>& c) {
     c.Property("Address", &TSocketConnection::Address, &TSocketConnection::SetAddress);
-    c.Property("Port", &TSocketConnection::Port, &TSocketConnection::SetPort)
-        .Default(DefaultPort);
+    c.Property("Port", &TSocketConnection::Port, &TSocketConnection::SetPort).Default(DefaultPort);
     c.Property("ServerName", &TSocketConnection::ServerName, &TSocketConnection::SetServerName);
     c.Property("ServerGUID", &TSocketConnection::ServerGUID, &TSocketConnection::SetServerGUID);
     c.Property("SupportCallbacks", &TSocketConnection::SupportCallbacks,

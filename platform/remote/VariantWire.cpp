@@ -75,7 +75,8 @@ void WriteArray(WireWriter& out, const Variant& array, IObjectMarshaller& object
 }
 
 template <typename T> Variant CheckedInteger(Int64 value) {
-    if (value < std::numeric_limits<T>::min() || value > static_cast<Int64>(std::numeric_limits<T>::max()))
+    if (value < std::numeric_limits<T>::min() ||
+        value > static_cast<Int64>(std::numeric_limits<T>::max()))
         throw EFrameError("Malformed frame: integer " + std::to_string(value) +
                           " is out of range for its kind");
     return Variant(static_cast<T>(value));
@@ -148,23 +149,40 @@ Variant ReadValue(WireReader& in, IObjectMarshaller& objects, int depth) {
     if (type & varArray)
         return ReadArray(in, static_cast<TVarType>(type & ~varArray), objects, depth);
     switch (type) {
-    case varEmpty: return Variant();
-    case varNull: return Variant::Null();
-    case varShortInt: return CheckedInteger<std::int8_t>(in.Get<Int64>());
-    case varByte: return CheckedInteger<std::uint8_t>(in.Get<Int64>());
-    case varSmallint: return CheckedInteger<std::int16_t>(in.Get<Int64>());
-    case varWord: return CheckedInteger<std::uint16_t>(in.Get<Int64>());
-    case varInteger: return CheckedInteger<std::int32_t>(in.Get<Int64>());
-    case varLongWord: return CheckedInteger<std::uint32_t>(in.Get<Int64>());
-    case varInt64: return Variant(in.Get<Int64>());
-    case varSingle: return Variant(static_cast<float>(in.Get<double>()));
-    case varDouble: return Variant(in.Get<double>());
-    case varDate: return Variant::FromDateTime(in.Get<double>());
-    case varCurrency: return Variant(Currency::FromScaled(in.Get<Int64>()));
-    case varBoolean: return Variant(in.Get<Byte>() != 0);
-    case varString: return Variant(in.GetString());
-    case varOleStr: return Variant::FromOleStr(in.GetString());
-    case varError: return Variant::FromError(in.Get<Cardinal>());
+    case varEmpty:
+        return Variant();
+    case varNull:
+        return Variant::Null();
+    case varShortInt:
+        return CheckedInteger<std::int8_t>(in.Get<Int64>());
+    case varByte:
+        return CheckedInteger<std::uint8_t>(in.Get<Int64>());
+    case varSmallint:
+        return CheckedInteger<std::int16_t>(in.Get<Int64>());
+    case varWord:
+        return CheckedInteger<std::uint16_t>(in.Get<Int64>());
+    case varInteger:
+        return CheckedInteger<std::int32_t>(in.Get<Int64>());
+    case varLongWord:
+        return CheckedInteger<std::uint32_t>(in.Get<Int64>());
+    case varInt64:
+        return Variant(in.Get<Int64>());
+    case varSingle:
+        return Variant(static_cast<float>(in.Get<double>()));
+    case varDouble:
+        return Variant(in.Get<double>());
+    case varDate:
+        return Variant::FromDateTime(in.Get<double>());
+    case varCurrency:
+        return Variant(Currency::FromScaled(in.Get<Int64>()));
+    case varBoolean:
+        return Variant(in.Get<Byte>() != 0);
+    case varString:
+        return Variant(in.GetString());
+    case varOleStr:
+        return Variant::FromOleStr(in.GetString());
+    case varError:
+        return Variant::FromError(in.Get<Cardinal>());
     case varDispatch: {
         const std::uint32_t handle = in.Get<std::uint32_t>();
         if (handle == IObjectMarshaller::NilHandle)
@@ -187,22 +205,37 @@ void WriteVariant(WireWriter& out, const Variant& value, IObjectMarshaller& obje
     }
     switch (type) {
     case varEmpty:
-    case varNull: return;
+    case varNull:
+        return;
     case varShortInt:
     case varByte:
     case varSmallint:
     case varWord:
     case varInteger:
     case varLongWord:
-    case varInt64: out.Put(value.AsInt64()); return;
+    case varInt64:
+        out.Put(value.AsInt64());
+        return;
     case varSingle:
-    case varDouble: out.Put(value.AsDouble()); return;
-    case varDate: out.Put(value.AsDateTime()); return;
-    case varCurrency: out.Put(value.AsCurrency().Scaled); return;
-    case varBoolean: out.Put(static_cast<Byte>(value.AsBoolean() ? 1 : 0)); return;
+    case varDouble:
+        out.Put(value.AsDouble());
+        return;
+    case varDate:
+        out.Put(value.AsDateTime());
+        return;
+    case varCurrency:
+        out.Put(value.AsCurrency().Scaled);
+        return;
+    case varBoolean:
+        out.Put(static_cast<Byte>(value.AsBoolean() ? 1 : 0));
+        return;
     case varString:
-    case varOleStr: out.PutString(value.AsString()); return;
-    case varError: out.Put(value.AsError()); return;
+    case varOleStr:
+        out.PutString(value.AsString());
+        return;
+    case varError:
+        out.Put(value.AsError());
+        return;
     case varDispatch: {
         const auto object = value.AsDispatch();
         out.Put(object ? objects.HandleFor(object) : IObjectMarshaller::NilHandle);
@@ -213,6 +246,8 @@ void WriteVariant(WireWriter& out, const Variant& value, IObjectMarshaller& obje
     }
 }
 
-Variant ReadVariant(WireReader& in, IObjectMarshaller& objects) { return ReadValue(in, objects, 0); }
+Variant ReadVariant(WireReader& in, IObjectMarshaller& objects) {
+    return ReadValue(in, objects, 0);
+}
 
 } // namespace platform

@@ -25,9 +25,9 @@ void WireWriter::PutString(const String& text) {
 
 std::span<const Byte> WireReader::Take(std::size_t size) {
     if (size > Remaining())
-        throw EFrameError("Malformed frame: " + std::to_string(size) + " bytes expected at offset " +
-                          std::to_string(position_) + ", " + std::to_string(Remaining()) +
-                          " left");
+        throw EFrameError("Malformed frame: " + std::to_string(size) +
+                          " bytes expected at offset " + std::to_string(position_) + ", " +
+                          std::to_string(Remaining()) + " left");
     const auto taken = data_.subspan(position_, size);
     position_ += size;
     return taken;
@@ -41,7 +41,9 @@ std::size_t WireReader::GetCount(std::size_t minimumItemSize) {
     return count;
 }
 
-std::span<const Byte> WireReader::GetBytes() { return Take(GetCount(1)); }
+std::span<const Byte> WireReader::GetBytes() {
+    return Take(GetCount(1));
+}
 
 String WireReader::GetString() {
     const auto bytes = GetBytes();

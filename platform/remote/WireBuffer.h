@@ -14,7 +14,7 @@ namespace platform {
 class WireWriter {
 public:
     template <typename T>
-        requires std::is_arithmetic_v<T>
+    requires std::is_arithmetic_v<T>
     void Put(T value) {
         // The build targets little-endian machines only, so the bytes go out as they are.
         static_assert(std::endian::native == std::endian::little);
@@ -39,8 +39,7 @@ public:
     explicit WireReader(std::span<const Byte> data) : data_(data) {}
 
     template <typename T>
-        requires std::is_arithmetic_v<T>
-    T Get() {
+    requires std::is_arithmetic_v<T> T Get() {
         T value;
         std::memcpy(&value, Take(sizeof value).data(), sizeof value);
         return value;

@@ -19,7 +19,9 @@ bool SameTextAscii(std::string_view a, std::string_view b) noexcept {
 }
 
 std::string_view TrimBlanks(std::string_view text) noexcept {
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    const auto isBlank = [](char c) {
+        return static_cast<unsigned char>(c) <= ' ';
+    };
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back()))

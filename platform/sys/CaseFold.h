@@ -9,7 +9,9 @@
 
 namespace platform::sys_detail {
 
-constexpr char AsciiLower(char c) noexcept { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+constexpr char AsciiLower(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 String AsciiLowerCase(std::string_view text);
 bool SameTextAscii(std::string_view a, std::string_view b) noexcept;

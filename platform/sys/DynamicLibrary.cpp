@@ -94,7 +94,8 @@ TDynamicLibrary::TDynamicLibrary(const String& fileName) : fileName_(CheckLoadab
 }
 
 TDynamicLibrary::TDynamicLibrary(TDynamicLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), fileName_(std::move(other.fileName_)) {}
+    : handle_(std::exchange(other.handle_, nullptr)), fileName_(std::move(other.fileName_)) {
+}
 
 TDynamicLibrary& TDynamicLibrary::operator=(TDynamicLibrary&& other) noexcept {
     if (this != &other) {

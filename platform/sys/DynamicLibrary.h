@@ -47,8 +47,7 @@ public:
     // The address of an exported symbol; nullptr when there is none.
     void* Symbol(const String& name) const noexcept;
     // The exported function Name as a pointer of type Function; nullptr when there is none.
-    template <typename Function>
-    Function FunctionNamed(const String& name) const noexcept {
+    template <typename Function> Function FunctionNamed(const String& name) const noexcept {
         return reinterpret_cast<Function>(Symbol(name));
     }
 

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-String ErrnoText(int error) { return std::strerror(error); }
+String ErrnoText(int error) {
+    return std::strerror(error);
+}
 
 [[noreturn]] void RaiseInOut(const String& what, const String& fileName, int error) {
     throw EInOutError(what + " \"" + fileName + "\": " + ErrnoText(error));
@@ -153,8 +155,8 @@ bool MatchesMask(const String& name, const String& mask) {
     // Iterative match with one back-tracking point: linear for the masks in use.
     std::size_t n = 0, m = 0, starMask = String::npos, starName = 0;
     while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' ||
-                                sys_detail::AsciiLower(mask[m]) == sys_detail::AsciiLower(name[n]))) {
+        if (m < mask.size() && (mask[m] == '?' || sys_detail::AsciiLower(mask[m]) ==
+                                                      sys_detail::AsciiLower(name[n]))) {
             ++n;
             ++m;
         } else if (m < mask.size() && mask[m] == '*') {
@@ -227,7 +229,8 @@ void WriteFileAtomically(const String& fileName, const AnsiBytes& bytes) {
         RaiseInOut("Cannot write", fileName, error);
     };
     struct stat existing {};
-    if (::stat(fileName.c_str(), &existing) == 0 && ::fchmod(fd.Get(), existing.st_mode & 07777) != 0)
+    if (::stat(fileName.c_str(), &existing) == 0 &&
+        ::fchmod(fd.Get(), existing.st_mode & 07777) != 0)
         fail(errno);
     std::size_t written = 0;
     while (written < bytes.size()) {

@@ -29,8 +29,8 @@ bool CopyFile(const String& existingName, const String& newName, bool failIfExis
 
 // One entry found by FindFiles.
 struct TSearchRec {
-    String Name;        // the file name, without its folder
-    Int64 Size = 0;     // bytes; 0 for folders
+    String Name;    // the file name, without its folder
+    Int64 Size = 0; // bytes; 0 for folders
     bool IsDirectory = false;
 };
 

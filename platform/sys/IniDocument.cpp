@@ -9,7 +9,9 @@ namespace platform::sys_detail {
 
 namespace {
 
-bool IsBlankLine(const String& raw) { return TrimBlanks(raw).empty(); }
+bool IsBlankLine(const String& raw) {
+    return TrimBlanks(raw).empty();
+}
 
 } // namespace
 
@@ -86,7 +88,9 @@ const IniDocument::Section* IniDocument::FindSection(std::string_view section) c
     return const_cast<IniDocument*>(this)->FindSection(section);
 }
 
-bool IniDocument::HasSection(std::string_view section) const { return FindSection(section); }
+bool IniDocument::HasSection(std::string_view section) const {
+    return FindSection(section);
+}
 
 std::vector<String> IniDocument::SectionNames() const {
     std::vector<String> names;
@@ -103,8 +107,9 @@ std::vector<String> IniDocument::EntryNames(std::string_view section) const {
         if (SameTextAscii(part.Name, section))
             for (const auto& line : part.Lines)
                 if (line.IsEntry &&
-                    std::none_of(names.begin(), names.end(),
-                                 [&](const String& known) { return SameTextAscii(known, line.Name); }))
+                    std::none_of(names.begin(), names.end(), [&](const String& known) {
+                        return SameTextAscii(known, line.Name);
+                    }))
                     names.push_back(line.Name);
     return names;
 }
@@ -152,7 +157,8 @@ void IniDocument::Set(std::string_view section, std::string_view name, std::stri
 }
 
 bool IniDocument::EraseSection(std::string_view section) {
-    return 0 != std::erase_if(sections_, [&](const Section& s) { return SameTextAscii(s.Name, section); });
+    return 0 != std::erase_if(sections_,
+                              [&](const Section& s) { return SameTextAscii(s.Name, section); });
 }
 
 bool IniDocument::DeleteEntry(std::string_view section, std::string_view name) {

@@ -57,11 +57,11 @@ public:
 
 private:
     struct Line {
-        String Raw;     // the line's text (UTF-8), without its line ending
-        AnsiBytes Original;     // the bytes it was read with
-        bool Modified = true;   // false while Original still holds the line
-        String Name;    // for entries: the trimmed name; empty for other lines
-        String Value;   // for entries: the trimmed raw value
+        String Raw;           // the line's text (UTF-8), without its line ending
+        AnsiBytes Original;   // the bytes it was read with
+        bool Modified = true; // false while Original still holds the line
+        String Name;          // for entries: the trimmed name; empty for other lines
+        String Value;         // for entries: the trimmed raw value
         bool IsEntry = false;
 
         static Line Made(String raw, String name = {}, String value = {}, bool isEntry = false) {
@@ -75,7 +75,7 @@ private:
     };
     struct Section {
         String Name;
-        std::vector<Line> Lines;    // the header line first
+        std::vector<Line> Lines; // the header line first
         // A repeated header: its entries belong to the first section of the name.
         bool Continues = false;
     };
@@ -86,7 +86,7 @@ private:
     // The first entry of that name in the section or its continuations.
     Line* FindEntry(std::string_view section, std::string_view name);
 
-    std::vector<Line> preamble_;    // lines before the first section
+    std::vector<Line> preamble_; // lines before the first section
     std::vector<Section> sections_;
     bool crlf_ = false;
 };

@@ -13,13 +13,17 @@ namespace platform {
 
 namespace {
 
-bool IsQuote(char c) { return c == '"' || c == '\''; }
+bool IsQuote(char c) {
+    return c == '"' || c == '\'';
+}
 
 bool IsQuotedPair(const String& value) {
     return value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front();
 }
 
-String Unquote(const String& raw) { return IsQuotedPair(raw) ? raw.substr(1, raw.size() - 2) : raw; }
+String Unquote(const String& raw) {
+    return IsQuotedPair(raw) ? raw.substr(1, raw.size() - 2) : raw;
+}
 
 // The stored form of a value: quoted when trimming or unquoting would change it on reading.
 String Quote(const String& value) {
@@ -35,7 +39,8 @@ void CheckWritable(const String& section, const String& ident, const String& val
     if (!IniDocument::IsValidSectionName(section))
         throw EIniFileError("Invalid section name \"" + section + "\" for " + fileName);
     if (!IniDocument::IsValidName(ident))
-        throw EIniFileError("Invalid key name \"" + ident + "\" in [" + section + "] of " + fileName);
+        throw EIniFileError("Invalid key name \"" + ident + "\" in [" + section + "] of " +
+                            fileName);
     if (!IniDocument::IsSingleLine(value))
         throw EIniFileError("The value of " + ident + " in [" + section + "] of " + fileName +
                             " holds a line break");
@@ -66,17 +71,21 @@ bool TryParseIniInteger(const String& text, int& value) noexcept {
     if (digits.empty() || digits.front() == '-' || digits.front() == '+')
         return false;
     long long magnitude = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
     if (error != std::errc() || end != digits.data() + digits.size())
         return false;
     const long long signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < std::numeric_limits<int>::min() || signedValue > std::numeric_limits<int>::max())
+    if (signedValue < std::numeric_limits<int>::min() ||
+        signedValue > std::numeric_limits<int>::max())
         return false;
     value = static_cast<int>(signedValue);
     return true;
 }
 
-TCustomIniFile::TCustomIniFile(String fileName) : fileName_(std::move(fileName)) { Reload(); }
+TCustomIniFile::TCustomIniFile(String fileName) : fileName_(std::move(fileName)) {
+    Reload();
+}
 
 void TCustomIniFile::Reload() {
     if (FileIsMissing(fileName_)) {
@@ -88,8 +97,9 @@ void TCustomIniFile::Reload() {
         const AnsiBytes bytes = ReadFileBytes(fileName_);
         std::string_view content = bytes;
         utf8WithBom_ = sys_detail::StripUtf8Bom(content);
-        document_ = utf8WithBom_ ? sys_detail::IniDocument::Parse(content)
-                                 : sys_detail::IniDocument::Parse(content, &sys_detail::DecodeSystemLine);
+        document_ = utf8WithBom_
+                        ? sys_detail::IniDocument::Parse(content)
+                        : sys_detail::IniDocument::Parse(content, &sys_detail::DecodeSystemLine);
     } catch (const EInOutError& e) {
         throw EIniFileError(e.Message);
     }
@@ -101,7 +111,8 @@ String TCustomIniFile::ReadString(const String& section, const String& ident,
     return raw ? Unquote(*raw) : defaultValue;
 }
 
-int TCustomIniFile::ReadInteger(const String& section, const String& ident, int defaultValue) const {
+int TCustomIniFile::ReadInteger(const String& section, const String& ident,
+                                int defaultValue) const {
     int value = 0;
     return TryParseIniInteger(ReadString(section, ident, {}), value) ? value : defaultValue;
 }
@@ -129,7 +140,9 @@ std::vector<String> TCustomIniFile::ReadSection(const String& section) const {
     return document_.EntryNames(section);
 }
 
-std::vector<String> TCustomIniFile::ReadSections() const { return document_.SectionNames(); }
+std::vector<String> TCustomIniFile::ReadSections() const {
+    return document_.SectionNames();
+}
 
 std::vector<String> TCustomIniFile::ReadSectionValues(const String& section) const {
     std::vector<String> lines;
@@ -138,7 +151,9 @@ std::vector<String> TCustomIniFile::ReadSectionValues(const String& section) con
     return lines;
 }
 
-bool TCustomIniFile::SectionExists(const String& section) const { return document_.HasSection(section); }
+bool TCustomIniFile::SectionExists(const String& section) const {
+    return document_.HasSection(section);
+}
 
 bool TCustomIniFile::ValueExists(const String& section, const String& ident) const {
     return document_.Find(section, ident) != nullptr;

@@ -41,7 +41,9 @@ std::size_t ExtensionStart(const String& fileName) {
 
 } // namespace
 
-String ExtractFilePath(const String& fileName) { return fileName.substr(0, NameStart(fileName)); }
+String ExtractFilePath(const String& fileName) {
+    return fileName.substr(0, NameStart(fileName));
+}
 
 String ExtractFileDir(const String& fileName) {
     const auto start = NameStart(fileName);
@@ -50,7 +52,9 @@ String ExtractFileDir(const String& fileName) {
     return start == 1 ? String(1, PathDelim) : fileName.substr(0, start - 1);
 }
 
-String ExtractFileName(const String& fileName) { return fileName.substr(NameStart(fileName)); }
+String ExtractFileName(const String& fileName) {
+    return fileName.substr(NameStart(fileName));
+}
 
 String ExtractFileExt(const String& fileName) {
     const auto dot = ExtensionStart(fileName);
@@ -174,6 +178,8 @@ String ResolvePathCase(const String& path) {
     return WithTrailingDelimiterOf(path, result);
 }
 
-String ResolveStoredPath(const String& storedPath) { return ResolvePathCase(NativePath(storedPath)); }
+String ResolveStoredPath(const String& storedPath) {
+    return ResolvePathCase(NativePath(storedPath));
+}
 
 } // namespace platform

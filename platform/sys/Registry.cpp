@@ -67,7 +67,8 @@ bool KeyInDocument(const IniDocument& document, TRootKey root, const String& pat
         return true;
     const String below = section + "\\";
     for (const auto& name : document.SectionNames())
-        if (name.size() > below.size() && sys_detail::SameTextAscii(std::string_view(name).substr(0, below.size()), below))
+        if (name.size() > below.size() &&
+            sys_detail::SameTextAscii(std::string_view(name).substr(0, below.size()), below))
             return true;
     return false;
 }
@@ -78,7 +79,8 @@ bool NeedsQuotes(const String& value) {
     if (sys_detail::TrimBlanks(value).size() != value.size() || value.front() == '"')
         return true;
     if (value.size() >= IntegerPrefix.size() &&
-        sys_detail::SameTextAscii(std::string_view(value).substr(0, IntegerPrefix.size()), IntegerPrefix))
+        sys_detail::SameTextAscii(std::string_view(value).substr(0, IntegerPrefix.size()),
+                                  IntegerPrefix))
         return true;
     for (const unsigned char c : value)
         if (c < 0x20 || c == 0x7F)
@@ -93,11 +95,21 @@ String EncodeString(const String& value) {
     String raw = "\"";
     for (const char c : value) {
         switch (c) {
-        case '\\': raw += "\\\\"; break;
-        case '"': raw += "\\\""; break;
-        case '\n': raw += "\\n"; break;
-        case '\r': raw += "\\r"; break;
-        case '\t': raw += "\\t"; break;
+        case '\\':
+            raw += "\\\\";
+            break;
+        case '"':
+            raw += "\\\"";
+            break;
+        case '\n':
+            raw += "\\n";
+            break;
+        case '\r':
+            raw += "\\r";
+            break;
+        case '\t':
+            raw += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
                 raw += "\\x";
@@ -131,11 +143,21 @@ std::optional<String> DecodeQuoted(std::string_view raw) {
         if (++i == raw.size())
             return std::nullopt;
         switch (raw[i]) {
-        case '\\': text += '\\'; break;
-        case '"': text += '"'; break;
-        case 'n': text += '\n'; break;
-        case 'r': text += '\r'; break;
-        case 't': text += '\t'; break;
+        case '\\':
+            text += '\\';
+            break;
+        case '"':
+            text += '"';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 't':
+            text += '\t';
+            break;
         case 'x': {
             const int high = i + 2 < raw.size() ? HexDigit(raw[i + 1]) : -1;
             const int low = high >= 0 ? HexDigit(raw[i + 2]) : -1;
@@ -145,7 +167,8 @@ std::optional<String> DecodeQuoted(std::string_view raw) {
             i += 2;
             break;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     }
     return std::nullopt;
@@ -169,9 +192,12 @@ DecodedValue Decode(const String& raw, const String& name, const String& key) {
         return {false, std::move(*text), 0};
     }
     if (raw.size() >= IntegerPrefix.size() &&
-        sys_detail::SameTextAscii(std::string_view(raw).substr(0, IntegerPrefix.size()), IntegerPrefix)) {
+        sys_detail::SameTextAscii(std::string_view(raw).substr(0, IntegerPrefix.size()),
+                                  IntegerPrefix)) {
         int value = 0;
-        if (!TryParseIniInteger(String(sys_detail::TrimBlanks(std::string_view(raw).substr(IntegerPrefix.size()))), value))
+        if (!TryParseIniInteger(
+                String(sys_detail::TrimBlanks(std::string_view(raw).substr(IntegerPrefix.size()))),
+                value))
             throw malformed();
         return {true, {}, value};
     }
@@ -270,7 +296,9 @@ const String* TRegistry::FindRaw(const String& name) const {
     return document_.Find(SectionName(rootKey_, currentPath_), name);
 }
 
-bool TRegistry::ValueExists(const String& name) const { return open_ && FindRaw(name) != nullptr; }
+bool TRegistry::ValueExists(const String& name) const {
+    return open_ && FindRaw(name) != nullptr;
+}
 
 String TRegistry::ReadString(const String& name) const {
     const String* raw = FindRaw(name);
@@ -285,7 +313,8 @@ String TRegistry::ReadString(const String& name) const {
 int TRegistry::ReadInteger(const String& name) const {
     const String* raw = FindRaw(name);
     if (!raw)
-        throw ERegistryException("The registry value '" + name + "' does not exist in key " + currentPath_);
+        throw ERegistryException("The registry value '" + name + "' does not exist in key " +
+                                 currentPath_);
     const auto value = Decode(*raw, name, currentPath_);
     if (!value.IsInteger)
         throw ERegistryException("Invalid data type for '" + name + "': it holds a text");
@@ -295,7 +324,8 @@ int TRegistry::ReadInteger(const String& name) const {
 void TRegistry::WriteRaw(const String& name, const String& raw) {
     CheckOpen();
     if (readOnly_)
-        throw ERegistryException("Failed to set data for '" + name + "': the key is open read-only");
+        throw ERegistryException("Failed to set data for '" + name +
+                                 "': the key is open read-only");
     if (!IniDocument::IsValidName(name))
         throw ERegistryException("Invalid registry value name '" + name + "'");
     // Start from the file as it is now, so that changes made since the key was opened survive.
@@ -305,7 +335,9 @@ void TRegistry::WriteRaw(const String& name, const String& raw) {
     document_ = std::move(document);
 }
 
-void TRegistry::WriteString(const String& name, const String& value) { WriteRaw(name, EncodeString(value)); }
+void TRegistry::WriteString(const String& name, const String& value) {
+    WriteRaw(name, EncodeString(value));
+}
 
 void TRegistry::WriteInteger(const String& name, int value) {
     WriteRaw(name, String(IntegerPrefix) + std::to_string(value));

@@ -93,8 +93,8 @@ private:
     bool open_ = false;
     bool readOnly_ = false;
     String currentPath_;
-    String fileName_;                   // the file the open key was read from
-    sys_detail::IniDocument document_;  // its content when the key was opened or last written
+    String fileName_;                  // the file the open key was read from
+    sys_detail::IniDocument document_; // its content when the key was opened or last written
 };
 
 } // namespace platform

@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -59,7 +59,8 @@ void Start(const String& program, const std::vector<String>& arguments) {
     ::posix_spawn_file_actions_addclosefrom_np(actions.Get(), 3);
 #endif
     pid_t child = 0;
-    const int error = ::posix_spawnp(&child, program.c_str(), actions.Get(), nullptr, argv.data(), environ);
+    const int error =
+        ::posix_spawnp(&child, program.c_str(), actions.Get(), nullptr, argv.data(), environ);
     if (error != 0)
         throw EShellError("Cannot start " + program + ": " + std::strerror(error));
     std::thread([child] {
@@ -72,7 +73,8 @@ void Start(const String& program, const std::vector<String>& arguments) {
 bool HasAllowedScheme(const String& target) {
     for (const char* scheme : {"http://", "https://", "mailto:"}) {
         const std::size_t length = std::strlen(scheme);
-        if (target.size() > length && sys_detail::SameTextAscii(std::string_view(target).substr(0, length), scheme))
+        if (target.size() > length &&
+            sys_detail::SameTextAscii(std::string_view(target).substr(0, length), scheme))
             return true;
     }
     return false;
@@ -88,9 +90,8 @@ bool AsksForAttachment(const String& target) {
 
 bool IsWebAddress(const String& target) {
     return HasAllowedScheme(target) && !AsksForAttachment(target) &&
-           std::none_of(target.begin(), target.end(), [](char c) {
-               return static_cast<unsigned char>(c) <= ' ' || c == 0x7F;
-           });
+           std::none_of(target.begin(), target.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
 }
 
 // The canonical name of an existing plain file given by absolute path.
@@ -121,13 +122,15 @@ String CheckDocument(const String& fileName) {
 
 } // namespace
 
-void TDesktopShellService::Open(const String& target) { Start("xdg-open", {target}); }
+void TDesktopShellService::Open(const String& target) {
+    Start("xdg-open", {target});
+}
 
 void TDesktopShellService::ShowProperties(const String& fileName) {
-    Start("dbus-send", {"--session", "--type=method_call", "--dest=org.freedesktop.FileManager1",
-                        "/org/freedesktop/FileManager1",
-                        "org.freedesktop.FileManager1.ShowItemProperties",
-                        "array:string:" + FileUri(fileName), "string:"});
+    Start("dbus-send",
+          {"--session", "--type=method_call", "--dest=org.freedesktop.FileManager1",
+           "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItemProperties",
+           "array:string:" + FileUri(fileName), "string:"});
 }
 
 std::unique_ptr<TShellService> SetShellService(std::unique_ptr<TShellService> service) {
@@ -136,16 +139,19 @@ std::unique_ptr<TShellService> SetShellService(std::unique_ptr<TShellService> se
 }
 
 TShellServiceOverride::TShellServiceOverride(std::unique_ptr<TShellService> service)
-    : previous_(SetShellService(std::move(service))) {}
+    : previous_(SetShellService(std::move(service))) {
+}
 
-TShellServiceOverride::~TShellServiceOverride() { SetShellService(std::move(previous_)); }
+TShellServiceOverride::~TShellServiceOverride() {
+    SetShellService(std::move(previous_));
+}
 
 const std::vector<String>& ShellDocumentExtensions() {
     static const std::vector<String> extensions = {
-        ".xls", ".xlsx", ".csv", ".ods",                          // spreadsheets
-        ".txt", ".log", ".rtf", ".doc", ".docx", ".odt", ".pdf",  // texts
-        ".ppt", ".pptx", ".odp",                                  // presentations
-        ".png", ".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", // images
+        ".xls", ".xlsx", ".csv",  ".ods",                           // spreadsheets
+        ".txt", ".log",  ".rtf",  ".doc", ".docx", ".odt", ".pdf",  // texts
+        ".ppt", ".pptx", ".odp",                                    // presentations
+        ".png", ".jpg",  ".jpeg", ".gif", ".bmp",  ".tif", ".tiff", // images
     };
     return extensions;
 }
@@ -155,12 +161,15 @@ void ShellOpen(const String& target) {
         Service().Open(target);
         return;
     }
-    if (HasAllowedScheme(target) || target.find("://") != String::npos || target.starts_with("file:"))
+    if (HasAllowedScheme(target) || target.find("://") != String::npos ||
+        target.starts_with("file:"))
         throw EShellError("Cannot open \"" + target + "\": not an address that may be opened");
     Service().Open(CheckDocument(target));
 }
 
-void ShellShowProperties(const String& fileName) { Service().ShowProperties(CheckPlainFile(fileName)); }
+void ShellShowProperties(const String& fileName) {
+    Service().ShowProperties(CheckPlainFile(fileName));
+}
 
 String FileUri(const String& fileName) {
     static constexpr char hex[] = "0123456789ABCDEF";

@@ -10,8 +10,7 @@ namespace {
 
 // The converters stop at a NUL; a stray one in a file must not cut off the rest of it, so each
 // run between NULs is converted on its own and the NULs are kept.
-template <typename Convert>
-String ConvertAroundNuls(std::string_view input, Convert convert) {
+template <typename Convert> String ConvertAroundNuls(std::string_view input, Convert convert) {
     String output;
     for (;;) {
         const auto nul = input.find('\0');

@@ -25,8 +25,12 @@ AnsiBytes WideToAnsi(std::u16string_view text, CodePage codePage = CP_ACP);
 WideString AnsiToWide(std::string_view bytes, CodePage codePage = CP_ACP);
 
 // UTF-8 and UTF-16; invalid UTF-8 sequences become U+FFFD.
-inline WideString Utf8ToWide(std::string_view text) { return Utf8ToUtf16(text); }
-inline String WideToUtf8(std::u16string_view text) { return Utf16ToUtf8(text); }
+inline WideString Utf8ToWide(std::string_view text) {
+    return Utf8ToUtf16(text);
+}
+inline String WideToUtf8(std::u16string_view text) {
+    return Utf16ToUtf8(text);
+}
 // Appends one code point as UTF-8 (a surrogate or a value beyond U+10FFFF as U+FFFD).
 void AppendUtf8(String& text, char32_t character);
 

@@ -6,7 +6,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-
 #include <algorithm>
 
 namespace platform {
@@ -55,7 +54,9 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
     });
 }
 
-TApplication::~TApplication() { SetPostedMessageExceptionHandler(nullptr); }
+TApplication::~TApplication() {
+    SetPostedMessageExceptionHandler(nullptr);
+}
 
 void TApplication::Initialize() {
     if (QCoreApplication::instance())
@@ -150,7 +151,8 @@ void TApplication::DestroyForms() {
 
 TScreen::TScreen(TComponent* owner)
     : TComponent(owner), iconFont_(MakeObject<TFont>()), hintFont_(MakeObject<TFont>()),
-      menuFont_(MakeObject<TFont>()) {}
+      menuFont_(MakeObject<TFont>()) {
+}
 
 TScreen::~TScreen() = default;
 
@@ -182,8 +184,8 @@ void TScreen::SetCursor(TCursor cursor) {
     if (wasOverridden)
         QApplication::restoreOverrideCursor();
     if (cursor != crDefault)
-        QApplication::setOverrideCursor(QCursor(cursor == crHourGlass || cursor == crSQLWait
-                                                    ? Qt::WaitCursor : Qt::ArrowCursor));
+        QApplication::setOverrideCursor(QCursor(
+            cursor == crHourGlass || cursor == crSQLWait ? Qt::WaitCursor : Qt::ArrowCursor));
 }
 
 void TScreen::AddForm(TCustomForm* form) {
@@ -202,8 +204,12 @@ void TScreen::AddDataModule(TDataModule* module) {
         dataModules_.push_back(module);
 }
 
-void TScreen::RemoveDataModule(TDataModule* module) { std::erase(dataModules_, module); }
+void TScreen::RemoveDataModule(TDataModule* module) {
+    std::erase(dataModules_, module);
+}
 
-void TScreen::SetActiveForm(TCustomForm* form) { activeForm_ = form; }
+void TScreen::SetActiveForm(TCustomForm* form) {
+    activeForm_ = form;
+}
 
 } // namespace platform

@@ -80,7 +80,9 @@ public:
     int FormCount() const { return static_cast<int>(forms_.size()); }
     TCustomForm* Forms(int index) const { return forms_.at(static_cast<std::size_t>(index)); }
     int DataModuleCount() const { return static_cast<int>(dataModules_.size()); }
-    TDataModule* DataModules(int index) const { return dataModules_.at(static_cast<std::size_t>(index)); }
+    TDataModule* DataModules(int index) const {
+        return dataModules_.at(static_cast<std::size_t>(index));
+    }
 
     TCustomForm* ActiveForm() const { return activeForm_; }
     TWinControl* ActiveControl() const;

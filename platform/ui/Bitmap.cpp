@@ -5,7 +5,6 @@
 
 #include <QBuffer>
 #include <QPainter>
-
 #include <algorithm>
 #include <map>
 
@@ -14,7 +13,9 @@ namespace platform {
 KOVI_REGISTER_CLASS(TBitmap);
 namespace {
 
-QRgb ToQRgb(TColor color) { return ToQColor(color).rgb(); }
+QRgb ToQRgb(TColor color) {
+    return ToQColor(color).rgb();
+}
 
 TColor FromQRgb(QRgb pixel) {
     return RGB(static_cast<Byte>(qRed(pixel)), static_cast<Byte>(qGreen(pixel)),
@@ -50,10 +51,13 @@ TBitmap::~TBitmap() = default;
 
 QImage::Format TBitmap::StorageFormat(TPixelFormat format) {
     switch (format) {
-    case TPixelFormat::pf1bit: return QImage::Format_Mono;
-    case TPixelFormat::pf24bit: return QImage::Format_BGR888;
+    case TPixelFormat::pf1bit:
+        return QImage::Format_Mono;
+    case TPixelFormat::pf24bit:
+        return QImage::Format_BGR888;
     case TPixelFormat::pfDevice:
-    case TPixelFormat::pf32bit: return QImage::Format_RGB32;
+    case TPixelFormat::pf32bit:
+        return QImage::Format_RGB32;
     }
     return QImage::Format_RGB32;
 }
@@ -188,15 +192,17 @@ void TBitmap::SetImage(const QImage& image) {
         format_ = TPixelFormat::pf1bit;
         image_ = ToMonochrome(image);
     } else {
-        image_ = image.convertToFormat(StorageFormat(format_ == TPixelFormat::pf1bit
-                                                         ? TPixelFormat::pf24bit : format_));
+        image_ = image.convertToFormat(
+            StorageFormat(format_ == TPixelFormat::pf1bit ? TPixelFormat::pf24bit : format_));
         if (format_ == TPixelFormat::pf1bit)
             format_ = TPixelFormat::pf24bit;
     }
     Changed();
 }
 
-void TBitmap::Changed() { OnChange(this); }
+void TBitmap::Changed() {
+    OnChange(this);
+}
 
 void TBitmap::Assign(const TPersistent* source) {
     if (const auto* bitmap = dynamic_cast<const TBitmap*>(source))
@@ -219,7 +225,9 @@ void RegisterBitmapResource(const String& name, std::span<const Byte> encoded) {
     RegisterBitmapResource(name, image);
 }
 
-void UnregisterBitmapResource(const String& name) { Resources().erase(UpperCase(name)); }
+void UnregisterBitmapResource(const String& name) {
+    Resources().erase(UpperCase(name));
+}
 
 bool FindBitmapResource(const String& name, QImage& image) {
     const auto it = Resources().find(UpperCase(name));
@@ -241,8 +249,10 @@ int TImageList::Add(const TBitmap& bitmap) {
         return first;
     const int cells = std::max(1, bitmap.Width() / width_);
     for (int i = 0; i < cells; ++i)
-        images_.push_back({bitmap.Image().copy(i * width_, 0, width_, height_)
-                               .convertToFormat(QImage::Format_RGB32), std::nullopt});
+        images_.push_back({bitmap.Image()
+                               .copy(i * width_, 0, width_, height_)
+                               .convertToFormat(QImage::Format_RGB32),
+                           std::nullopt});
     return first;
 }
 

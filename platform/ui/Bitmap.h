@@ -9,7 +9,6 @@
 #include "platform/ui/PainterCanvas.h"
 
 #include <QImage>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,7 +45,9 @@ public:
     // Converting to pf1bit keeps white pixels white and makes every other pixel black.
     void SetPixelFormat(TPixelFormat format);
     bool Monochrome() const { return format_ == TPixelFormat::pf1bit; }
-    void SetMonochrome(bool mono) { SetPixelFormat(mono ? TPixelFormat::pf1bit : TPixelFormat::pf24bit); }
+    void SetMonochrome(bool mono) {
+        SetPixelFormat(mono ? TPixelFormat::pf1bit : TPixelFormat::pf24bit);
+    }
 
     // Outside the bitmap a read gives clNone and a write does nothing.
     TColor Pixel(int x, int y) const;

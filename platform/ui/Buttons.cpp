@@ -17,9 +17,12 @@ KOVI_REGISTER_CLASS(TBitBtn);
 // ---------------------------------------------------------------------------------------------
 // TButtonGlyph
 
-TButtonGlyph::TButtonGlyph() : glyph_(MakeObject<TBitmap>()) {}
+TButtonGlyph::TButtonGlyph() : glyph_(MakeObject<TBitmap>()) {
+}
 
-void TButtonGlyph::SetNumGlyphs(int n) { numGlyphs_ = std::clamp(n, 1, 4); }
+void TButtonGlyph::SetNumGlyphs(int n) {
+    numGlyphs_ = std::clamp(n, 1, 4);
+}
 
 QImage TButtonGlyph::Picture(TButtonState state) const {
     if (Empty())
@@ -28,7 +31,8 @@ QImage TButtonGlyph::Picture(TButtonState state) const {
     if (cell >= numGlyphs_)
         cell = state == bsExclusive && numGlyphs_ > 2 ? 2 : 0;
     const bool greyed = state == bsDisabled && cell == 0;
-    QImage picture = glyph_->Image().copy(cell * CellWidth(), 0, CellWidth(), CellHeight())
+    QImage picture = glyph_->Image()
+                         .copy(cell * CellWidth(), 0, CellWidth(), CellHeight())
                          .convertToFormat(QImage::Format_ARGB32);
     const QRgb key = ToQColor(glyph_->TransparentColor()).rgb() & 0xFFFFFF;
     const QRgb shadow = ToQColor(clBtnShadow).rgb();
@@ -63,7 +67,8 @@ void TButtonGlyph::Draw(TCanvas& canvas, int x, int y, TButtonState state) const
 }
 
 TButtonFaceLayout LayOutButtonFace(TCanvas& canvas, const TRect& client, const String& caption,
-                                   TPoint glyphSize, TButtonLayout layout, int margin, int spacing) {
+                                   TPoint glyphSize, TButtonLayout layout, int margin,
+                                   int spacing) {
     TRect text;
     if (!caption.empty()) {
         text = Rect(0, 0, client.Width(), 0);
@@ -71,7 +76,8 @@ TButtonFaceLayout LayOutButtonFace(TCanvas& canvas, const TRect& client, const S
     }
     const bool horizontal = layout == blGlyphLeft || layout == blGlyphRight;
     const int gap = caption.empty() || glyphSize.X == 0 ? 0 : spacing;
-    const int total = horizontal ? glyphSize.X + gap + text.Width() : glyphSize.Y + gap + text.Height();
+    const int total =
+        horizontal ? glyphSize.X + gap + text.Width() : glyphSize.Y + gap + text.Height();
     const int room = horizontal ? client.Width() : client.Height();
     const int start = margin >= 0 ? margin : (room - total) / 2;
     TButtonFaceLayout face;
@@ -82,19 +88,23 @@ TButtonFaceLayout LayOutButtonFace(TCanvas& canvas, const TRect& client, const S
     switch (layout) {
     case blGlyphLeft:
         face.GlyphOrigin = {client.Left + start, cy};
-        face.TextRect = Bounds(client.Left + start + glyphSize.X + gap, ty, text.Width(), text.Height());
+        face.TextRect =
+            Bounds(client.Left + start + glyphSize.X + gap, ty, text.Width(), text.Height());
         break;
     case blGlyphRight:
         face.GlyphOrigin = {client.Right - start - glyphSize.X, cy};
-        face.TextRect = Bounds(client.Right - start - glyphSize.X - gap - text.Width(), ty, text.Width(), text.Height());
+        face.TextRect = Bounds(client.Right - start - glyphSize.X - gap - text.Width(), ty,
+                               text.Width(), text.Height());
         break;
     case blGlyphTop:
         face.GlyphOrigin = {cx, client.Top + start};
-        face.TextRect = Bounds(tx, client.Top + start + glyphSize.Y + gap, text.Width(), text.Height());
+        face.TextRect =
+            Bounds(tx, client.Top + start + glyphSize.Y + gap, text.Width(), text.Height());
         break;
     case blGlyphBottom:
         face.GlyphOrigin = {cx, client.Bottom - start - glyphSize.Y};
-        face.TextRect = Bounds(tx, client.Bottom - start - glyphSize.Y - gap - text.Height(), text.Width(), text.Height());
+        face.TextRect = Bounds(tx, client.Bottom - start - glyphSize.Y - gap - text.Height(),
+                               text.Width(), text.Height());
         break;
     }
     return face;
@@ -105,11 +115,14 @@ TButtonFaceLayout LayOutButtonFace(TCanvas& canvas, const TRect& client, const S
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
     SetBounds(0, 0, 23, 22);
-    Glyph()->OnChange = [this](TObject*) { Invalidate(); };
+    Glyph()->OnChange = [this](TObject*) {
+        Invalidate();
+    };
 }
 
 void TSpeedButton::DescribeClass(TClassBuilder<TSpeedButton>& c) {
-    c.Property("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp).Default(false);
+    c.Property("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp)
+        .Default(false);
     c.Property("Down", &TSpeedButton::Down, &TSpeedButton::SetDown).Default(false);
     c.Property("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat).Default(false);
     c.Property("Glyph", &TSpeedButton::Glyph, &TSpeedButton::SetGlyph);
@@ -118,7 +131,8 @@ void TSpeedButton::DescribeClass(TClassBuilder<TSpeedButton>& c) {
     c.Property("Margin", &TSpeedButton::Margin, &TSpeedButton::SetMargin).Default(-1);
     c.Property("NumGlyphs", &TSpeedButton::NumGlyphs, &TSpeedButton::SetNumGlyphs).Default(1);
     c.Property("Spacing", &TSpeedButton::Spacing, &TSpeedButton::SetSpacing).Default(4);
-    c.Property("Transparent", &TSpeedButton::Transparent, &TSpeedButton::SetTransparent).Default(true);
+    c.Property("Transparent", &TSpeedButton::Transparent, &TSpeedButton::SetTransparent)
+        .Default(true);
 }
 
 void TSpeedButton::SetGlyph(TBitmap* bitmap) {
@@ -140,8 +154,8 @@ void TSpeedButton::SetDown(bool v) {
         bool otherDown = false;
         if (TWinControl* parent = Parent())
             for (int i = 0; i < parent->ControlCount(); ++i)
-                if (auto* b = dynamic_cast<TSpeedButton*>(parent->Controls(i)); b && b != this &&
-                    b->groupIndex_ == groupIndex_ && b->down_)
+                if (auto* b = dynamic_cast<TSpeedButton*>(parent->Controls(i));
+                    b && b != this && b->groupIndex_ == groupIndex_ && b->down_)
                     otherDown = true;
         if (!otherDown)
             return;
@@ -150,8 +164,8 @@ void TSpeedButton::SetDown(bool v) {
     if (v)
         if (TWinControl* parent = Parent())
             for (int i = 0; i < parent->ControlCount(); ++i)
-                if (auto* b = dynamic_cast<TSpeedButton*>(parent->Controls(i)); b && b != this &&
-                    b->groupIndex_ == groupIndex_ && b->down_) {
+                if (auto* b = dynamic_cast<TSpeedButton*>(parent->Controls(i));
+                    b && b != this && b->groupIndex_ == groupIndex_ && b->down_) {
                     b->down_ = false;
                     b->Invalidate();
                 }
@@ -226,24 +240,37 @@ struct TKindText {
 
 TKindText KindText(TBitBtnKind kind) {
     switch (kind) {
-    case bkOK: return {"OK", mrOk};
-    case bkCancel: return {"Cancel", mrCancel};
-    case bkHelp: return {"&Help", mrNone};
-    case bkYes: return {"&Yes", mrYes};
-    case bkNo: return {"&No", mrNo};
-    case bkClose: return {"&Close", mrNone};
-    case bkAbort: return {"Abort", mrAbort};
-    case bkRetry: return {"&Retry", mrRetry};
-    case bkIgnore: return {"&Ignore", mrIgnore};
-    case bkAll: return {"&All", mrAll};
-    default: return {"", mrNone};
+    case bkOK:
+        return {"OK", mrOk};
+    case bkCancel:
+        return {"Cancel", mrCancel};
+    case bkHelp:
+        return {"&Help", mrNone};
+    case bkYes:
+        return {"&Yes", mrYes};
+    case bkNo:
+        return {"&No", mrNo};
+    case bkClose:
+        return {"&Close", mrNone};
+    case bkAbort:
+        return {"Abort", mrAbort};
+    case bkRetry:
+        return {"&Retry", mrRetry};
+    case bkIgnore:
+        return {"&Ignore", mrIgnore};
+    case bkAll:
+        return {"&All", mrAll};
+    default:
+        return {"", mrNone};
     }
 }
 
 } // namespace
 
 TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {
-    Glyph()->OnChange = [this](TObject*) { ShowGlyph(); };
+    Glyph()->OnChange = [this](TObject*) {
+        ShowGlyph();
+    };
 }
 
 void TBitBtn::DescribeClass(TClassBuilder<TBitBtn>& c) {

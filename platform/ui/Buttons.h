@@ -55,9 +55,15 @@ public:
     TBitmap* Glyph() const { return glyph_.Glyph(); }
     void SetGlyph(TBitmap* bitmap);
     int NumGlyphs() const { return glyph_.NumGlyphs(); }
-    void SetNumGlyphs(int n) { glyph_.SetNumGlyphs(n); Invalidate(); }
+    void SetNumGlyphs(int n) {
+        glyph_.SetNumGlyphs(n);
+        Invalidate();
+    }
     bool Flat() const { return flat_; }
-    void SetFlat(bool v) { flat_ = v; Invalidate(); }
+    void SetFlat(bool v) {
+        flat_ = v;
+        Invalidate();
+    }
     // Buttons of one parent with the same non-zero GroupIndex stay down one at a time.
     int GroupIndex() const { return groupIndex_; }
     void SetGroupIndex(int v) { groupIndex_ = v; }
@@ -67,13 +73,25 @@ public:
     bool AllowAllUp() const { return allowAllUp_; }
     void SetAllowAllUp(bool v) { allowAllUp_ = v; }
     TButtonLayout Layout() const { return layout_; }
-    void SetLayout(TButtonLayout v) { layout_ = v; Invalidate(); }
+    void SetLayout(TButtonLayout v) {
+        layout_ = v;
+        Invalidate();
+    }
     int Margin() const { return margin_; }
-    void SetMargin(int v) { margin_ = v; Invalidate(); }
+    void SetMargin(int v) {
+        margin_ = v;
+        Invalidate();
+    }
     int Spacing() const { return spacing_; }
-    void SetSpacing(int v) { spacing_ = v; Invalidate(); }
+    void SetSpacing(int v) {
+        spacing_ = v;
+        Invalidate();
+    }
     bool Transparent() const { return transparent_; }
-    void SetTransparent(bool v) { transparent_ = v; Invalidate(); }
+    void SetTransparent(bool v) {
+        transparent_ = v;
+        Invalidate();
+    }
     TButtonState State() const;
 
     void Click() override { inherited::Click(); }

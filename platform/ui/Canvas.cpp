@@ -14,7 +14,9 @@ using ui_detail::SplitCharacters;
 
 namespace {
 
-QRegion ToRegion(const TRect& r) { return QRegion(r.Left, r.Top, r.Width(), r.Height()); }
+QRegion ToRegion(const TRect& r) {
+    return QRegion(r.Left, r.Top, r.Width(), r.Height());
+}
 
 struct TPrefixedText {
     String Text;
@@ -128,7 +130,9 @@ std::vector<String> TCanvas::WrapParagraph(const String& paragraph, int maxWidth
                                            bool breakLongWords) {
     const auto chars = SplitCharacters(paragraph);
     const std::size_t n = chars.size();
-    const auto wideAt = [&](std::size_t k) { return k < n && IsWideCharacter(CodePoint(chars[k])); };
+    const auto wideAt = [&](std::size_t k) {
+        return k < n && IsWideCharacter(CodePoint(chars[k]));
+    };
     const auto join = [&](std::size_t from, std::size_t to) {
         String s;
         for (std::size_t k = from; k < to; ++k)
@@ -191,7 +195,8 @@ std::vector<TTextLine> TCanvas::LayOutText(const String& text, const TRect& rect
                 lines.push_back(paragraph);
                 continue;
             }
-            for (String& wrapped : WrapParagraph(paragraph, maxWidth, (flags & DT_EDITCONTROL) != 0))
+            for (String& wrapped :
+                 WrapParagraph(paragraph, maxWidth, (flags & DT_EDITCONTROL) != 0))
                 lines.push_back(std::move(wrapped));
         }
     }
@@ -306,7 +311,9 @@ void TCanvas::CopyBitmap(const TRect& dest, const TBitmap& bitmap, TPoint source
                  mode, clBlack);
 }
 
-void TCanvas::SetClipRect(const TRect& rect) { clip_ = ToRegion(rect); }
+void TCanvas::SetClipRect(const TRect& rect) {
+    clip_ = ToRegion(rect);
+}
 
 void TCanvas::ExcludeClipRect(const TRect& rect) {
     clip_ = clip_.value_or(ToRegion(SurfaceRect())).subtracted(ToRegion(rect));

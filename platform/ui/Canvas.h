@@ -12,7 +12,6 @@
 #include "platform/ui/Graphics.h"
 
 #include <QRegion>
-
 #include <optional>
 #include <vector>
 
@@ -21,11 +20,10 @@ namespace platform {
 class TBitmap;
 
 // DrawText flags, numbered as the classic system numbers them.
-constexpr unsigned DT_LEFT = 0x0, DT_TOP = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2,
-                   DT_VCENTER = 0x4, DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10,
-                   DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100,
-                   DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800, DT_EDITCONTROL = 0x2000,
-                   DT_END_ELLIPSIS = 0x8000;
+constexpr unsigned DT_LEFT = 0x0, DT_TOP = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
+                   DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40,
+                   DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
+                   DT_EDITCONTROL = 0x2000, DT_END_ELLIPSIS = 0x8000;
 
 // Raster operations a canvas carries out when copying bitmaps.
 constexpr Cardinal SRCCOPY = 0x00CC0020;
@@ -62,7 +60,9 @@ public:
     void FillRect(const TRect& rect);
     void FrameRect(const TRect& rect);
     void Rectangle(const TRect& rect);
-    void Rectangle(int left, int top, int right, int bottom) { Rectangle(Rect(left, top, right, bottom)); }
+    void Rectangle(int left, int top, int right, int bottom) {
+        Rectangle(Rect(left, top, right, bottom));
+    }
     void DrawFocusRect(const TRect& rect);
 
     void TextOut(int x, int y, const String& text);
@@ -77,7 +77,8 @@ public:
     void Draw(int x, int y, const TBitmap& bitmap);
     void StretchDraw(const TRect& dest, const TBitmap& bitmap);
     // Copies part of a bitmap, showing the brush where the bitmap has the given colour.
-    void BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor transparent);
+    void BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& source,
+                   TColor transparent);
     // Copies part of a bitmap with a raster operation: SRCCOPY or ROP_DSPDxax.
     void CopyBitmap(const TRect& dest, const TBitmap& bitmap, TPoint sourceOrigin, Cardinal rop);
 
@@ -101,8 +102,8 @@ public:
 
 protected:
     struct TTextOutOptions {
-        std::optional<TRect> Clip;  // clip the text to this rectangle
-        bool FillClip = false;      // fill the clip rectangle with the brush first
+        std::optional<TRect> Clip; // clip the text to this rectangle
+        bool FillClip = false;     // fill the clip rectangle with the brush first
         int AcceleratorIndex = -1;
     };
 
@@ -118,10 +119,10 @@ protected:
                             const std::vector<TTextLine>& lines);
     // How a bitmap's pixels reach the surface.
     enum class TCopyMode {
-        Opaque,               // every pixel as it is
-        KeyShowsDestination,  // pixels of the key colour are left out
-        KeyShowsBrush,        // pixels of the key colour show the brush
-        BrushWhereBlack,      // the brush where the bitmap is black, the destination elsewhere
+        Opaque,              // every pixel as it is
+        KeyShowsDestination, // pixels of the key colour are left out
+        KeyShowsBrush,       // pixels of the key colour show the brush
+        BrushWhereBlack,     // the brush where the bitmap is black, the destination elsewhere
     };
     // Copies source (in bitmap pixels) to dest, stretching when their sizes differ.
     virtual void DoCopyBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source,

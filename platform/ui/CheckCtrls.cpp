@@ -27,7 +27,9 @@ void TButtonControl::DescribeClass(TClassBuilder<TButtonControl>& c) {
     c.Property("Checked", &TButtonControl::Checked, &TButtonControl::SetChecked).Default(false);
 }
 
-QAbstractButton* TButtonControl::Button() const { return static_cast<QAbstractButton*>(Widget()); }
+QAbstractButton* TButtonControl::Button() const {
+    return static_cast<QAbstractButton*>(Widget());
+}
 
 void TButtonControl::Click() {
     if (stateClicking_)
@@ -123,18 +125,27 @@ void TCustomCheckBox::SetState(TCheckBoxState state) {
 
 void TCustomCheckBox::Toggle() {
     switch (state_) {
-    case cbUnchecked: SetState(allowGrayed_ ? cbGrayed : cbChecked); break;
-    case cbChecked: SetState(cbUnchecked); break;
-    default: SetState(cbChecked); break;
+    case cbUnchecked:
+        SetState(allowGrayed_ ? cbGrayed : cbChecked);
+        break;
+    case cbChecked:
+        SetState(cbUnchecked);
+        break;
+    default:
+        SetState(cbChecked);
+        break;
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // TRadioButton
 
-TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) { SetBounds(0, 0, 113, 17); }
+TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) {
+    SetBounds(0, 0, 113, 17);
+}
 
-void TRadioButton::DescribeClass(TClassBuilder<TRadioButton>&) {}
+void TRadioButton::DescribeClass(TClassBuilder<TRadioButton>&) {
+}
 
 QWidget* TRadioButton::CreateWidget() {
     auto* radio = new QRadioButton;
@@ -160,7 +171,8 @@ void TRadioButton::SetChecked(bool v) {
         return;
     if (TWinControl* parent = Parent())
         for (int i = 0; i < parent->ControlCount(); ++i)
-            if (auto* sibling = dynamic_cast<TRadioButton*>(parent->Controls(i)); sibling && sibling != this)
+            if (auto* sibling = dynamic_cast<TRadioButton*>(parent->Controls(i));
+                sibling && sibling != this)
                 sibling->SetChecked(false);
     ClickForStateChange();
 }
@@ -168,11 +180,17 @@ void TRadioButton::SetChecked(bool v) {
 // ---------------------------------------------------------------------------------------------
 // TCustomGroupBox
 
-TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 105); }
+TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TWinControl(owner) {
+    SetBounds(0, 0, 185, 105);
+}
 
-QWidget* TCustomGroupBox::CreateWidget() { return new QGroupBox; }
+QWidget* TCustomGroupBox::CreateWidget() {
+    return new QGroupBox;
+}
 
-QGroupBox* TCustomGroupBox::Box() const { return static_cast<QGroupBox*>(Widget()); }
+QGroupBox* TCustomGroupBox::Box() const {
+    return static_cast<QGroupBox*>(Widget());
+}
 
 void TCustomGroupBox::SyncWidget() {
     inherited::SyncWidget();

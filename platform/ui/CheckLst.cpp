@@ -6,10 +6,12 @@ namespace platform {
 
 KOVI_REGISTER_CLASS(TCheckListBox);
 
-TCheckListBox::TCheckListBox(TComponent* owner) : TCustomListBox(owner) {}
+TCheckListBox::TCheckListBox(TComponent* owner) : TCustomListBox(owner) {
+}
 
 void TCheckListBox::DescribeClass(TClassBuilder<TCheckListBox>& c) {
-    c.Property("AllowGrayed", &TCheckListBox::AllowGrayed, &TCheckListBox::SetAllowGrayed).Default(false);
+    c.Property("AllowGrayed", &TCheckListBox::AllowGrayed, &TCheckListBox::SetAllowGrayed)
+        .Default(false);
     c.Property("OnClickCheck", &TCheckListBox::OnClickCheck);
 }
 
@@ -28,7 +30,9 @@ const TCheckListBox::TCheck& TCheckListBox::At(int index) const {
     return checks_.at(static_cast<std::size_t>(index));
 }
 
-TCheckBoxState TCheckListBox::State(int index) const { return At(index).State; }
+TCheckBoxState TCheckListBox::State(int index) const {
+    return At(index).State;
+}
 
 void TCheckListBox::SetState(int index, TCheckBoxState state) {
     At(index);
@@ -36,7 +40,9 @@ void TCheckListBox::SetState(int index, TCheckBoxState state) {
     ShowCheck(index);
 }
 
-bool TCheckListBox::ItemEnabled(int index) const { return At(index).Enabled; }
+bool TCheckListBox::ItemEnabled(int index) const {
+    return At(index).Enabled;
+}
 
 void TCheckListBox::SetItemEnabled(int index, bool enabled) {
     At(index);
@@ -47,7 +53,8 @@ void TCheckListBox::SetItemEnabled(int index, bool enabled) {
 void TCheckListBox::ToggleItem(int index) {
     const TCheckBoxState state = State(index);
     SetState(index, state == cbUnchecked ? (allowGrayed_ ? cbGrayed : cbChecked)
-                    : state == cbChecked ? cbUnchecked : cbChecked);
+                    : state == cbChecked ? cbUnchecked
+                                         : cbChecked);
     ClickCheck();
 }
 
@@ -60,16 +67,18 @@ void TCheckListBox::ShowCheck(int index) {
     Qt::ItemFlags flags = item->flags() | Qt::ItemIsUserCheckable;
     flags.setFlag(Qt::ItemIsEnabled, check.Enabled);
     item->setFlags(flags);
-    item->setCheckState(check.State == cbChecked ? Qt::Checked
-                        : check.State == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+    item->setCheckState(check.State == cbChecked  ? Qt::Checked
+                        : check.State == cbGrayed ? Qt::PartiallyChecked
+                                                  : Qt::Unchecked);
 }
 
 void TCheckListBox::CheckFromWidget(int index) {
     if (index < 0 || index >= static_cast<int>(checks_.size()))
         return;
     const QListWidgetItem* item = List()->item(index);
-    const TCheckBoxState shown = item->checkState() == Qt::Checked ? cbChecked
-                                 : item->checkState() == Qt::PartiallyChecked ? cbGrayed : cbUnchecked;
+    const TCheckBoxState shown = item->checkState() == Qt::Checked            ? cbChecked
+                                 : item->checkState() == Qt::PartiallyChecked ? cbGrayed
+                                                                              : cbUnchecked;
     if (shown == checks_[static_cast<std::size_t>(index)].State)
         return;
     try {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
-
 #include <optional>
 
 namespace platform {
@@ -16,8 +15,9 @@ std::optional<String>& LocalText() {
 }
 
 QClipboard* SystemClipboard() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
-                                                                         : nullptr;
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+               ? QGuiApplication::clipboard()
+               : nullptr;
 }
 
 std::size_t& BeepCount() {
@@ -63,6 +63,8 @@ void MessageBeep(Cardinal) {
         QApplication::beep();
 }
 
-std::size_t MessageBeepCount() { return BeepCount(); }
+std::size_t MessageBeepCount() {
+    return BeepCount();
+}
 
 } // namespace platform

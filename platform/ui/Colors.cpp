@@ -1,7 +1,6 @@
 #include "platform/ui/Colors.h"
 
 #include <QColor>
-
 #include <array>
 
 namespace platform {
@@ -54,13 +53,17 @@ int PaletteIndex(TSystemColorIndex index) {
 
 } // namespace
 
-TColor GetSysColor(TSystemColorIndex index) { return Palette()[PaletteIndex(index)]; }
+TColor GetSysColor(TSystemColorIndex index) {
+    return Palette()[PaletteIndex(index)];
+}
 
 void SetSysColor(TSystemColorIndex index, TColor rgb) {
     Palette()[PaletteIndex(index)] = TColor(rgb & 0xFFFFFF);
 }
 
-void ResetSysColors() { Palette() = DefaultSystemColors; }
+void ResetSysColors() {
+    Palette() = DefaultSystemColors;
+}
 
 TColor ColorToRGB(TColor color) {
     if (IsSystemColor(color))

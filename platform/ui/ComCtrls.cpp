@@ -6,7 +6,6 @@
 
 #include <QDateTimeEdit>
 #include <QProgressBar>
-
 #include <algorithm>
 
 namespace platform {
@@ -195,7 +194,8 @@ int TPageControl::VisibleTabCount() const {
                                           [](const TTabSheet* p) { return p->TabVisible(); }));
 }
 
-TTabSheet* TPageControl::FindNextPage(TTabSheet* current, bool forward, bool checkTabVisible) const {
+TTabSheet* TPageControl::FindNextPage(TTabSheet* current, bool forward,
+                                      bool checkTabVisible) const {
     if (pages_.empty())
         return nullptr;
     const auto n = static_cast<int>(pages_.size());
@@ -244,7 +244,9 @@ std::vector<String> TPageControl::TabCaptions() const {
     return captions;
 }
 
-std::vector<TRect> TPageControl::TabRects() { return strip_.LayOut(CurrentCanvas(), TabCaptions()); }
+std::vector<TRect> TPageControl::TabRects() {
+    return strip_.LayOut(CurrentCanvas(), TabCaptions());
+}
 
 TRect TPageControl::DisplayRect() const {
     TRect r = Rect(0, strip_.TabHeight, Width(), Height()).Inflate(-2, -2);
@@ -274,7 +276,8 @@ void TPageControl::Paint() {
         if (ownerDraw_) {
             DrawTab(index, tabs[i], index == active);
         } else {
-            TTabStrip::PaintTab(canvas, tabs[i], PageOfTab(index)->Caption(), index == active, Color());
+            TTabStrip::PaintTab(canvas, tabs[i], PageOfTab(index)->Caption(), index == active,
+                                Color());
         }
     }
 }
@@ -301,7 +304,8 @@ void TPageControl::KeyDown(Word& key, TShiftState shift) {
 // Status bar
 
 void TStatusPanel::DescribeClass(TClassBuilder<TStatusPanel>& c) {
-    c.Property("Alignment", &TStatusPanel::Alignment, &TStatusPanel::SetAlignment).Default(taLeftJustify);
+    c.Property("Alignment", &TStatusPanel::Alignment, &TStatusPanel::SetAlignment)
+        .Default(taLeftJustify);
     c.Property("Bevel", &TStatusPanel::Bevel, &TStatusPanel::SetBevel).Default(pbLowered);
     c.Property("Style", &TStatusPanel::Style, &TStatusPanel::SetStyle).Default(psText);
     c.Property("Text", &TStatusPanel::Text, &TStatusPanel::SetText);
@@ -322,8 +326,8 @@ void TStatusPanel::Assign(const TPersistent* source) {
 }
 
 TStatusBar::TStatusBar(TComponent* owner)
-    : TCustomControl(owner),
-      panels_(MakeObject<TControlCollection>(TStatusPanel::StaticClass(), this, [this] { Invalidate(); })) {
+    : TCustomControl(owner), panels_(MakeObject<TControlCollection>(
+                                 TStatusPanel::StaticClass(), this, [this] { Invalidate(); })) {
     SetBounds(0, 0, 200, 19);
     SetAlign(alBottom);
 }
@@ -394,7 +398,9 @@ void TStatusBar::Paint() {
 // ---------------------------------------------------------------------------------------------
 // TToolButton
 
-TToolButton::TToolButton(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 23, 22); }
+TToolButton::TToolButton(TComponent* owner) : TGraphicControl(owner) {
+    SetBounds(0, 0, 23, 22);
+}
 
 TToolButton::~TToolButton() {
     if (TToolBar* bar = ToolBar())
@@ -413,7 +419,9 @@ void TToolButton::DescribeClass(TClassBuilder<TToolButton>& c) {
     c.Property("Wrap", &TToolButton::Wrap, &TToolButton::SetWrap).Default(false);
 }
 
-TToolBar* TToolButton::ToolBar() const { return dynamic_cast<TToolBar*>(Parent()); }
+TToolBar* TToolButton::ToolBar() const {
+    return dynamic_cast<TToolBar*>(Parent());
+}
 
 void TToolButton::SetParent(TWinControl* parent) {
     if (TToolBar* bar = ToolBar(); bar && bar != parent)
@@ -447,7 +455,9 @@ std::vector<TToolButton*> TToolButton::GroupOf() const {
         return group;
     const auto& buttons = bar->buttons_;
     const auto self = std::find(buttons.begin(), buttons.end(), this);
-    const auto inGroup = [](const TToolButton* b) { return b->grouped_ && b->style_ == tbsCheck; };
+    const auto inGroup = [](const TToolButton* b) {
+        return b->grouped_ && b->style_ == tbsCheck;
+    };
     auto first = self;
     while (first != buttons.begin() && inGroup(*(first - 1)))
         --first;
@@ -671,44 +681,54 @@ TDateTimePicker::TDateTimePicker(TComponent* owner) : TWinControl(owner), dateTi
 void TDateTimePicker::DescribeClass(TClassBuilder<TDateTimePicker>& c) {
     c.Property("Checked", &TDateTimePicker::Checked, &TDateTimePicker::SetChecked).Default(true);
     c.Property("Date", &TDateTimePicker::Date, &TDateTimePicker::SetDate).TypeName("TDate");
-    c.Property("DateFormat", &TDateTimePicker::DateFormat, &TDateTimePicker::SetDateFormat).Default(dfShort);
-    c.Property("DateTime", &TDateTimePicker::DateTime, &TDateTimePicker::SetDateTime).TypeName("TDateTime");
+    c.Property("DateFormat", &TDateTimePicker::DateFormat, &TDateTimePicker::SetDateFormat)
+        .Default(dfShort);
+    c.Property("DateTime", &TDateTimePicker::DateTime, &TDateTimePicker::SetDateTime)
+        .TypeName("TDateTime");
     c.Property("Kind", &TDateTimePicker::Kind, &TDateTimePicker::SetKind).Default(dtkDate);
-    c.Property("MaxDate", &TDateTimePicker::MaxDate, &TDateTimePicker::SetMaxDate).TypeName("TDate");
-    c.Property("MinDate", &TDateTimePicker::MinDate, &TDateTimePicker::SetMinDate).TypeName("TDate");
-    c.Property("ShowCheckbox", &TDateTimePicker::ShowCheckbox, &TDateTimePicker::SetShowCheckbox).Default(false);
+    c.Property("MaxDate", &TDateTimePicker::MaxDate, &TDateTimePicker::SetMaxDate)
+        .TypeName("TDate");
+    c.Property("MinDate", &TDateTimePicker::MinDate, &TDateTimePicker::SetMinDate)
+        .TypeName("TDate");
+    c.Property("ShowCheckbox", &TDateTimePicker::ShowCheckbox, &TDateTimePicker::SetShowCheckbox)
+        .Default(false);
     c.Property("Time", &TDateTimePicker::Time, &TDateTimePicker::SetTime).TypeName("TTime");
     c.Property("OnChange", &TDateTimePicker::OnChange);
 }
 
 QWidget* TDateTimePicker::CreateWidget() {
     auto* editor = new QDateTimeEdit;
-    QObject::connect(editor, &QDateTimeEdit::dateTimeChanged, editor, [this](const QDateTime& value) {
-        if (WidgetSyncing())
-            return;
-        try {
-            // The widget changes only the part it shows.
-            const TDateTime shown = FromQDateTime(value);
-            SetDateTime(kind_ == dtkDate ? DateOf(shown) + TimeOf(dateTime_)
-                                         : DateOf(dateTime_) + TimeOf(shown));
-        } catch (...) {
-            HandleUserActionException(this);
-        }
-    });
+    QObject::connect(editor, &QDateTimeEdit::dateTimeChanged, editor,
+                     [this](const QDateTime& value) {
+                         if (WidgetSyncing())
+                             return;
+                         try {
+                             // The widget changes only the part it shows.
+                             const TDateTime shown = FromQDateTime(value);
+                             SetDateTime(kind_ == dtkDate ? DateOf(shown) + TimeOf(dateTime_)
+                                                          : DateOf(dateTime_) + TimeOf(shown));
+                         } catch (...) {
+                             HandleUserActionException(this);
+                         }
+                     });
     return editor;
 }
 
-QDateTimeEdit* TDateTimePicker::Editor() const { return static_cast<QDateTimeEdit*>(Widget()); }
+QDateTimeEdit* TDateTimePicker::Editor() const {
+    return static_cast<QDateTimeEdit*>(Widget());
+}
 
 void TDateTimePicker::SyncWidget() {
     inherited::SyncWidget();
     QDateTimeEdit* editor = Editor();
     editor->setCalendarPopup(kind_ == dtkDate);
-    editor->setDisplayFormat(kind_ == dtkTime ? "HH:mm:ss"
+    editor->setDisplayFormat(kind_ == dtkTime        ? "HH:mm:ss"
                              : dateFormat_ == dfLong ? QString::fromUtf8("yyyy'年'M'月'd'日'")
                                                      : "yyyy-MM-dd");
-    editor->setMinimumDateTime(minDate_ > 0 ? ToQDateTime(DateOf(minDate_)) : QDateTime(QDate(1752, 9, 14), QTime(0, 0)));
-    editor->setMaximumDateTime(maxDate_ > 0 ? ToQDateTime(DateOf(maxDate_) + TimeOf(0.99999)) : QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
+    editor->setMinimumDateTime(minDate_ > 0 ? ToQDateTime(DateOf(minDate_))
+                                            : QDateTime(QDate(1752, 9, 14), QTime(0, 0)));
+    editor->setMaximumDateTime(maxDate_ > 0 ? ToQDateTime(DateOf(maxDate_) + TimeOf(0.99999))
+                                            : QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
     ShowValue();
 }
 
@@ -777,7 +797,9 @@ void TDateTimePicker::SetMaxDate(TDateTime v) {
 // ---------------------------------------------------------------------------------------------
 // TUpDown
 
-TUpDown::TUpDown(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 17, 21); }
+TUpDown::TUpDown(TComponent* owner) : TCustomControl(owner) {
+    SetBounds(0, 0, 17, 21);
+}
 
 void TUpDown::DescribeClass(TClassBuilder<TUpDown>& c) {
     c.Property("Associate", &TUpDown::Associate, &TUpDown::SetAssociate);
@@ -867,18 +889,22 @@ void TUpDown::Paint() {
         canvas.Brush().SetColor(IsEnabled() ? clBtnText : clGrayText);
         canvas.Pen().SetColor(IsEnabled() ? clBtnText : clGrayText);
         if (vertical)
-            canvas.Polygon(i == 0 ? std::vector<TPoint>{{cx - 3, cy + 1}, {cx + 3, cy + 1}, {cx, cy - 2}}
-                                  : std::vector<TPoint>{{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}});
+            canvas.Polygon(
+                i == 0 ? std::vector<TPoint>{{cx - 3, cy + 1}, {cx + 3, cy + 1}, {cx, cy - 2}}
+                       : std::vector<TPoint>{{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}});
         else
-            canvas.Polygon(i == 0 ? std::vector<TPoint>{{cx - 1, cy - 3}, {cx - 1, cy + 3}, {cx + 2, cy}}
-                                  : std::vector<TPoint>{{cx + 1, cy - 3}, {cx + 1, cy + 3}, {cx - 2, cy}});
+            canvas.Polygon(
+                i == 0 ? std::vector<TPoint>{{cx - 1, cy - 3}, {cx - 1, cy + 3}, {cx + 2, cy}}
+                       : std::vector<TPoint>{{cx + 1, cy - 3}, {cx + 1, cy + 3}, {cx - 2, cy}});
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // TProgressBar
 
-TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 150, 16); }
+TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) {
+    SetBounds(0, 0, 150, 16);
+}
 
 void TProgressBar::DescribeClass(TClassBuilder<TProgressBar>& c) {
     c.Property("Max", &TProgressBar::Max, &TProgressBar::SetMax).Default(100);

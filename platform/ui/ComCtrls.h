@@ -77,7 +77,9 @@ private:
 };
 
 using TDrawTabEvent = TEvent<void(TObject* Control, int TabIndex, TRect Rect, bool Active)>;
-template <> struct TEventTypeName<void(TObject*, int, TRect, bool)> { static constexpr const char* Value = "TDrawTabEvent"; };
+template <> struct TEventTypeName<void(TObject*, int, TRect, bool)> {
+    static constexpr const char* Value = "TDrawTabEvent";
+};
 using TTabChangingEvent = TEvent<void(TObject* Sender, bool& AllowChange)>;
 
 class TPageControl : public TCustomControl {
@@ -106,13 +108,22 @@ public:
     void SelectNextPage(bool forward);
 
     bool OwnerDraw() const { return ownerDraw_; }
-    void SetOwnerDraw(bool v) { ownerDraw_ = v; Invalidate(); }
+    void SetOwnerDraw(bool v) {
+        ownerDraw_ = v;
+        Invalidate();
+    }
     int TabHeight() const { return strip_.TabHeight; }
     void SetTabHeight(int v);
     int TabWidth() const { return strip_.TabWidth; }
-    void SetTabWidth(int v) { strip_.TabWidth = std::max(0, v); Invalidate(); }
+    void SetTabWidth(int v) {
+        strip_.TabWidth = std::max(0, v);
+        Invalidate();
+    }
     TImageList* Images() const { return images_; }
-    void SetImages(TImageList* images) { images_ = images; Invalidate(); }
+    void SetImages(TImageList* images) {
+        images_ = images;
+        Invalidate();
+    }
 
     // The rectangles of the visible tabs, in tab order.
     std::vector<TRect> TabRects();
@@ -165,15 +176,30 @@ public:
     explicit TStatusPanel(TCollection* collection = nullptr) : TCollectionItem(collection) {}
 
     const String& Text() const { return text_; }
-    void SetText(const String& v) { text_ = v; Changed(false); }
+    void SetText(const String& v) {
+        text_ = v;
+        Changed(false);
+    }
     int Width() const { return width_; }
-    void SetWidth(int v) { width_ = std::max(0, v); Changed(true); }
+    void SetWidth(int v) {
+        width_ = std::max(0, v);
+        Changed(true);
+    }
     TAlignment Alignment() const { return alignment_; }
-    void SetAlignment(TAlignment v) { alignment_ = v; Changed(false); }
+    void SetAlignment(TAlignment v) {
+        alignment_ = v;
+        Changed(false);
+    }
     TStatusPanelStyle Style() const { return style_; }
-    void SetStyle(TStatusPanelStyle v) { style_ = v; Changed(false); }
+    void SetStyle(TStatusPanelStyle v) {
+        style_ = v;
+        Changed(false);
+    }
     TStatusPanelBevel Bevel() const { return bevel_; }
-    void SetBevel(TStatusPanelBevel v) { bevel_ = v; Changed(false); }
+    void SetBevel(TStatusPanelBevel v) {
+        bevel_ = v;
+        Changed(false);
+    }
     String DisplayName() const override { return text_.empty() ? inherited::DisplayName() : text_; }
 
     void Assign(const TPersistent* source) override;
@@ -189,7 +215,9 @@ private:
 
 class TStatusBar;
 using TDrawPanelEvent = TEvent<void(TStatusBar* StatusBar, TStatusPanel* Panel, TRect Rect)>;
-template <> struct TEventTypeName<void(TStatusBar*, TStatusPanel*, TRect)> { static constexpr const char* Value = "TDrawPanelEvent"; };
+template <> struct TEventTypeName<void(TStatusBar*, TStatusPanel*, TRect)> {
+    static constexpr const char* Value = "TDrawPanelEvent";
+};
 
 class TStatusBar : public TCustomControl {
     KOVI_CLASS(TStatusBar, TCustomControl)
@@ -204,11 +232,20 @@ public:
     TStatusPanel* AddPanel() { return panels_->AddItem<TStatusPanel>(); }
     // One panel across the bar showing SimpleText, instead of the panels.
     bool SimplePanel() const { return simplePanel_; }
-    void SetSimplePanel(bool v) { simplePanel_ = v; Invalidate(); }
+    void SetSimplePanel(bool v) {
+        simplePanel_ = v;
+        Invalidate();
+    }
     const String& SimpleText() const { return simpleText_; }
-    void SetSimpleText(const String& v) { simpleText_ = v; Invalidate(); }
+    void SetSimpleText(const String& v) {
+        simpleText_ = v;
+        Invalidate();
+    }
     bool SizeGrip() const { return sizeGrip_; }
-    void SetSizeGrip(bool v) { sizeGrip_ = v; Invalidate(); }
+    void SetSizeGrip(bool v) {
+        sizeGrip_ = v;
+        Invalidate();
+    }
     // Where each panel shows; the last one reaches the right edge.
     std::vector<TRect> PanelRects() const;
 
@@ -244,7 +281,10 @@ public:
     TToolButtonStyle Style() const { return style_; }
     void SetStyle(TToolButtonStyle v);
     int ImageIndex() const { return imageIndex_; }
-    void SetImageIndex(int v) { imageIndex_ = v; Invalidate(); }
+    void SetImageIndex(int v) {
+        imageIndex_ = v;
+        Invalidate();
+    }
     // A check button stays down; Grouped ones of a run of neighbours are down one at a time.
     bool Down() const { return down_; }
     void SetDown(bool v);
@@ -296,19 +336,40 @@ public:
     explicit TToolBar(TComponent* owner);
 
     int ButtonWidth() const { return buttonWidth_; }
-    void SetButtonWidth(int v) { buttonWidth_ = std::max(1, v); ArrangeButtons(); }
+    void SetButtonWidth(int v) {
+        buttonWidth_ = std::max(1, v);
+        ArrangeButtons();
+    }
     int ButtonHeight() const { return buttonHeight_; }
-    void SetButtonHeight(int v) { buttonHeight_ = std::max(1, v); ArrangeButtons(); }
+    void SetButtonHeight(int v) {
+        buttonHeight_ = std::max(1, v);
+        ArrangeButtons();
+    }
     TImageList* Images() const { return images_; }
-    void SetImages(TImageList* v) { images_ = v; Invalidate(); }
+    void SetImages(TImageList* v) {
+        images_ = v;
+        Invalidate();
+    }
     bool ShowCaptions() const { return showCaptions_; }
-    void SetShowCaptions(bool v) { showCaptions_ = v; ArrangeButtons(); }
+    void SetShowCaptions(bool v) {
+        showCaptions_ = v;
+        ArrangeButtons();
+    }
     bool Flat() const { return flat_; }
-    void SetFlat(bool v) { flat_ = v; Invalidate(); }
+    void SetFlat(bool v) {
+        flat_ = v;
+        Invalidate();
+    }
     bool Wrapable() const { return wrapable_; }
-    void SetWrapable(bool v) { wrapable_ = v; ArrangeButtons(); }
+    void SetWrapable(bool v) {
+        wrapable_ = v;
+        ArrangeButtons();
+    }
     int Indent() const { return indent_; }
-    void SetIndent(int v) { indent_ = std::max(0, v); ArrangeButtons(); }
+    void SetIndent(int v) {
+        indent_ = std::max(0, v);
+        ArrangeButtons();
+    }
     // The tool buttons in layout order.
     int ButtonCount() const { return static_cast<int>(buttons_.size()); }
     TToolButton* Buttons(int index) const { return buttons_.at(static_cast<std::size_t>(index)); }
@@ -398,7 +459,9 @@ private:
 KOVI_ENUM(TUDBtnType, btNext, btPrev)
 KOVI_ENUM(TUDOrientation, udVertical, udHorizontal)
 using TUDClickEvent = TEvent<void(TObject* Sender, TUDBtnType Button)>;
-template <> struct TEventTypeName<void(TObject*, TUDBtnType)> { static constexpr const char* Value = "TUDClickEvent"; };
+template <> struct TEventTypeName<void(TObject*, TUDBtnType)> {
+    static constexpr const char* Value = "TUDClickEvent";
+};
 
 // Two arrow buttons that step Position between Min and Max and show it in the associated
 // control's text.
@@ -419,7 +482,10 @@ public:
     bool Wrap() const { return wrap_; }
     void SetWrap(bool v) { wrap_ = v; }
     TUDOrientation Orientation() const { return orientation_; }
-    void SetOrientation(TUDOrientation v) { orientation_ = v; Invalidate(); }
+    void SetOrientation(TUDOrientation v) {
+        orientation_ = v;
+        Invalidate();
+    }
     TWinControl* Associate() const { return associate_; }
     // Places the up-down at the control's right and shows the position in its text.
     void SetAssociate(TWinControl* control);
@@ -455,9 +521,15 @@ public:
     explicit TProgressBar(TComponent* owner);
 
     int Min() const { return min_; }
-    void SetMin(int v) { min_ = v; ShowProgress(); }
+    void SetMin(int v) {
+        min_ = v;
+        ShowProgress();
+    }
     int Max() const { return max_; }
-    void SetMax(int v) { max_ = v; ShowProgress(); }
+    void SetMax(int v) {
+        max_ = v;
+        ShowProgress();
+    }
     int Position() const { return position_; }
     void SetPosition(int v);
     int Step() const { return step_; }

@@ -4,8 +4,8 @@
 #include "platform/ui/Forms.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -17,9 +17,12 @@ namespace {
 
 TMouseButton ButtonOf(Qt::MouseButton b) {
     switch (b) {
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
-    default: return mbLeft;
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
     }
 }
 
@@ -53,7 +56,9 @@ bool TWidgetBridge::eventFilter(QObject* watched, QEvent* event) {
 namespace {
 
 // The widget's own handling, without Qt passing an ignored event on to the parents.
-void DeliverTo(QWidget* widget, QEvent* event) { static_cast<QObject*>(widget)->event(event); }
+void DeliverTo(QWidget* widget, QEvent* event) {
+    static_cast<QObject*>(widget)->event(event);
+}
 
 } // namespace
 
@@ -63,7 +68,9 @@ void DeliverTo(QWidget* widget, QEvent* event) { static_cast<QObject*>(widget)->
 void TWidgetBridge::Key(QEvent* event) {
     // A handler may free the control (and so this bridge and the widget).
     const QPointer<TWidgetBridge> alive(this);
-    const auto gone = [&] { return !alive || !control_; };
+    const auto gone = [&] {
+        return !alive || !control_;
+    };
     const auto Deliver = [&](QEvent* e) {
         if (!gone())
             DeliverTo(widget_, e);

@@ -1,17 +1,15 @@
 #include "platform/ui/Controls.h"
 
-#include "platform/ui/QtText.h"
-
 #include "platform/ui/Application.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ControlWidget.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PainterCanvas.h"
+#include "platform/ui/QtText.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
-
 #include <algorithm>
 
 namespace platform {
@@ -25,27 +23,47 @@ KOVI_REGISTER_CLASS(TCustomControl);
 
 namespace {
 
-
 Qt::CursorShape CursorShapeOf(TCursor cursor) {
     switch (cursor) {
-    case crCross: return Qt::CrossCursor;
-    case crIBeam: return Qt::IBeamCursor;
-    case crSizeNESW: return Qt::SizeBDiagCursor;
-    case crSizeNS: return Qt::SizeVerCursor;
-    case crSizeNWSE: return Qt::SizeFDiagCursor;
-    case crSizeWE: return Qt::SizeHorCursor;
-    case crUpArrow: return Qt::UpArrowCursor;
-    case crHourGlass: case crSQLWait: return Qt::WaitCursor;
-    case crDrag: case crMultiDrag: return Qt::DragMoveCursor;
-    case crNoDrop: case crNo: return Qt::ForbiddenCursor;
-    case crHSplit: return Qt::SplitHCursor;
-    case crVSplit: return Qt::SplitVCursor;
-    case crAppStart: return Qt::BusyCursor;
-    case crHelp: return Qt::WhatsThisCursor;
-    case crHandPoint: return Qt::PointingHandCursor;
-    case crSizeAll: return Qt::SizeAllCursor;
-    case crNone: return Qt::BlankCursor;
-    default: return Qt::ArrowCursor;
+    case crCross:
+        return Qt::CrossCursor;
+    case crIBeam:
+        return Qt::IBeamCursor;
+    case crSizeNESW:
+        return Qt::SizeBDiagCursor;
+    case crSizeNS:
+        return Qt::SizeVerCursor;
+    case crSizeNWSE:
+        return Qt::SizeFDiagCursor;
+    case crSizeWE:
+        return Qt::SizeHorCursor;
+    case crUpArrow:
+        return Qt::UpArrowCursor;
+    case crHourGlass:
+    case crSQLWait:
+        return Qt::WaitCursor;
+    case crDrag:
+    case crMultiDrag:
+        return Qt::DragMoveCursor;
+    case crNoDrop:
+    case crNo:
+        return Qt::ForbiddenCursor;
+    case crHSplit:
+        return Qt::SplitHCursor;
+    case crVSplit:
+        return Qt::SplitVCursor;
+    case crAppStart:
+        return Qt::BusyCursor;
+    case crHelp:
+        return Qt::WhatsThisCursor;
+    case crHandPoint:
+        return Qt::PointingHandCursor;
+    case crSizeAll:
+        return Qt::SizeAllCursor;
+    case crNone:
+        return Qt::BlankCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
@@ -61,7 +79,9 @@ String ShortHint(const String& hint) {
 // TControl
 
 TControl::TControl(TComponent* owner) : TComponent(owner), font_(MakeObject<TFont>()) {
-    font_->OnChange = [this](TObject*) { FontChangedByUser(); };
+    font_->OnChange = [this](TObject*) {
+        FontChangedByUser();
+    };
 }
 
 TControl::~TControl() {
@@ -82,7 +102,8 @@ void TControl::DescribeClass(TClassBuilder<TControl>& c) {
     c.Property("Left", &TControl::Left, &TControl::SetLeft);
     c.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
     c.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
-    c.Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
+    c.Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint)
+        .Default(true);
     c.Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
     c.Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false);
     c.Property("Top", &TControl::Top, &TControl::SetTop);
@@ -198,7 +219,9 @@ void TControl::SetEnabled(bool enabled) {
     EnabledChanged();
 }
 
-void TControl::EnabledChanged() { Invalidate(); }
+void TControl::EnabledChanged() {
+    Invalidate();
+}
 
 bool TControl::IsEnabled() const {
     for (const TControl* c = this; c; c = c->parent_)
@@ -357,7 +380,8 @@ void TControl::WndProc(TMessage& message) {
     DefaultHandler(message);
 }
 
-void TControl::DefaultHandler(TMessage&) {}
+void TControl::DefaultHandler(TMessage&) {
+}
 
 TCanvas& TControl::CurrentCanvas() {
     if (paintCanvas_)
@@ -391,7 +415,9 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     OnMouseUp(this, button, shift, x, y);
 }
 
-void TControl::MouseMove(TShiftState shift, int x, int y) { OnMouseMove(this, shift, x, y); }
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+    OnMouseMove(this, shift, x, y);
+}
 
 void TControl::MouseDownAt(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft)
@@ -408,7 +434,9 @@ void TControl::MouseUpAt(TMouseButton button, TShiftState shift, int x, int y) {
         Click();
 }
 
-void TControl::MouseMoveAt(TShiftState shift, int x, int y) { MouseMove(shift, x, y); }
+void TControl::MouseMoveAt(TShiftState shift, int x, int y) {
+    MouseMove(shift, x, y);
+}
 
 void TControl::DoubleClickAt(TShiftState shift, int x, int y) {
     // The release that follows a double click is no click of its own.
@@ -428,7 +456,8 @@ void TControl::ContextMenuAt(int x, int y) {
 // ---------------------------------------------------------------------------------------------
 // TWinControl
 
-TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
+}
 
 TWinControl::~TWinControl() {
     // Children outlive their parent's widget unharmed: their widgets leave it first, so that
@@ -472,7 +501,9 @@ void TWinControl::AfterConstruction() {
     }
 }
 
-QWidget* TWinControl::CreateWidget() { return new ui_detail::TControlWidget(*this); }
+QWidget* TWinControl::CreateWidget() {
+    return new ui_detail::TControlWidget(*this);
+}
 
 void TWinControl::SyncWidget() {
     QWidget* w = Widget();
@@ -588,7 +619,8 @@ void TWinControl::SetTabOrder(int order) {
         return;
     auto& list = Parent()->tabList_;
     std::erase(list, this);
-    const auto index = static_cast<std::size_t>(std::clamp(order, 0, static_cast<int>(list.size())));
+    const auto index =
+        static_cast<std::size_t>(std::clamp(order, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), this);
 }
 
@@ -599,7 +631,8 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
     }
 }
 
-TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward, bool checkTabStop) const {
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward,
+                                          bool checkTabStop) const {
     std::vector<TWinControl*> list;
     GetTabOrderList(list);
     if (list.empty())
@@ -628,7 +661,9 @@ bool TWinControl::SelectNext(TWinControl* current, bool forward, bool checkTabSt
     return true;
 }
 
-bool TWinControl::SelectFirst() { return SelectNext(nullptr, true, true); }
+bool TWinControl::SelectFirst() {
+    return SelectNext(nullptr, true, true);
+}
 
 bool TWinControl::CanFocus() const {
     const TCustomForm* form = ParentForm();
@@ -668,7 +703,9 @@ void TWinControl::WidgetFocused() {
     form->FocusControl(this);
 }
 
-bool TWinControl::WantsKey(Word, TShiftState) const { return false; }
+bool TWinControl::WantsKey(Word, TShiftState) const {
+    return false;
+}
 
 bool TWinControl::HandleKeyDown(Word& key, TShiftState shift) {
     TCustomForm* form = ParentForm();
@@ -720,7 +757,8 @@ bool TWinControl::HandleKeyUp(Word& key, TShiftState shift) {
 
 bool TWinControl::DialogKey(Word key, TShiftState shift) {
     for (TControl* child : controls_)
-        if (auto* win = dynamic_cast<TWinControl*>(child); win && win->Showing() && win->IsEnabled())
+        if (auto* win = dynamic_cast<TWinControl*>(child);
+            win && win->Showing() && win->IsEnabled())
             if (win->DialogKey(key, shift))
                 return true;
     return false;
@@ -759,10 +797,16 @@ void TWinControl::AnchorChildren(int dw, int dh) {
         const TAnchors a = c->Anchors();
         int left = c->Left(), top = c->Top(), width = c->Width(), height = c->Height();
         if (a.Contains(akRight)) {
-            if (a.Contains(akLeft)) width += dw; else left += dw;
+            if (a.Contains(akLeft))
+                width += dw;
+            else
+                left += dw;
         }
         if (a.Contains(akBottom)) {
-            if (a.Contains(akTop)) height += dh; else top += dh;
+            if (a.Contains(akTop))
+                height += dh;
+            else
+                top += dh;
         }
         c->SetBounds(left, top, width, height);
     }
@@ -836,12 +880,15 @@ void TWinControl::FontChanged() {
     Invalidate();
 }
 
-void TWinControl::TextChanged() { Invalidate(); }
+void TWinControl::TextChanged() {
+    Invalidate();
+}
 
 void TWinControl::HintChanged() {
     if (QWidget* w = Widget())
         w->setToolTip(TheApplication().ShowHint() && EffectiveShowHint()
-                          ? ToQString(ShortHint(Hint())) : QString());
+                          ? ToQString(ShortHint(Hint()))
+                          : QString());
     for (TControl* child : controls_)
         if (child->ParentShowHint())
             child->HintChanged();
@@ -889,8 +936,10 @@ void TWinControl::PaintWidget(QPainter& painter, const TRect& area) {
 
 // ---------------------------------------------------------------------------------------------
 
-TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {
+}
 
-TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
+}
 
 } // namespace platform

@@ -30,7 +30,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,7 +43,10 @@ namespace platform {
 class TWinControl;
 class TCustomForm;
 class TBitmap;
-namespace ui_detail { class TWidgetBridge; class TControlWidget; }
+namespace ui_detail {
+class TWidgetBridge;
+class TControlWidget;
+} // namespace ui_detail
 
 KOVI_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
 KOVI_ENUM(TAnchorKind, akLeft, akTop, akRight, akBottom)
@@ -57,12 +59,21 @@ constexpr Cardinal CM_RELEASE = CM_BASE + 33;
 using TKeyEvent = TEvent<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 // Characters of the ASCII range go through OnKeyPress; other text reaches the control as typed.
 using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
-using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
-template <> struct TEventTypeName<void(TObject*, Word&, TShiftState)> { static constexpr const char* Value = "TKeyEvent"; };
-template <> struct TEventTypeName<void(TObject*, char&)> { static constexpr const char* Value = "TKeyPressEvent"; };
-template <> struct TEventTypeName<void(TObject*, TMouseButton, TShiftState, int, int)> { static constexpr const char* Value = "TMouseEvent"; };
-template <> struct TEventTypeName<void(TObject*, TShiftState, int, int)> { static constexpr const char* Value = "TMouseMoveEvent"; };
+template <> struct TEventTypeName<void(TObject*, Word&, TShiftState)> {
+    static constexpr const char* Value = "TKeyEvent";
+};
+template <> struct TEventTypeName<void(TObject*, char&)> {
+    static constexpr const char* Value = "TKeyPressEvent";
+};
+template <> struct TEventTypeName<void(TObject*, TMouseButton, TShiftState, int, int)> {
+    static constexpr const char* Value = "TMouseEvent";
+};
+template <> struct TEventTypeName<void(TObject*, TShiftState, int, int)> {
+    static constexpr const char* Value = "TMouseMoveEvent";
+};
 
 // What a control's PopupMenu property refers to; the menu classes derive from it.
 class TCustomPopupMenu : public TComponent {
@@ -364,6 +375,7 @@ protected:
         ~TSyncGuard() { --c_.syncing_; }
         TSyncGuard(const TSyncGuard&) = delete;
         TSyncGuard& operator=(const TSyncGuard&) = delete;
+
     private:
         TWinControl& c_;
     };

@@ -43,9 +43,15 @@ bool ReadOnlyFor(bool own, const TFieldBinding& binding) {
 
 TDBEdit::TDBEdit(TComponent* owner) : TDataAware(owner) {
     TFieldDataLink& link = binding_.Link();
-    link.OnDataChange = [this] { ShowField(); };
-    link.OnEditingChange = [this] { ApplyReadOnly(); };
-    link.OnActiveChange = [this] { ApplyReadOnly(); };
+    link.OnDataChange = [this] {
+        ShowField();
+    };
+    link.OnEditingChange = [this] {
+        ApplyReadOnly();
+    };
+    link.OnActiveChange = [this] {
+        ApplyReadOnly();
+    };
     link.OnUpdateData = [this] {
         ValidateEdit();
         Field()->SetText(Text());
@@ -67,7 +73,9 @@ void TDBEdit::SetReadOnly(bool v) {
     ApplyReadOnly();
 }
 
-void TDBEdit::ApplyReadOnly() { TCustomEdit::SetReadOnly(ReadOnlyFor(readOnly_, binding_)); }
+void TDBEdit::ApplyReadOnly() {
+    TCustomEdit::SetReadOnly(ReadOnlyFor(readOnly_, binding_));
+}
 
 void TDBEdit::ShowField() {
     binding_.Show([this] {
@@ -77,7 +85,8 @@ void TDBEdit::ShowField() {
             SetText({});
         } else {
             SetEditMask(field->EditMask());
-            if (field->DataType() == TFieldType::ftString || field->DataType() == TFieldType::ftWideString)
+            if (field->DataType() == TFieldType::ftString ||
+                field->DataType() == TFieldType::ftWideString)
                 SetMaxLength(field->Size());
             // The edit form while it is being edited, the display form otherwise.
             SetText(Focused() && binding_.CanModify() ? field->Text() : field->DisplayText());
@@ -90,7 +99,8 @@ void TDBEdit::ShowField() {
 
 void TDBEdit::Change() {
     if (!binding_.Showing() && Field() &&
-        !binding_.UserChanged([this] { return EditText(); }, [this](const String& t) { SetEditText(t); }))
+        !binding_.UserChanged([this] { return EditText(); },
+                              [this](const String& t) { SetEditText(t); }))
         return;
     inherited::Change();
 }
@@ -114,7 +124,10 @@ void TDBEdit::DoExit() {
     }
     inherited::DoExit();
     if (Field() && !binding_.Link().IsModified())
-        binding_.Show([this] { SetText(Field()->DisplayText()); SetModified(false); });
+        binding_.Show([this] {
+            SetText(Field()->DisplayText());
+            SetModified(false);
+        });
 }
 
 void TDBEdit::KeyDown(Word& key, TShiftState shift) {
@@ -131,10 +144,14 @@ void TDBEdit::KeyDown(Word& key, TShiftState shift) {
 
 TDBText::TDBText(TComponent* owner) : TDataAware(owner) {
     SetAutoSize(false);
-    binding_.Link().OnDataChange = [this] { SetCaption(Field() ? Field()->DisplayText() : String()); };
+    binding_.Link().OnDataChange = [this] {
+        SetCaption(Field() ? Field()->DisplayText() : String());
+    };
 }
 
-void TDBText::DescribeClass(TClassBuilder<TDBText>& c) { DescribeBinding(c); }
+void TDBText::DescribeClass(TClassBuilder<TDBText>& c) {
+    DescribeBinding(c);
+}
 
 // ---------------------------------------------------------------------------------------------
 // TDBMemo
@@ -148,9 +165,15 @@ TDBMemo::TDBMemo(TComponent* owner) : TDataAware(owner) {
             ApplyReadOnly();
         });
     };
-    link.OnEditingChange = [this] { ApplyReadOnly(); };
-    link.OnActiveChange = [this] { ApplyReadOnly(); };
-    link.OnUpdateData = [this] { Field()->SetAsString(Text()); };
+    link.OnEditingChange = [this] {
+        ApplyReadOnly();
+    };
+    link.OnActiveChange = [this] {
+        ApplyReadOnly();
+    };
+    link.OnUpdateData = [this] {
+        Field()->SetAsString(Text());
+    };
 }
 
 void TDBMemo::DescribeClass(TClassBuilder<TDBMemo>& c) {
@@ -164,7 +187,9 @@ void TDBMemo::SetReadOnly(bool v) {
     ApplyReadOnly();
 }
 
-void TDBMemo::ApplyReadOnly() { TCustomMemo::SetReadOnly(ReadOnlyFor(readOnly_, binding_)); }
+void TDBMemo::ApplyReadOnly() {
+    TCustomMemo::SetReadOnly(ReadOnlyFor(readOnly_, binding_));
+}
 
 void TDBMemo::Change() {
     if (!binding_.Showing() && Field() &&
@@ -195,13 +220,17 @@ bool IsOneOf(const String& text, const String& values) {
     return false;
 }
 
-String FirstOf(const String& values) { return values.substr(0, values.find(';')); }
+String FirstOf(const String& values) {
+    return values.substr(0, values.find(';'));
+}
 
 } // namespace
 
 TDBCheckBox::TDBCheckBox(TComponent* owner) : TDataAware(owner) {
     TFieldDataLink& link = binding_.Link();
-    link.OnDataChange = [this] { ShowField(); };
+    link.OnDataChange = [this] {
+        ShowField();
+    };
     link.OnUpdateData = [this] {
         TField* field = Field();
         if (State() == cbGrayed)
@@ -257,10 +286,18 @@ void TDBCheckBox::DoExit() {
 
 TDBComboBox::TDBComboBox(TComponent* owner) : TDataAware(owner) {
     TFieldDataLink& link = binding_.Link();
-    link.OnDataChange = [this] { ShowField(); };
-    link.OnEditingChange = [this] { ApplyReadOnly(); };
-    link.OnActiveChange = [this] { ApplyReadOnly(); };
-    link.OnUpdateData = [this] { Field()->SetText(Text()); };
+    link.OnDataChange = [this] {
+        ShowField();
+    };
+    link.OnEditingChange = [this] {
+        ApplyReadOnly();
+    };
+    link.OnActiveChange = [this] {
+        ApplyReadOnly();
+    };
+    link.OnUpdateData = [this] {
+        Field()->SetText(Text());
+    };
 }
 
 void TDBComboBox::DescribeClass(TClassBuilder<TDBComboBox>& c) {
@@ -317,8 +354,12 @@ void TDBComboBox::DoExit() {
 TDBRadioGroup::TDBRadioGroup(TComponent* owner)
     : TDataAware(owner), values_(MakeObject<TStringList>()) {
     TFieldDataLink& link = binding_.Link();
-    link.OnDataChange = [this] { ShowField(); };
-    link.OnUpdateData = [this] { Field()->SetText(Value()); };
+    link.OnDataChange = [this] {
+        ShowField();
+    };
+    link.OnUpdateData = [this] {
+        Field()->SetText(Value());
+    };
 }
 
 TDBRadioGroup::~TDBRadioGroup() = default;
@@ -335,7 +376,9 @@ String TDBRadioGroup::ValueOf(int index) const {
     return index < values_->Count() ? values_->Get(index) : Items()->Get(index);
 }
 
-String TDBRadioGroup::Value() const { return ValueOf(ItemIndex()); }
+String TDBRadioGroup::Value() const {
+    return ValueOf(ItemIndex());
+}
 
 void TDBRadioGroup::ShowField() {
     binding_.Show([this] {
@@ -350,7 +393,9 @@ void TDBRadioGroup::ShowField() {
     });
 }
 
-bool TDBRadioGroup::CanModify() { return !readOnly_ && Field() && binding_.BeginUserChange(); }
+bool TDBRadioGroup::CanModify() {
+    return !readOnly_ && Field() && binding_.BeginUserChange();
+}
 
 void TDBRadioGroup::Click() {
     if (!binding_.Showing() && Field())

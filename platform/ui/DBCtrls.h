@@ -71,8 +71,7 @@ private:
 };
 
 // A control of class Base bound to one field: its DataSource and DataField.
-template <class Base>
-class TDataAware : public Base {
+template <class Base> class TDataAware : public Base {
 public:
     explicit TDataAware(TComponent* owner) : Base(owner), binding_(*this) {}
 
@@ -127,11 +126,9 @@ class TDBText : public TDataAware<TLabel> {
 public:
     explicit TDBText(TComponent* owner);
 
-
     static void DescribeClass(TClassBuilder<TDBText>& c);
 
 protected:
-
 private:
 };
 
@@ -165,9 +162,15 @@ public:
     // Field texts that mean checked and unchecked; several may be given, separated by ";"
     // (the first is the one written).
     const String& ValueChecked() const { return valueChecked_; }
-    void SetValueChecked(const String& v) { valueChecked_ = v; ShowField(); }
+    void SetValueChecked(const String& v) {
+        valueChecked_ = v;
+        ShowField();
+    }
     const String& ValueUnchecked() const { return valueUnchecked_; }
-    void SetValueUnchecked(const String& v) { valueUnchecked_ = v; ShowField(); }
+    void SetValueUnchecked(const String& v) {
+        valueUnchecked_ = v;
+        ShowField();
+    }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { readOnly_ = v; }
 
@@ -217,7 +220,10 @@ public:
 
     // The field text of each item; an item without a value stands for its caption.
     TStrings* Values() const { return values_.get(); }
-    void SetValues(TStrings* v) { values_->Assign(v); ShowField(); }
+    void SetValues(TStrings* v) {
+        values_->Assign(v);
+        ShowField();
+    }
     // The field text of the checked item.
     String Value() const;
     bool ReadOnly() const { return readOnly_; }

@@ -19,24 +19,35 @@ String& ApplicationTitle() {
 }
 
 constexpr std::array<TMsgDlgBtn, 11> ButtonOrder = {
-    TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel,
-    TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry, TMsgDlgBtn::mbIgnore, TMsgDlgBtn::mbAll,
+    TMsgDlgBtn::mbYes,     TMsgDlgBtn::mbNo,       TMsgDlgBtn::mbOK,     TMsgDlgBtn::mbCancel,
+    TMsgDlgBtn::mbAbort,   TMsgDlgBtn::mbRetry,    TMsgDlgBtn::mbIgnore, TMsgDlgBtn::mbAll,
     TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbHelp,
 };
 
 const char* StandardButtonCaption(TMsgDlgBtn button) {
     switch (button) {
-    case TMsgDlgBtn::mbYes: return "Yes";
-    case TMsgDlgBtn::mbNo: return "No";
-    case TMsgDlgBtn::mbOK: return "OK";
-    case TMsgDlgBtn::mbCancel: return "Cancel";
-    case TMsgDlgBtn::mbAbort: return "Abort";
-    case TMsgDlgBtn::mbRetry: return "Retry";
-    case TMsgDlgBtn::mbIgnore: return "Ignore";
-    case TMsgDlgBtn::mbAll: return "All";
-    case TMsgDlgBtn::mbNoToAll: return "No to All";
-    case TMsgDlgBtn::mbYesToAll: return "Yes to All";
-    case TMsgDlgBtn::mbHelp: return "Help";
+    case TMsgDlgBtn::mbYes:
+        return "Yes";
+    case TMsgDlgBtn::mbNo:
+        return "No";
+    case TMsgDlgBtn::mbOK:
+        return "OK";
+    case TMsgDlgBtn::mbCancel:
+        return "Cancel";
+    case TMsgDlgBtn::mbAbort:
+        return "Abort";
+    case TMsgDlgBtn::mbRetry:
+        return "Retry";
+    case TMsgDlgBtn::mbIgnore:
+        return "Ignore";
+    case TMsgDlgBtn::mbAll:
+        return "All";
+    case TMsgDlgBtn::mbNoToAll:
+        return "No to All";
+    case TMsgDlgBtn::mbYesToAll:
+        return "Yes to All";
+    case TMsgDlgBtn::mbHelp:
+        return "Help";
     }
     return "";
 }
@@ -44,16 +55,23 @@ const char* StandardButtonCaption(TMsgDlgBtn button) {
 // The first of OK and Yes is the default, the first of Cancel and No answers Escape.
 void ChooseDefaultAndCancel(TDialogRequest& request) {
     const auto has = [&](TMsgDlgBtn b) {
-        return std::find(request.Buttons.begin(), request.Buttons.end(), b) != request.Buttons.end();
+        return std::find(request.Buttons.begin(), request.Buttons.end(), b) !=
+               request.Buttons.end();
     };
     if (!request.DefaultButton) {
         for (TMsgDlgBtn b : {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbYes})
-            if (has(b)) { request.DefaultButton = b; break; }
+            if (has(b)) {
+                request.DefaultButton = b;
+                break;
+            }
         if (!request.DefaultButton && !request.Buttons.empty())
             request.DefaultButton = request.Buttons.front();
     }
     for (TMsgDlgBtn b : {TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbNo})
-        if (has(b)) { request.CancelButton = b; break; }
+        if (has(b)) {
+            request.CancelButton = b;
+            break;
+        }
     if (!request.CancelButton && request.Buttons.size() == 1)
         request.CancelButton = request.Buttons.front();
 }
@@ -78,17 +96,28 @@ TDialogRequest MessageRequest(const String& message, TMsgDlgType type, TMsgDlgBu
 
 TModalResult ModalResultOf(TMsgDlgBtn button) {
     switch (button) {
-    case TMsgDlgBtn::mbYes: return mrYes;
-    case TMsgDlgBtn::mbNo: return mrNo;
-    case TMsgDlgBtn::mbOK: return mrOk;
-    case TMsgDlgBtn::mbCancel: return mrCancel;
-    case TMsgDlgBtn::mbAbort: return mrAbort;
-    case TMsgDlgBtn::mbRetry: return mrRetry;
-    case TMsgDlgBtn::mbIgnore: return mrIgnore;
-    case TMsgDlgBtn::mbAll: return mrAll;
-    case TMsgDlgBtn::mbNoToAll: return mrNoToAll;
-    case TMsgDlgBtn::mbYesToAll: return mrYesToAll;
-    case TMsgDlgBtn::mbHelp: return mrNone;
+    case TMsgDlgBtn::mbYes:
+        return mrYes;
+    case TMsgDlgBtn::mbNo:
+        return mrNo;
+    case TMsgDlgBtn::mbOK:
+        return mrOk;
+    case TMsgDlgBtn::mbCancel:
+        return mrCancel;
+    case TMsgDlgBtn::mbAbort:
+        return mrAbort;
+    case TMsgDlgBtn::mbRetry:
+        return mrRetry;
+    case TMsgDlgBtn::mbIgnore:
+        return mrIgnore;
+    case TMsgDlgBtn::mbAll:
+        return mrAll;
+    case TMsgDlgBtn::mbNoToAll:
+        return mrNoToAll;
+    case TMsgDlgBtn::mbYesToAll:
+        return mrYesToAll;
+    case TMsgDlgBtn::mbHelp:
+        return mrNone;
     }
     return mrNone;
 }
@@ -115,8 +144,8 @@ TScriptedDialogService& TScriptedDialogService::AnswerInput(String value) {
     return *this;
 }
 
-TScriptedDialogService& TScriptedDialogService::AnswerWith(
-    std::function<TDialogAnswer(const TDialogRequest&)> answer) {
+TScriptedDialogService&
+TScriptedDialogService::AnswerWith(std::function<TDialogAnswer(const TDialogRequest&)> answer) {
     steps_.push_back({std::nullopt, std::move(answer)});
     return *this;
 }
@@ -134,7 +163,8 @@ TDialogAnswer TScriptedDialogService::Show(const TDialogRequest& request) {
 
 TMessageDialog::TMessageDialog(const String& message, TMsgDlgType type, TMsgDlgButtons buttons,
                                std::optional<TMsgDlgBtn> defaultButton)
-    : request_(MessageRequest(message, type, buttons, defaultButton)) {}
+    : request_(MessageRequest(message, type, buttons, defaultButton)) {
+}
 
 const String& TMessageDialog::ButtonCaption(TMsgDlgBtn button) const {
     static const String none;
@@ -154,16 +184,23 @@ TModalResult TMessageDialog::ShowModal() {
 
 String DialogTypeCaption(TMsgDlgType type) {
     switch (type) {
-    case TMsgDlgType::mtWarning: return "Warning";
-    case TMsgDlgType::mtError: return "Error";
-    case TMsgDlgType::mtInformation: return "Information";
-    case TMsgDlgType::mtConfirmation: return "Confirm";
-    case TMsgDlgType::mtCustom: return ApplicationTitle();
+    case TMsgDlgType::mtWarning:
+        return "Warning";
+    case TMsgDlgType::mtError:
+        return "Error";
+    case TMsgDlgType::mtInformation:
+        return "Information";
+    case TMsgDlgType::mtConfirmation:
+        return "Confirm";
+    case TMsgDlgType::mtCustom:
+        return ApplicationTitle();
     }
     return {};
 }
 
-void SetDialogApplicationTitle(const String& title) { ApplicationTitle() = title; }
+void SetDialogApplicationTitle(const String& title) {
+    ApplicationTitle() = title;
+}
 
 std::unique_ptr<TMessageDialog> CreateMessageDialog(const String& message, TMsgDlgType type,
                                                     TMsgDlgButtons buttons) {
@@ -177,20 +214,41 @@ TModalResult MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons 
 int MessageBox(HWND, const String& text, const String& caption, Cardinal flags) {
     TMsgDlgButtons buttons;
     switch (flags & 0xF) {
-    case MB_OKCANCEL: buttons = mbOKCancel; break;
-    case MB_ABORTRETRYIGNORE: buttons = mbAbortRetryIgnore; break;
-    case MB_YESNOCANCEL: buttons = mbYesNoCancel; break;
-    case MB_YESNO: buttons = mbYesNo; break;
-    case MB_RETRYCANCEL: buttons = {TMsgDlgBtn::mbRetry, TMsgDlgBtn::mbCancel}; break;
-    default: buttons = {TMsgDlgBtn::mbOK}; break;
+    case MB_OKCANCEL:
+        buttons = mbOKCancel;
+        break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = mbAbortRetryIgnore;
+        break;
+    case MB_YESNOCANCEL:
+        buttons = mbYesNoCancel;
+        break;
+    case MB_YESNO:
+        buttons = mbYesNo;
+        break;
+    case MB_RETRYCANCEL:
+        buttons = {TMsgDlgBtn::mbRetry, TMsgDlgBtn::mbCancel};
+        break;
+    default:
+        buttons = {TMsgDlgBtn::mbOK};
+        break;
     }
     TMsgDlgType type = TMsgDlgType::mtCustom;
     switch (flags & 0xF0) {
-    case MB_ICONERROR: type = TMsgDlgType::mtError; break;
-    case MB_ICONQUESTION: type = TMsgDlgType::mtConfirmation; break;
-    case MB_ICONWARNING: type = TMsgDlgType::mtWarning; break;
-    case MB_ICONINFORMATION: type = TMsgDlgType::mtInformation; break;
-    default: break;
+    case MB_ICONERROR:
+        type = TMsgDlgType::mtError;
+        break;
+    case MB_ICONQUESTION:
+        type = TMsgDlgType::mtConfirmation;
+        break;
+    case MB_ICONWARNING:
+        type = TMsgDlgType::mtWarning;
+        break;
+    case MB_ICONINFORMATION:
+        type = TMsgDlgType::mtInformation;
+        break;
+    default:
+        break;
     }
     TDialogRequest request = MessageRequest(text, type, buttons, std::nullopt);
     request.Kind = TDialogRequest::TKind::MessageBox;
@@ -202,14 +260,15 @@ int MessageBox(HWND, const String& text, const String& caption, Cardinal flags) 
 }
 
 void ShowMessage(const String& message) {
-    TDialogRequest request = MessageRequest(message, TMsgDlgType::mtCustom, {TMsgDlgBtn::mbOK},
-                                            std::nullopt);
+    TDialogRequest request =
+        MessageRequest(message, TMsgDlgType::mtCustom, {TMsgDlgBtn::mbOK}, std::nullopt);
     request.Kind = TDialogRequest::TKind::ShowMessage;
     DialogService().Show(request);
 }
 
 bool InputQuery(const String& caption, const String& prompt, String& value) {
-    TDialogRequest request = MessageRequest(prompt, TMsgDlgType::mtCustom, mbOKCancel, std::nullopt);
+    TDialogRequest request =
+        MessageRequest(prompt, TMsgDlgType::mtCustom, mbOKCancel, std::nullopt);
     request.Kind = TDialogRequest::TKind::InputQuery;
     request.Caption = caption;
     request.Value = value;

@@ -3,7 +3,6 @@
 #include "platform/ui/ControlWidget.h"
 
 #include <QScrollBar>
-
 #include <algorithm>
 
 namespace platform {
@@ -34,26 +33,40 @@ namespace {
 
 void PanelBevel(TCanvas& canvas, TRect& rect, TPanelBevel bevel, int width) {
     switch (bevel) {
-    case bvLowered: Frame3D(canvas, rect, clBtnShadow, clBtnHighlight, width); break;
-    case bvRaised: Frame3D(canvas, rect, clBtnHighlight, clBtnShadow, width); break;
-    case bvSpace: rect = rect.Inflate(-width, -width); break;
-    default: break;
+    case bvLowered:
+        Frame3D(canvas, rect, clBtnShadow, clBtnHighlight, width);
+        break;
+    case bvRaised:
+        Frame3D(canvas, rect, clBtnHighlight, clBtnShadow, width);
+        break;
+    case bvSpace:
+        rect = rect.Inflate(-width, -width);
+        break;
+    default:
+        break;
     }
 }
 
-int BevelExtent(TPanelBevel bevel, int width) { return bevel == bvNone ? 0 : width; }
+int BevelExtent(TPanelBevel bevel, int width) {
+    return bevel == bvNone ? 0 : width;
+}
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TCustomPanel
 
-TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 185, 41); }
+TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
+    SetBounds(0, 0, 185, 41);
+}
 
 void TCustomPanel::DescribeClass(TClassBuilder<TCustomPanel>& c) {
-    c.Property("Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment).Default(taCenter);
-    c.Property("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner).Default(bvNone);
-    c.Property("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter).Default(bvRaised);
+    c.Property("Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment)
+        .Default(taCenter);
+    c.Property("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner)
+        .Default(bvNone);
+    c.Property("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter)
+        .Default(bvRaised);
     c.Property("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth).Default(1);
     c.Property("BorderStyle", &TCustomPanel::BorderStyle, &TCustomPanel::SetBorderStyle)
         .Default(TFormBorderStyle::bsNone);
@@ -98,7 +111,9 @@ void TCustomPanel::Paint() {
 // ---------------------------------------------------------------------------------------------
 // TBevel
 
-TBevel::TBevel(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 50, 50); }
+TBevel::TBevel(TComponent* owner) : TGraphicControl(owner) {
+    SetBounds(0, 0, 50, 50);
+}
 
 void TBevel::DescribeClass(TClassBuilder<TBevel>& c) {
     c.Property("Shape", &TBevel::Shape, &TBevel::SetShape).Default(bsBox);
@@ -117,7 +132,9 @@ void TBevel::Paint() {
         canvas.LineTo(to.X, to.Y);
     };
     switch (shape_) {
-    case bsBox: Frame3D(canvas, r, first, second, 1); break;
+    case bsBox:
+        Frame3D(canvas, r, first, second, 1);
+        break;
     case bsFrame: {
         TRect outer = Rect(0, 0, w - 1, h - 1);
         Frame3D(canvas, outer, first, first, 1);
@@ -125,11 +142,24 @@ void TBevel::Paint() {
         Frame3D(canvas, inner, second, second, 1);
         break;
     }
-    case bsTopLine: line(first, {0, 0}, {w, 0}); line(second, {0, 1}, {w, 1}); break;
-    case bsBottomLine: line(first, {0, h - 2}, {w, h - 2}); line(second, {0, h - 1}, {w, h - 1}); break;
-    case bsLeftLine: line(first, {0, 0}, {0, h}); line(second, {1, 0}, {1, h}); break;
-    case bsRightLine: line(first, {w - 2, 0}, {w - 2, h}); line(second, {w - 1, 0}, {w - 1, h}); break;
-    default: break;
+    case bsTopLine:
+        line(first, {0, 0}, {w, 0});
+        line(second, {0, 1}, {w, 1});
+        break;
+    case bsBottomLine:
+        line(first, {0, h - 2}, {w, h - 2});
+        line(second, {0, h - 1}, {w, h - 1});
+        break;
+    case bsLeftLine:
+        line(first, {0, 0}, {0, h});
+        line(second, {1, 0}, {1, h});
+        break;
+    case bsRightLine:
+        line(first, {w - 2, 0}, {w - 2, h});
+        line(second, {w - 1, 0}, {w - 1, h});
+        break;
+    default:
+        break;
     }
 }
 
@@ -216,13 +246,15 @@ void TSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 // TCustomRadioGroup
 
 TCustomRadioGroup::TCustomRadioGroup(TComponent* owner)
-    : TCustomGroupBox(owner), items_(MakeObject<TItemStrings>(static_cast<TItemListOwner*>(this))) {}
+    : TCustomGroupBox(owner), items_(MakeObject<TItemStrings>(static_cast<TItemListOwner*>(this))) {
+}
 
 TCustomRadioGroup::~TCustomRadioGroup() = default;
 
 void TCustomRadioGroup::DescribeClass(TClassBuilder<TCustomRadioGroup>& c) {
     c.Property("Columns", &TCustomRadioGroup::Columns, &TCustomRadioGroup::SetColumns).Default(1);
-    c.Property("ItemIndex", &TCustomRadioGroup::ItemIndex, &TCustomRadioGroup::SetItemIndex).Default(-1);
+    c.Property("ItemIndex", &TCustomRadioGroup::ItemIndex, &TCustomRadioGroup::SetItemIndex)
+        .Default(-1);
     c.Property("Items", &TCustomRadioGroup::Items, &TCustomRadioGroup::SetItems);
 }
 
@@ -257,7 +289,9 @@ void TCustomRadioGroup::RebuildButtons() {
     while (static_cast<int>(buttons_.size()) < count) {
         auto* button = NewComponent<TRadioButton>(this);
         button->SetParent(this);
-        button->OnClick = [this, button](TObject*) { ButtonClicked(button); };
+        button->OnClick = [this, button](TObject*) {
+            ButtonClicked(button);
+        };
         buttons_.push_back(button);
     }
     for (int i = 0; i < count; ++i)
@@ -333,7 +367,8 @@ TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner) {
     SetTabStop(true);
 }
 
-void TScrollBox::DescribeClass(TClassBuilder<TScrollBox>&) {}
+void TScrollBox::DescribeClass(TClassBuilder<TScrollBox>&) {
+}
 
 QWidget* TScrollBox::CreateWidget() {
     QWidget* widget = inherited::CreateWidget();

@@ -28,17 +28,35 @@ public:
     explicit TCustomPanel(TComponent* owner);
 
     TPanelBevel BevelInner() const { return bevelInner_; }
-    void SetBevelInner(TPanelBevel v) { bevelInner_ = v; Changed(); }
+    void SetBevelInner(TPanelBevel v) {
+        bevelInner_ = v;
+        Changed();
+    }
     TPanelBevel BevelOuter() const { return bevelOuter_; }
-    void SetBevelOuter(TPanelBevel v) { bevelOuter_ = v; Changed(); }
+    void SetBevelOuter(TPanelBevel v) {
+        bevelOuter_ = v;
+        Changed();
+    }
     int BevelWidth() const { return bevelWidth_; }
-    void SetBevelWidth(int v) { bevelWidth_ = std::max(1, v); Changed(); }
+    void SetBevelWidth(int v) {
+        bevelWidth_ = std::max(1, v);
+        Changed();
+    }
     int BorderWidth() const { return borderWidth_; }
-    void SetBorderWidth(int v) { borderWidth_ = std::max(0, v); Changed(); }
+    void SetBorderWidth(int v) {
+        borderWidth_ = std::max(0, v);
+        Changed();
+    }
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
-    void SetBorderStyle(TFormBorderStyle v) { borderStyle_ = v; Changed(); }
+    void SetBorderStyle(TFormBorderStyle v) {
+        borderStyle_ = v;
+        Changed();
+    }
     TAlignment Alignment() const { return alignment_; }
-    void SetAlignment(TAlignment v) { alignment_ = v; Invalidate(); }
+    void SetAlignment(TAlignment v) {
+        alignment_ = v;
+        Invalidate();
+    }
 
     // Inside the bevels and the border.
     TRect ClientRect() const override;
@@ -74,9 +92,15 @@ public:
     explicit TBevel(TComponent* owner);
 
     TBevelShape Shape() const { return shape_; }
-    void SetShape(TBevelShape v) { shape_ = v; Invalidate(); }
+    void SetShape(TBevelShape v) {
+        shape_ = v;
+        Invalidate();
+    }
     TBevelStyle Style() const { return style_; }
-    void SetStyle(TBevelStyle v) { style_ = v; Invalidate(); }
+    void SetStyle(TBevelStyle v) {
+        style_ = v;
+        Invalidate();
+    }
 
     static void DescribeClass(TClassBuilder<TBevel>& c);
 
@@ -98,7 +122,10 @@ public:
     int MinSize() const { return minSize_; }
     void SetMinSize(int v) { minSize_ = std::max(1, v); }
     bool Beveled() const { return beveled_; }
-    void SetBeveled(bool v) { beveled_ = v; Invalidate(); }
+    void SetBeveled(bool v) {
+        beveled_ = v;
+        Invalidate();
+    }
     // The control the splitter resizes, or null.
     TControl* FindControl() const;
 

@@ -1,8 +1,7 @@
 #include "platform/ui/Forms.h"
 
-#include "platform/ui/QtText.h"
-
 #include "platform/ui/Application.h"
+#include "platform/ui/QtText.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -22,7 +21,6 @@ TModalDriver& ModalDriver() {
     static TModalDriver driver;
     return driver;
 }
-
 
 // A driver that leaves a form open after this many rounds is taken to be stuck.
 constexpr int MaxModalDriverRounds = 100;
@@ -51,10 +49,12 @@ TCustomForm::~TCustomForm() {
 
 void TCustomForm::DescribeClass(TClassBuilder<TCustomForm>& c) {
     c.Property("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
-    c.Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
+    c.Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
+        .Default(bsSizeable);
     c.Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
     c.Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
-    c.Property("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal);
+    c.Property("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState)
+        .Default(wsNormal);
     c.Property("OnActivate", &TCustomForm::OnActivate);
     c.Property("OnClose", &TCustomForm::OnClose);
     c.Property("OnCloseQuery", &TCustomForm::OnCloseQuery);
@@ -93,11 +93,18 @@ void TCustomForm::ApplyWindowFlags() {
         return;
     Qt::WindowFlags flags = Qt::Window;
     switch (borderStyle_) {
-    case bsNone: flags |= Qt::FramelessWindowHint; break;
-    case bsDialog: flags = Qt::Dialog; break;
+    case bsNone:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case bsDialog:
+        flags = Qt::Dialog;
+        break;
     case bsToolWindow:
-    case bsSizeToolWin: flags = Qt::Tool; break;
-    default: break;
+    case bsSizeToolWin:
+        flags = Qt::Tool;
+        break;
+    default:
+        break;
     }
     const bool shown = w->isVisible();
     w->setWindowFlags(flags);
@@ -121,9 +128,15 @@ void TCustomForm::SetWindowState(TWindowState state) {
         return;
     TSyncGuard guard(*this);
     switch (state) {
-    case wsMinimized: w->showMinimized(); break;
-    case wsMaximized: w->showMaximized(); break;
-    case wsNormal: w->showNormal(); break;
+    case wsMinimized:
+        w->showMinimized();
+        break;
+    case wsMaximized:
+        w->showMaximized();
+        break;
+    case wsNormal:
+        w->showNormal();
+        break;
     }
 }
 
@@ -170,9 +183,15 @@ void TCustomForm::ShowWindow() {
     }
     w->setWindowModality(modal_ ? Qt::ApplicationModal : Qt::NonModal);
     switch (windowState_) {
-    case wsMinimized: w->showMinimized(); break;
-    case wsMaximized: w->showMaximized(); break;
-    case wsNormal: w->show(); break;
+    case wsMinimized:
+        w->showMinimized();
+        break;
+    case wsMaximized:
+        w->showMaximized();
+        break;
+    case wsNormal:
+        w->show();
+        break;
     }
 }
 
@@ -224,7 +243,10 @@ void TCustomForm::Close() {
         return;
     }
     closing_ = true;
-    struct TReset { bool& flag; ~TReset() { flag = false; } } reset{closing_};
+    struct TReset {
+        bool& flag;
+        ~TReset() { flag = false; }
+    } reset{closing_};
     if (!CloseQuery())
         return;
     TCloseAction action = caHide;
@@ -234,10 +256,17 @@ void TCustomForm::Close() {
     if (TheApplication().MainForm() == this)
         TheApplication().Terminate();
     switch (action) {
-    case caHide: Hide(); break;
-    case caMinimize: SetWindowState(wsMinimized); break;
-    case caFree: Release(); break;
-    default: break;
+    case caHide:
+        Hide();
+        break;
+    case caMinimize:
+        SetWindowState(wsMinimized);
+        break;
+    case caFree:
+        Release();
+        break;
+    default:
+        break;
     }
 }
 
@@ -270,7 +299,11 @@ TModalResult TCustomForm::ShowModal() {
         ~TEndModal() {
             form.modal_ = false;
             if (form.Visible()) {
-                try { form.Hide(); } catch (...) { HandleUserActionException(&form); }
+                try {
+                    form.Hide();
+                } catch (...) {
+                    HandleUserActionException(&form);
+                }
             }
         }
     } endModal{*this};
@@ -281,7 +314,8 @@ TModalResult TCustomForm::ShowModal() {
                 throw EInvalidOperation("The modal driver left " + ClassName() + " open");
             driver(*this);
             if (modalResult_ == mrNone)
-                throw EInvalidOperation("The modal driver left " + ClassName() + " without a result");
+                throw EInvalidOperation("The modal driver left " + ClassName() +
+                                        " without a result");
             CloseModal();
         }
     } else {
@@ -297,7 +331,9 @@ TModalResult TCustomForm::ShowModal() {
     return modalResult_;
 }
 
-bool TCustomForm::Active() const { return TheScreen().ActiveForm() == this; }
+bool TCustomForm::Active() const {
+    return TheScreen().ActiveForm() == this;
+}
 
 void TCustomForm::Activated() {
     if (TheScreen().ActiveForm() == this)
@@ -308,7 +344,9 @@ void TCustomForm::Activated() {
     OnActivate(this);
 }
 
-void TCustomForm::Deactivated() { OnDeactivate(this); }
+void TCustomForm::Deactivated() {
+    OnDeactivate(this);
+}
 
 void TCustomForm::SetActiveControl(TWinControl* control) {
     if (control && control->ParentForm() != this)
@@ -392,13 +430,18 @@ bool TCustomForm::IsShortCut(Word key, TShiftState shift) {
     return false;
 }
 
-bool TCustomForm::DialogKey(Word key, TShiftState shift) { return TWinControl::DialogKey(key, shift); }
+bool TCustomForm::DialogKey(Word key, TShiftState shift) {
+    return TWinControl::DialogKey(key, shift);
+}
 
 // ---------------------------------------------------------------------------------------------
 
-TDataModule::TDataModule(TComponent* owner) : TComponent(owner) {}
+TDataModule::TDataModule(TComponent* owner) : TComponent(owner) {
+}
 
-TDataModule::~TDataModule() { TheScreen().RemoveDataModule(this); }
+TDataModule::~TDataModule() {
+    TheScreen().RemoveDataModule(this);
+}
 
 void TDataModule::DescribeClass(TClassBuilder<TDataModule>& c) {
     c.Property("OnCreate", &TDataModule::OnCreate);

@@ -24,8 +24,12 @@ KOVI_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow
 
 using TCloseEvent = TEvent<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
-template <> struct TEventTypeName<void(TObject*, TCloseAction&)> { static constexpr const char* Value = "TCloseEvent"; };
-template <> struct TEventTypeName<void(TObject*, bool&)> { static constexpr const char* Value = "TCloseQueryEvent"; };
+template <> struct TEventTypeName<void(TObject*, TCloseAction&)> {
+    static constexpr const char* Value = "TCloseEvent";
+};
+template <> struct TEventTypeName<void(TObject*, bool&)> {
+    static constexpr const char* Value = "TCloseQueryEvent";
+};
 
 // A component of a form that takes key combinations before the focused control sees them (a
 // menu, an action list).
@@ -150,7 +154,8 @@ TModalDriver SetModalDriver(TModalDriver driver);
 
 class TModalDriverScope {
 public:
-    explicit TModalDriverScope(TModalDriver driver) : previous_(SetModalDriver(std::move(driver))) {}
+    explicit TModalDriverScope(TModalDriver driver)
+        : previous_(SetModalDriver(std::move(driver))) {}
     ~TModalDriverScope() { SetModalDriver(std::move(previous_)); }
     TModalDriverScope(const TModalDriverScope&) = delete;
     TModalDriverScope& operator=(const TModalDriverScope&) = delete;

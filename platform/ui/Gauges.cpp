@@ -19,7 +19,9 @@ void TGauge::DescribeClass(TClassBuilder<TGauge>& c) {
     c.Property("BorderStyle", &TGauge::BorderStyle, &TGauge::SetBorderStyle).Default(bsSingle);
 }
 
-TGauge::TGauge(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 100, 100); }
+TGauge::TGauge(TComponent* owner) : TGraphicControl(owner) {
+    SetBounds(0, 0, 100, 100);
+}
 
 void TGauge::SetMinValue(int value) {
     if (value == minValue_)
@@ -36,8 +38,8 @@ void TGauge::SetMaxValue(int value) {
     if (value == maxValue_)
         return;
     if (value < minValue_)
-        throw EInvalidOperation("Gauge maximum " + std::to_string(value) + " is below its minimum " +
-                                std::to_string(minValue_));
+        throw EInvalidOperation("Gauge maximum " + std::to_string(value) +
+                                " is below its minimum " + std::to_string(minValue_));
     maxValue_ = value;
     progress_ = std::min(progress_, value);
     Invalidate();
@@ -58,11 +60,26 @@ int TGauge::PercentDone() const {
     return static_cast<int>((static_cast<long long>(progress_) - minValue_) * 100 / range);
 }
 
-void TGauge::SetKind(TGaugeKind kind) { kind_ = kind; Invalidate(); }
-void TGauge::SetForeColor(TColor color) { foreColor_ = color; Invalidate(); }
-void TGauge::SetBackColor(TColor color) { backColor_ = color; Invalidate(); }
-void TGauge::SetShowText(bool v) { showText_ = v; Invalidate(); }
-void TGauge::SetBorderStyle(TFormBorderStyle style) { borderStyle_ = style; Invalidate(); }
+void TGauge::SetKind(TGaugeKind kind) {
+    kind_ = kind;
+    Invalidate();
+}
+void TGauge::SetForeColor(TColor color) {
+    foreColor_ = color;
+    Invalidate();
+}
+void TGauge::SetBackColor(TColor color) {
+    backColor_ = color;
+    Invalidate();
+}
+void TGauge::SetShowText(bool v) {
+    showText_ = v;
+    Invalidate();
+}
+void TGauge::SetBorderStyle(TFormBorderStyle style) {
+    borderStyle_ = style;
+    Invalidate();
+}
 
 void TGauge::PaintBar(TCanvas& canvas, const TRect& area) {
     const int percent = PercentDone();

@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -25,11 +24,11 @@ int MulDivRounded(int value, int numerator, int denominator) {
 
 // Chinese faces of the classic systems; every one is shown with the installed CJK font.
 constexpr std::array<std::string_view, 22> ChineseFaces = {
-    "宋体", "SimSun", "新宋体", "NSimSun", "黑体", "SimHei", "楷体", "楷体_GB2312", "KaiTi",
-    "仿宋", "仿宋_GB2312", "FangSong", "细明体", "新细明体", "MingLiU", "PMingLiU",
-    "標楷體", "DFKai-SB", "微软雅黑", "Microsoft YaHei", "幼圆", "隶书",
+    "宋体",     "SimSun",          "新宋体",  "NSimSun",  "黑体",        "SimHei",
+    "楷体",     "楷体_GB2312",     "KaiTi",   "仿宋",     "仿宋_GB2312", "FangSong",
+    "细明体",   "新细明体",        "MingLiU", "PMingLiU", "標楷體",      "DFKai-SB",
+    "微软雅黑", "Microsoft YaHei", "幼圆",    "隶书",
 };
-
 
 } // namespace
 
@@ -67,7 +66,9 @@ int TFont::Size() const {
     return MulDivRounded(data_.Height < 0 ? -data_.Height : data_.Height, 72, ScreenPixelsPerInch);
 }
 
-void TFont::SetSize(int points) { SetHeight(-MulDivRounded(points, ScreenPixelsPerInch, 72)); }
+void TFont::SetSize(int points) {
+    SetHeight(-MulDivRounded(points, ScreenPixelsPerInch, 72));
+}
 
 void TFont::Assign(const TPersistent* source) {
     if (const auto* font = dynamic_cast<const TFont*>(source))
@@ -85,12 +86,15 @@ void TFont::DescribeClass(TClassBuilder<TFont>& c) {
     c.Property("Style", &TFont::Style, &TFont::SetStyle);
 }
 
-QFont TFont::ToQFont() const { return ToQFont(data_); }
+QFont TFont::ToQFont() const {
+    return ToQFont(data_);
+}
 
 QFont TFont::ToQFont(const TFontData& data) {
     QFont font(QString::fromStdString(MapFontFamily(data.Name)));
     // A positive height is the cell height, of which about a fifth is leading above the glyphs.
-    const int pixels = data.Height < 0 ? -data.Height : std::max(1, MulDivRounded(data.Height, 4, 5));
+    const int pixels =
+        data.Height < 0 ? -data.Height : std::max(1, MulDivRounded(data.Height, 4, 5));
     font.setPixelSize(std::max(1, pixels));
     font.setBold(data.Style.Contains(fsBold));
     font.setItalic(data.Style.Contains(fsItalic));

@@ -12,9 +12,8 @@ class QFont;
 namespace platform {
 
 KOVI_ENUM(TPenStyle, psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame)
-KOVI_ENUM(TPenMode, pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot,
-          pmMaskPenNot, pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask,
-          pmXor, pmNotXor)
+KOVI_ENUM(TPenMode, pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
+          pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor)
 KOVI_ENUM(TBrushStyle, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal,
           bsCross, bsDiagCross)
 KOVI_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
@@ -49,14 +48,12 @@ struct TFontData {
 };
 
 // A drawing tool: its values in a record, and OnChange after each change.
-template <class Data>
-class TGraphicsTool {
+template <class Data> class TGraphicsTool {
 public:
     const Data& Values() const { return data_; }
 
 protected:
-    template <class T>
-    bool Change(T Data::*field, T value) {
+    template <class T> bool Change(T Data::*field, T value) {
         if (data_.*field == value)
             return false;
         data_.*field = std::move(value);
@@ -93,14 +90,20 @@ public:
     void SetStyle(TPenStyle v) { Set(&TPenData::Style, v); }
     TPenMode Mode() const { return data_.Mode; }
     void SetMode(TPenMode v) { Set(&TPenData::Mode, v); }
-    void SetValues(const TPenData& data) { if (ChangeAll(data)) Changed(); }
+    void SetValues(const TPenData& data) {
+        if (ChangeAll(data))
+            Changed();
+    }
 
     // Copies the values, never the change handler.
     void Assign(const TPersistent* source) override;
     static void DescribeClass(TClassBuilder<TPen>& c);
 
 private:
-    template <class T> void Set(T TPenData::*f, T v) { if (Change(f, v)) Changed(); }
+    template <class T> void Set(T TPenData::*f, T v) {
+        if (Change(f, v))
+            Changed();
+    }
 };
 
 class TBrush : public TGraphicsObject, public TGraphicsTool<TBrushData> {
@@ -111,8 +114,14 @@ public:
     // Setting a colour on a clear brush makes it solid, as the classic brush does.
     void SetColor(TColor v);
     TBrushStyle Style() const { return data_.Style; }
-    void SetStyle(TBrushStyle v) { if (Change(&TBrushData::Style, v)) Changed(); }
-    void SetValues(const TBrushData& data) { if (ChangeAll(data)) Changed(); }
+    void SetStyle(TBrushStyle v) {
+        if (Change(&TBrushData::Style, v))
+            Changed();
+    }
+    void SetValues(const TBrushData& data) {
+        if (ChangeAll(data))
+            Changed();
+    }
 
     void Assign(const TPersistent* source) override;
     static void DescribeClass(TClassBuilder<TBrush>& c);
@@ -137,7 +146,10 @@ public:
     void SetCharset(TFontCharset v) { Set(&TFontData::Charset, v); }
     TFontPitch Pitch() const { return data_.Pitch; }
     void SetPitch(TFontPitch v) { Set(&TFontData::Pitch, v); }
-    void SetValues(const TFontData& data) { if (ChangeAll(data)) Changed(); }
+    void SetValues(const TFontData& data) {
+        if (ChangeAll(data))
+            Changed();
+    }
 
     void Assign(const TPersistent* source) override;
     static void DescribeClass(TClassBuilder<TFont>& c);
@@ -147,7 +159,10 @@ public:
     static QFont ToQFont(const TFontData& data);
 
 private:
-    template <class T> void Set(T TFontData::*f, T v) { if (Change(f, std::move(v))) Changed(); }
+    template <class T> void Set(T TFontData::*f, T v) {
+        if (Change(f, std::move(v)))
+            Changed();
+    }
 };
 
 // The installed family that shows a font name: the Chinese faces the module's forms name

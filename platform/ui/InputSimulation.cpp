@@ -16,7 +16,8 @@ void SimulateKey(TWinControl& control, Word key, TShiftState shift, const String
     int qtKey = QtKeyFromVirtualKey(key);
     if (qtKey == Qt::Key_Tab && shift.Contains(ssShift))
         qtKey = Qt::Key_Backtab;
-    const auto modifiers = Qt::KeyboardModifiers(static_cast<int>(QtModifiersFromShiftState(shift)));
+    const auto modifiers =
+        Qt::KeyboardModifiers(static_cast<int>(QtModifiersFromShiftState(shift)));
     QString typed = QString::fromStdString(text);
     if (typed.isEmpty() && (key == VK_RETURN || key == VK_ESCAPE || key == VK_BACK))
         typed = QChar(key == VK_RETURN ? '\r' : key == VK_ESCAPE ? '\x1b' : '\b');

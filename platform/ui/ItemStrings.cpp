@@ -29,7 +29,8 @@ void TItemStrings::PutObject(int index, TObject* object) {
 }
 
 int TItemStrings::SortedPosition(const String& text) const {
-    const auto it = std::upper_bound(items_.begin(), items_.end(), text,
+    const auto it = std::upper_bound(
+        items_.begin(), items_.end(), text,
         [this](const String& t, const TItem& item) { return CompareStrings(t, item.Text) < 0; });
     return static_cast<int>(it - items_.begin());
 }

@@ -52,9 +52,11 @@ TCustomListControl::~TCustomListControl() = default;
 
 void TCustomListControl::DescribeClass(TClassBuilder<TCustomListControl>& c) {
     c.Property("ItemHeight", &TCustomListControl::ItemHeight, &TCustomListControl::SetItemHeight);
-    c.Property("ItemIndex", &TCustomListControl::ItemIndex, &TCustomListControl::SetItemIndex).Default(-1);
+    c.Property("ItemIndex", &TCustomListControl::ItemIndex, &TCustomListControl::SetItemIndex)
+        .Default(-1);
     c.Property("Items", &TCustomListControl::Items, &TCustomListControl::SetItems);
-    c.Property("Sorted", &TCustomListControl::Sorted, &TCustomListControl::SetSorted).Default(false);
+    c.Property("Sorted", &TCustomListControl::Sorted, &TCustomListControl::SetSorted)
+        .Default(false);
     c.Property("OnDrawItem", &TCustomListControl::OnDrawItem);
     c.Property("OnMeasureItem", &TCustomListControl::OnMeasureItem);
 }
@@ -142,7 +144,8 @@ void TCustomListControl::DrawItem(int index, TRect rect, TOwnerDrawState state) 
         canvas.TextOut(rect.Left + 2, rect.Top, items_->Get(index));
 }
 
-void TCustomListControl::DrawItemOn(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
+void TCustomListControl::DrawItemOn(TCanvas& canvas, int index, const TRect& rect,
+                                    TOwnerDrawState state) {
     // The item paints through Paint's canvas, with the control's font and colours.
     pendingItem_ = TPendingItem{index, rect, state};
     struct TReset {
@@ -178,7 +181,8 @@ TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomListControl(owner) 
 }
 
 void TCustomComboBox::DescribeClass(TClassBuilder<TCustomComboBox>& c) {
-    c.Property("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount).Default(8);
+    c.Property("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount)
+        .Default(8);
     c.Property("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength).Default(0);
     c.Property("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown);
     c.Property("Text", &TCustomComboBox::Text, &TCustomComboBox::SetText).TypeName("TCaption");
@@ -193,10 +197,18 @@ QWidget* TCustomComboBox::CreateWidget() {
     combo->setItemDelegate(new ui_detail::TOwnerDrawDelegate(*this, combo));
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->OnShowPopup = [this] {
-        try { DropDown(); } catch (...) { HandleUserActionException(this); }
+        try {
+            DropDown();
+        } catch (...) {
+            HandleUserActionException(this);
+        }
     };
     combo->OnHidePopup = [this] {
-        try { CloseUp(); } catch (...) { HandleUserActionException(this); }
+        try {
+            CloseUp();
+        } catch (...) {
+            HandleUserActionException(this);
+        }
     };
     QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo, [this](int index) {
         if (!WidgetSyncing())
@@ -205,7 +217,9 @@ QWidget* TCustomComboBox::CreateWidget() {
     return combo;
 }
 
-QComboBox* TCustomComboBox::Combo() const { return static_cast<QComboBox*>(Widget()); }
+QComboBox* TCustomComboBox::Combo() const {
+    return static_cast<QComboBox*>(Widget());
+}
 
 void TCustomComboBox::SyncWidget() {
     inherited::SyncWidget();
@@ -342,10 +356,18 @@ void TCustomComboBox::SetDroppedDown(bool v) {
     }
 }
 
-void TCustomComboBox::WidgetInsert(int index, const String& text) { Combo()->insertItem(index, ToQString(text)); }
-void TCustomComboBox::WidgetRemove(int index) { Combo()->removeItem(index); }
-void TCustomComboBox::WidgetSetText(int index, const String& text) { Combo()->setItemText(index, ToQString(text)); }
-void TCustomComboBox::WidgetClear() { Combo()->clear(); }
+void TCustomComboBox::WidgetInsert(int index, const String& text) {
+    Combo()->insertItem(index, ToQString(text));
+}
+void TCustomComboBox::WidgetRemove(int index) {
+    Combo()->removeItem(index);
+}
+void TCustomComboBox::WidgetSetText(int index, const String& text) {
+    Combo()->setItemText(index, ToQString(text));
+}
+void TCustomComboBox::WidgetClear() {
+    Combo()->clear();
+}
 
 // ---------------------------------------------------------------------------------------------
 // TCustomListBox
@@ -355,8 +377,11 @@ TCustomListBox::TCustomListBox(TComponent* owner) : TCustomListControl(owner) {
 }
 
 void TCustomListBox::DescribeClass(TClassBuilder<TCustomListBox>& c) {
-    c.Property("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect).Default(true);
-    c.Property("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect).Default(false);
+    c.Property("ExtendedSelect", &TCustomListBox::ExtendedSelect,
+               &TCustomListBox::SetExtendedSelect)
+        .Default(true);
+    c.Property("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect)
+        .Default(false);
     c.Property("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle).Default(lbStandard);
 }
 
@@ -371,7 +396,9 @@ QWidget* TCustomListBox::CreateWidget() {
     return list;
 }
 
-QListWidget* TCustomListBox::List() const { return static_cast<QListWidget*>(Widget()); }
+QListWidget* TCustomListBox::List() const {
+    return static_cast<QListWidget*>(Widget());
+}
 
 void TCustomListBox::SyncWidget() {
     inherited::SyncWidget();
@@ -382,7 +409,7 @@ void TCustomListBox::SyncWidget() {
 
 void TCustomListBox::ApplySelectionMode() {
     if (QListWidget* list = List())
-        list->setSelectionMode(!multiSelect_ ? QAbstractItemView::SingleSelection
+        list->setSelectionMode(!multiSelect_     ? QAbstractItemView::SingleSelection
                                : extendedSelect_ ? QAbstractItemView::ExtendedSelection
                                                  : QAbstractItemView::MultiSelection);
 }
@@ -413,7 +440,7 @@ void TCustomListBox::ItemIndexChanged() {
         list->setCurrentRow(index, QItemSelectionModel::Current);
     else
         list->setCurrentRow(index, index < 0 ? QItemSelectionModel::Clear
-                                              : QItemSelectionModel::ClearAndSelect);
+                                             : QItemSelectionModel::ClearAndSelect);
 }
 
 void TCustomListBox::SelectionFromWidget() {
@@ -491,9 +518,17 @@ TRect TCustomListBox::ItemRect(int index) const {
     return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
 }
 
-void TCustomListBox::WidgetInsert(int index, const String& text) { List()->insertItem(index, ToQString(text)); }
-void TCustomListBox::WidgetRemove(int index) { delete List()->takeItem(index); }
-void TCustomListBox::WidgetSetText(int index, const String& text) { List()->item(index)->setText(ToQString(text)); }
-void TCustomListBox::WidgetClear() { List()->clear(); }
+void TCustomListBox::WidgetInsert(int index, const String& text) {
+    List()->insertItem(index, ToQString(text));
+}
+void TCustomListBox::WidgetRemove(int index) {
+    delete List()->takeItem(index);
+}
+void TCustomListBox::WidgetSetText(int index, const String& text) {
+    List()->item(index)->setText(ToQString(text));
+}
+void TCustomListBox::WidgetClear() {
+    List()->clear();
+}
 
 } // namespace platform

@@ -15,7 +15,8 @@ class QListWidget;
 
 namespace platform {
 
-KOVI_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable)
+KOVI_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed,
+          csOwnerDrawVariable)
 KOVI_ENUM(TListBoxStyle, lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable)
 
 // What combo and list boxes share: items, the item index, owner drawing.
@@ -118,7 +119,9 @@ protected:
     void SyncWidget() override;
     void TextChanged() override;
     void ItemIndexChanged() override;
-    bool IsOwnerDrawn() const override { return style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable; }
+    bool IsOwnerDrawn() const override {
+        return style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable;
+    }
     bool WantsKey(Word key, TShiftState shift) const override;
     void Click() override;
     virtual void Change() { OnChange(this); }

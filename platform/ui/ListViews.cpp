@@ -5,7 +5,6 @@
 
 #include <QHeaderView>
 #include <QTreeWidget>
-
 #include <algorithm>
 
 namespace platform {
@@ -22,9 +21,12 @@ namespace {
 
 Qt::Alignment QtAlignment(TAlignment a) {
     switch (a) {
-    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case taRightJustify:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
@@ -34,7 +36,8 @@ Qt::Alignment QtAlignment(TAlignment a) {
 // TListColumn
 
 void TListColumn::DescribeClass(TClassBuilder<TListColumn>& c) {
-    c.Property("Alignment", &TListColumn::Alignment, &TListColumn::SetAlignment).Default(taLeftJustify);
+    c.Property("Alignment", &TListColumn::Alignment, &TListColumn::SetAlignment)
+        .Default(taLeftJustify);
     c.Property("Caption", &TListColumn::Caption, &TListColumn::SetCaption).TypeName("TCaption");
     c.Property("Width", &TListColumn::Width, &TListColumn::SetWidth).Default(50);
 }
@@ -54,10 +57,14 @@ void TListColumn::Assign(const TPersistent* source) {
 // TListItem
 
 TListItem::TListItem(TListItems* owner) : owner_(owner), subItems_(MakeObject<TStringList>()) {
-    subItems_->OnChange = [this](TObject*) { Changed(ctText); };
+    subItems_->OnChange = [this](TObject*) {
+        Changed(ctText);
+    };
 }
 
-TListItem::~TListItem() { subItems_->OnChange = nullptr; }
+TListItem::~TListItem() {
+    subItems_->OnChange = nullptr;
+}
 
 void TListItem::DescribeClass(TClassBuilder<TListItem>& c) {
     c.Property("Caption", &TListItem::Caption, &TListItem::SetCaption).TypeName("TCaption");
@@ -67,9 +74,13 @@ void TListItem::DescribeClass(TClassBuilder<TListItem>& c) {
     c.Property("SubItems", &TListItem::SubItems, &TListItem::SetSubItems);
 }
 
-TCustomListView* TListItem::ListView() const { return owner_->Owner(); }
+TCustomListView* TListItem::ListView() const {
+    return owner_->Owner();
+}
 
-int TListItem::Index() const { return owner_->IndexOf(this); }
+int TListItem::Index() const {
+    return owner_->IndexOf(this);
+}
 
 void TListItem::Changed(TItemChange change) {
     if (TCustomListView* view = ListView())
@@ -100,7 +111,9 @@ void TListItem::SetChecked(bool v) {
     Changed(ctState);
 }
 
-void TListItem::Delete() { owner_->Delete(Index()); }
+void TListItem::Delete() {
+    owner_->Delete(Index());
+}
 
 void TListItem::MakeVisible() {
     TCustomListView* view = ListView();
@@ -133,7 +146,9 @@ TListItem* TListItems::Item(int index) const {
     return items_[static_cast<std::size_t>(index)].get();
 }
 
-TListItem* TListItems::Add() { return Insert(Count()); }
+TListItem* TListItems::Add() {
+    return Insert(Count());
+}
 
 TListItem* TListItems::Insert(int index) {
     if (index < 0 || index > Count())
@@ -195,8 +210,8 @@ void TListItems::Assign(const TPersistent* source) {
 // TCustomListView
 
 TCustomListView::TCustomListView(TComponent* owner)
-    : TWinControl(owner),
-      columns_(MakeObject<TControlCollection>(TListColumn::StaticClass(), this, [this] { ApplyColumns(); })),
+    : TWinControl(owner), columns_(MakeObject<TControlCollection>(TListColumn::StaticClass(), this,
+                                                                  [this] { ApplyColumns(); })),
       items_(MakeObject<TListItems>(this)) {
     SetBounds(0, 0, 250, 150);
     SetColor(clWindow);
@@ -208,17 +223,27 @@ TCustomListView::~TCustomListView() {
 }
 
 void TCustomListView::DescribeClass(TClassBuilder<TCustomListView>& c) {
-    c.Property("Checkboxes", &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes).Default(false);
-    c.Property("ColumnClick", &TCustomListView::ColumnClick, &TCustomListView::SetColumnClick).Default(true);
+    c.Property("Checkboxes", &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes)
+        .Default(false);
+    c.Property("ColumnClick", &TCustomListView::ColumnClick, &TCustomListView::SetColumnClick)
+        .Default(true);
     c.Property("Columns", &TCustomListView::Columns, &TCustomListView::SetColumns);
-    c.Property("HideSelection", &TCustomListView::HideSelection, &TCustomListView::SetHideSelection).Default(true);
+    c.Property("HideSelection", &TCustomListView::HideSelection, &TCustomListView::SetHideSelection)
+        .Default(true);
     c.Property("Items", &TCustomListView::Items, &TCustomListView::SetItems);
-    c.Property("MultiSelect", &TCustomListView::MultiSelect, &TCustomListView::SetMultiSelect).Default(false);
-    c.Property("ReadOnly", &TCustomListView::ReadOnly, &TCustomListView::SetReadOnly).Default(false);
-    c.Property("RowSelect", &TCustomListView::RowSelect, &TCustomListView::SetRowSelect).Default(false);
-    c.Property("ShowColumnHeaders", &TCustomListView::ShowColumnHeaders, &TCustomListView::SetShowColumnHeaders).Default(true);
-    c.Property("SortType", &TCustomListView::SortType, &TCustomListView::SetSortType).Default(stNone);
-    c.Property("ViewStyle", &TCustomListView::ViewStyle, &TCustomListView::SetViewStyle).Default(vsIcon);
+    c.Property("MultiSelect", &TCustomListView::MultiSelect, &TCustomListView::SetMultiSelect)
+        .Default(false);
+    c.Property("ReadOnly", &TCustomListView::ReadOnly, &TCustomListView::SetReadOnly)
+        .Default(false);
+    c.Property("RowSelect", &TCustomListView::RowSelect, &TCustomListView::SetRowSelect)
+        .Default(false);
+    c.Property("ShowColumnHeaders", &TCustomListView::ShowColumnHeaders,
+               &TCustomListView::SetShowColumnHeaders)
+        .Default(true);
+    c.Property("SortType", &TCustomListView::SortType, &TCustomListView::SetSortType)
+        .Default(stNone);
+    c.Property("ViewStyle", &TCustomListView::ViewStyle, &TCustomListView::SetViewStyle)
+        .Default(vsIcon);
     c.Property("OnChange", &TCustomListView::OnChange);
     c.Property("OnColumnClick", &TCustomListView::OnColumnClick);
     c.Property("OnCompare", &TCustomListView::OnCompare);
@@ -257,7 +282,9 @@ QWidget* TCustomListView::CreateWidget() {
     return tree;
 }
 
-QTreeWidget* TCustomListView::Tree() const { return static_cast<QTreeWidget*>(Widget()); }
+QTreeWidget* TCustomListView::Tree() const {
+    return static_cast<QTreeWidget*>(Widget());
+}
 
 void TCustomListView::SyncWidget() {
     inherited::SyncWidget();
@@ -295,7 +322,8 @@ void TCustomListView::FillRow(int index) {
     row->setText(0, ToQString(item->Caption()));
     for (int c = 1; c < tree->columnCount(); ++c) {
         const int sub = c - 1;
-        row->setText(c, sub < item->SubItems()->Count() ? ToQString(item->SubItems()->Get(sub)) : QString());
+        row->setText(c, sub < item->SubItems()->Count() ? ToQString(item->SubItems()->Get(sub))
+                                                        : QString());
         if (c < columns_->Count())
             row->setTextAlignment(c, QtAlignment(Column(c)->Alignment()));
     }
@@ -397,7 +425,8 @@ void TCustomListView::SelectionFromWidget() {
             }
         }
         if (QTreeWidgetItem* current = tree->currentItem())
-            if (const int index = tree->indexOfTopLevelItem(current); index >= 0 && index < items_->Count())
+            if (const int index = tree->indexOfTopLevelItem(current);
+                index >= 0 && index < items_->Count())
                 focused_ = items_->Item(index);
         for (const auto& [item, selected] : changed) {
             OnSelectItem(this, item, selected);
@@ -408,7 +437,9 @@ void TCustomListView::SelectionFromWidget() {
     }
 }
 
-TListItem* TCustomListView::Selected() const { return GetNextSelected(nullptr); }
+TListItem* TCustomListView::Selected() const {
+    return GetNextSelected(nullptr);
+}
 
 void TCustomListView::SetSelected(TListItem* item) {
     ClearSelection();
@@ -466,7 +497,8 @@ void TCustomListView::SetViewStyle(TViewStyle v) {
 void TCustomListView::SetMultiSelect(bool v) {
     multiSelect_ = v;
     if (QTreeWidget* tree = Tree())
-        tree->setSelectionMode(v ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+        tree->setSelectionMode(v ? QAbstractItemView::ExtendedSelection
+                                 : QAbstractItemView::SingleSelection);
     if (!v)
         if (TListItem* first = Selected())
             SetSelected(first);

@@ -28,12 +28,23 @@ public:
     explicit TListColumn(TCollection* collection = nullptr) : TCollectionItem(collection) {}
 
     const String& Caption() const { return caption_; }
-    void SetCaption(const String& v) { caption_ = v; Changed(false); }
+    void SetCaption(const String& v) {
+        caption_ = v;
+        Changed(false);
+    }
     int Width() const { return width_; }
-    void SetWidth(int v) { width_ = std::max(0, v); Changed(false); }
+    void SetWidth(int v) {
+        width_ = std::max(0, v);
+        Changed(false);
+    }
     TAlignment Alignment() const { return alignment_; }
-    void SetAlignment(TAlignment v) { alignment_ = v; Changed(false); }
-    String DisplayName() const override { return caption_.empty() ? inherited::DisplayName() : caption_; }
+    void SetAlignment(TAlignment v) {
+        alignment_ = v;
+        Changed(false);
+    }
+    String DisplayName() const override {
+        return caption_.empty() ? inherited::DisplayName() : caption_;
+    }
 
     void Assign(const TPersistent* source) override;
     static void DescribeClass(TClassBuilder<TListColumn>& c);
@@ -118,13 +129,22 @@ private:
 };
 
 using TLVColumnClickEvent = TEvent<void(TObject* Sender, TListColumn* Column)>;
-using TLVCompareEvent = TEvent<void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare)>;
+using TLVCompareEvent =
+    TEvent<void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare)>;
 using TLVSelectItemEvent = TEvent<void(TObject* Sender, TListItem* Item, bool Selected)>;
 using TLVChangeEvent = TEvent<void(TObject* Sender, TListItem* Item, TItemChange Change)>;
-template <> struct TEventTypeName<void(TObject*, TListColumn*)> { static constexpr const char* Value = "TLVColumnClickEvent"; };
-template <> struct TEventTypeName<void(TObject*, TListItem*, TListItem*, int, int&)> { static constexpr const char* Value = "TLVCompareEvent"; };
-template <> struct TEventTypeName<void(TObject*, TListItem*, bool)> { static constexpr const char* Value = "TLVSelectItemEvent"; };
-template <> struct TEventTypeName<void(TObject*, TListItem*, TItemChange)> { static constexpr const char* Value = "TLVChangeEvent"; };
+template <> struct TEventTypeName<void(TObject*, TListColumn*)> {
+    static constexpr const char* Value = "TLVColumnClickEvent";
+};
+template <> struct TEventTypeName<void(TObject*, TListItem*, TListItem*, int, int&)> {
+    static constexpr const char* Value = "TLVCompareEvent";
+};
+template <> struct TEventTypeName<void(TObject*, TListItem*, bool)> {
+    static constexpr const char* Value = "TLVSelectItemEvent";
+};
+template <> struct TEventTypeName<void(TObject*, TListItem*, TItemChange)> {
+    static constexpr const char* Value = "TLVChangeEvent";
+};
 
 class TCustomListView : public TWinControl {
     KOVI_CLASS(TCustomListView, TWinControl)
@@ -163,7 +183,10 @@ public:
     // A sort by text keeps the items in order of their captions from then on.
     void SetSortType(TSortType v);
     TImageList* SmallImages() const { return smallImages_; }
-    void SetSmallImages(TImageList* v) { smallImages_ = v; RebuildRows(); }
+    void SetSmallImages(TImageList* v) {
+        smallImages_ = v;
+        RebuildRows();
+    }
     TImageList* LargeImages() const { return largeImages_; }
     void SetLargeImages(TImageList* v) { largeImages_ = v; }
 

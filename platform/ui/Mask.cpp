@@ -65,7 +65,8 @@ private:
 
 } // namespace
 
-TCustomMaskEdit::TCustomMaskEdit(TComponent* owner) : TCustomEdit(owner) {}
+TCustomMaskEdit::TCustomMaskEdit(TComponent* owner) : TCustomEdit(owner) {
+}
 
 void TCustomMaskEdit::DescribeClass(TClassBuilder<TCustomMaskEdit>& c) {
     c.Property("EditMask", &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEditMask);
@@ -110,7 +111,8 @@ void TCustomMaskEdit::SetEditText(const String& text) {
     const std::vector<std::string_view> characters = SplitCharacters(text);
     for (int i = 0; i < mask_.Length(); ++i) {
         const std::string_view c = static_cast<std::size_t>(i) < characters.size()
-                                       ? characters[static_cast<std::size_t>(i)] : std::string_view{};
+                                       ? characters[static_cast<std::size_t>(i)]
+                                       : std::string_view{};
         if (mask_.IsLiteral(i))
             positions.push_back(mask_.Literal(i));
         else if (!c.empty() && mask_.Accepts(i, c))
@@ -131,7 +133,8 @@ void TCustomMaskEdit::SetEditMask(const String& mask) {
 }
 
 void TCustomMaskEdit::TextChanged() {
-    if (auto* edit = static_cast<QLineEdit*>(Widget()); edit && edit->text().toStdString() != EditText()) {
+    if (auto* edit = static_cast<QLineEdit*>(Widget());
+        edit && edit->text().toStdString() != EditText()) {
         TSyncGuard guard(*this);
         const int cursor = edit->cursorPosition();
         edit->setText(ToQString(EditText()));
@@ -166,7 +169,8 @@ void TCustomMaskEdit::SetCursorPosition(int position) {
     const std::vector<std::string_view> characters = SplitCharacters(text);
     int units = 0;
     for (int i = 0; i < position && static_cast<std::size_t>(i) < characters.size(); ++i)
-        units += static_cast<int>(ToQString(String(characters[static_cast<std::size_t>(i)])).size());
+        units +=
+            static_cast<int>(ToQString(String(characters[static_cast<std::size_t>(i)])).size());
     edit->setCursorPosition(units);
 }
 

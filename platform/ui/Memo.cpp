@@ -43,14 +43,19 @@ String FromWidgetText(const QString& text) {
 
 } // namespace
 
-TCustomMemo::TCustomMemo(TComponent* owner) : TWinControl(owner), lines_(MakeObject<TStringList>()) {
+TCustomMemo::TCustomMemo(TComponent* owner)
+    : TWinControl(owner), lines_(MakeObject<TStringList>()) {
     SetBounds(0, 0, 185, 89);
     SetColor(clWindow);
     SetTabStop(true);
-    lines_->OnChange = [this](TObject*) { LinesChanged(); };
+    lines_->OnChange = [this](TObject*) {
+        LinesChanged();
+    };
 }
 
-TCustomMemo::~TCustomMemo() { lines_->OnChange = nullptr; }
+TCustomMemo::~TCustomMemo() {
+    lines_->OnChange = nullptr;
+}
 
 void TCustomMemo::DescribeClass(TClassBuilder<TCustomMemo>& c) {
     c.Property("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines);
@@ -58,15 +63,20 @@ void TCustomMemo::DescribeClass(TClassBuilder<TCustomMemo>& c) {
     c.Property("ReadOnly", &TCustomMemo::ReadOnly, &TCustomMemo::SetReadOnly).Default(false);
     c.Property("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars).Default(ssNone);
     c.Property("Text", &TCustomMemo::Text, &TCustomMemo::SetText).TypeName("TCaption");
-    c.Property("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns).Default(true);
+    c.Property("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns)
+        .Default(true);
     c.Property("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs).Default(false);
     c.Property("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap).Default(true);
     c.Property("OnChange", &TCustomMemo::OnChange);
 }
 
-TStrings* TCustomMemo::Lines() const { return lines_.get(); }
+TStrings* TCustomMemo::Lines() const {
+    return lines_.get();
+}
 
-void TCustomMemo::SetLines(TStrings* lines) { lines_->Assign(lines); }
+void TCustomMemo::SetLines(TStrings* lines) {
+    lines_->Assign(lines);
+}
 
 QWidget* TCustomMemo::CreateWidget() {
     auto* editor = new QPlainTextEdit;
@@ -77,7 +87,9 @@ QWidget* TCustomMemo::CreateWidget() {
     return editor;
 }
 
-QPlainTextEdit* TCustomMemo::Editor() const { return static_cast<QPlainTextEdit*>(Widget()); }
+QPlainTextEdit* TCustomMemo::Editor() const {
+    return static_cast<QPlainTextEdit*>(Widget());
+}
 
 void TCustomMemo::SyncWidget() {
     inherited::SyncWidget();
@@ -107,7 +119,8 @@ void TCustomMemo::TextChanged() {
         lines_->SetText(Text());
         linesSyncing_ = false;
     }
-    if (QPlainTextEdit* editor = Editor(); editor && FromWidgetText(editor->toPlainText()) != Text()) {
+    if (QPlainTextEdit* editor = Editor();
+        editor && FromWidgetText(editor->toPlainText()) != Text()) {
         TSyncGuard guard(*this);
         editor->setPlainText(ToQString(ToWidgetText(Text())));
     }

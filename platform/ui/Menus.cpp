@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
-
 #include <algorithm>
 #include <array>
 
@@ -31,11 +30,11 @@ struct TKeyName {
 };
 
 constexpr std::array KeyNames{
-    TKeyName{VK_BACK, "BkSp"}, TKeyName{VK_TAB, "Tab"}, TKeyName{VK_ESCAPE, "Esc"},
+    TKeyName{VK_BACK, "BkSp"},    TKeyName{VK_TAB, "Tab"},     TKeyName{VK_ESCAPE, "Esc"},
     TKeyName{VK_RETURN, "Enter"}, TKeyName{VK_SPACE, "Space"}, TKeyName{VK_PRIOR, "PgUp"},
-    TKeyName{VK_NEXT, "PgDn"}, TKeyName{VK_END, "End"}, TKeyName{VK_HOME, "Home"},
-    TKeyName{VK_LEFT, "Left"}, TKeyName{VK_UP, "Up"}, TKeyName{VK_RIGHT, "Right"},
-    TKeyName{VK_DOWN, "Down"}, TKeyName{VK_INSERT, "Ins"}, TKeyName{VK_DELETE, "Del"},
+    TKeyName{VK_NEXT, "PgDn"},    TKeyName{VK_END, "End"},     TKeyName{VK_HOME, "Home"},
+    TKeyName{VK_LEFT, "Left"},    TKeyName{VK_UP, "Up"},       TKeyName{VK_RIGHT, "Right"},
+    TKeyName{VK_DOWN, "Down"},    TKeyName{VK_INSERT, "Ins"},  TKeyName{VK_DELETE, "Del"},
 };
 
 String KeyName(Word key) {
@@ -105,8 +104,8 @@ TShortCut TextToShortCut(const String& text) {
     std::string_view rest = text;
     for (bool found = true; found;) {
         found = false;
-        for (auto [prefix, flag] : {std::pair{"Shift+", scShift}, std::pair{"Ctrl+", scCtrl},
-                                    std::pair{"Alt+", scAlt}}) {
+        for (auto [prefix, flag] :
+             {std::pair{"Shift+", scShift}, std::pair{"Ctrl+", scCtrl}, std::pair{"Alt+", scAlt}}) {
             const std::size_t n = std::char_traits<char>::length(prefix);
             if (rest.size() > n && SameText(rest.substr(0, n), prefix)) {
                 modifiers |= flag;
@@ -125,7 +124,8 @@ TShortCut TextToShortCut(const String& text) {
 // TMenuItem
 
 TMenuItem::TMenuItem(TComponent* owner)
-    : TComponent(owner), self_(std::make_shared<TMenuItem*>(this)) {}
+    : TComponent(owner), self_(std::make_shared<TMenuItem*>(this)) {
+}
 
 TMenuItem::~TMenuItem() {
     *self_ = nullptr;
@@ -149,7 +149,9 @@ void TMenuItem::DescribeClass(TClassBuilder<TMenuItem>& c) {
     c.Property("Hint", &TMenuItem::Hint, &TMenuItem::SetHint);
     c.Property("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1);
     c.Property("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem).Default(false);
-    c.Property("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Default(0).TypeName("TShortCut");
+    c.Property("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut)
+        .Default(0)
+        .TypeName("TShortCut");
     c.Property("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Default(true);
     c.Property("OnClick", &TMenuItem::OnClick);
     c.Property("OnDrawItem", &TMenuItem::OnDrawItem);
@@ -194,7 +196,9 @@ TMenuItem* TMenuItem::Items(int index) const {
     return items_[static_cast<std::size_t>(index)];
 }
 
-void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
+void TMenuItem::Add(TMenuItem* item) {
+    Insert(Count(), item);
+}
 
 void TMenuItem::Insert(int index, TMenuItem* item) {
     if (!item)
@@ -228,7 +232,9 @@ void TMenuItem::Remove(TMenuItem* item) {
         item->RemoveFreeNotification(this);
 }
 
-void TMenuItem::Delete(int index) { delete Items(index); }
+void TMenuItem::Delete(int index) {
+    delete Items(index);
+}
 
 void TMenuItem::Clear() {
     while (!items_.empty())
@@ -428,16 +434,18 @@ std::vector<TMenuItem*> TMainMenu::VisibleTopItems() const {
         for (int i = 0; i < merged_->Items()->Count(); ++i)
             guests.push_back(merged_->Items()->Items(i));
     const auto replaced = [&](const TMenuItem* item) {
-        return std::any_of(guests.begin(), guests.end(),
-                           [&](const TMenuItem* g) { return g->GroupIndex() == item->GroupIndex(); });
+        return std::any_of(guests.begin(), guests.end(), [&](const TMenuItem* g) {
+            return g->GroupIndex() == item->GroupIndex();
+        });
     };
     for (int i = 0; i < Items()->Count(); ++i)
         if (TMenuItem* item = Items()->Items(i); !replaced(item))
             result.push_back(item);
     // Each guest goes after the last item whose group index is not greater than its own.
     for (TMenuItem* guest : guests) {
-        auto at = std::find_if(result.begin(), result.end(),
-                               [&](const TMenuItem* item) { return item->GroupIndex() > guest->GroupIndex(); });
+        auto at = std::find_if(result.begin(), result.end(), [&](const TMenuItem* item) {
+            return item->GroupIndex() > guest->GroupIndex();
+        });
         result.insert(at, guest);
     }
     return result;
@@ -461,7 +469,9 @@ bool TMainMenu::IsShortCut(Word key, TShiftState shift) {
 // ---------------------------------------------------------------------------------------------
 // TPopupMenu
 
-TPopupMenu::TPopupMenu(TComponent* owner) : TCustomPopupMenu(owner), menu_(NewComponent<TMenu>(this)) {}
+TPopupMenu::TPopupMenu(TComponent* owner)
+    : TCustomPopupMenu(owner), menu_(NewComponent<TMenu>(this)) {
+}
 
 TPopupMenu::~TPopupMenu() = default;
 

@@ -32,8 +32,11 @@ String ShortCutToText(TShortCut shortCut);
 // The reverse; 0 for a text that names no key.
 TShortCut TextToShortCut(const String& text);
 
-using TMenuDrawItemEvent = TEvent<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)>;
-template <> struct TEventTypeName<void(TObject*, TCanvas*, TRect, bool)> { static constexpr const char* Value = "TMenuDrawItemEvent"; };
+using TMenuDrawItemEvent =
+    TEvent<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)>;
+template <> struct TEventTypeName<void(TObject*, TCanvas*, TRect, bool)> {
+    static constexpr const char* Value = "TMenuDrawItemEvent";
+};
 
 class TMenuItem : public TComponent {
     KOVI_CLASS(TMenuItem, TComponent)

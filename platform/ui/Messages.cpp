@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
-
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -64,7 +63,6 @@ void ScheduleDrain() {
     QCoreApplication::postEvent(r.Pump.data(), new QEvent(TQueuePump::DrainEvent));
 }
 
-
 } // namespace
 
 HWND AllocateWindowHandle(TMessageTarget& target) {
@@ -81,7 +79,9 @@ void ReleaseWindowHandle(HWND handle) {
     std::erase_if(r.Queue, [handle](const TPostedMessage& m) { return m.Handle == handle; });
 }
 
-bool IsWindow(HWND handle) { return Registry().Windows.contains(handle); }
+bool IsWindow(HWND handle) {
+    return Registry().Windows.contains(handle);
+}
 
 TMessageTarget* WindowFromHandle(HWND handle) {
     const auto& windows = Registry().Windows;
@@ -126,7 +126,9 @@ bool ProcessPostedMessages() {
     return delivered;
 }
 
-std::size_t PostedMessageCount() { return Registry().Queue.size(); }
+std::size_t PostedMessageCount() {
+    return Registry().Queue.size();
+}
 
 TPostedExceptionHandler SetPostedMessageExceptionHandler(TPostedExceptionHandler handler) {
     return std::exchange(Registry().ExceptionHandler, std::move(handler));

@@ -80,6 +80,7 @@ TPostedExceptionHandler SetPostedMessageExceptionHandler(TPostedExceptionHandler
 
 // The first top-level window of the class (ignoring case) and, when given, the caption; empty
 // class name: any class. 0 when there is none.
-HWND FindWindow(std::string_view className, std::optional<std::string_view> windowName = std::nullopt);
+HWND FindWindow(std::string_view className,
+                std::optional<std::string_view> windowName = std::nullopt);
 
 } // namespace platform

@@ -6,7 +6,6 @@
 
 namespace platform {
 
-
 namespace ui_detail {
 
 void TOwnerDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -26,12 +25,14 @@ void TOwnerDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->save();
     {
         TPainterCanvas canvas(*painter, Rect(0, 0, r.right() + 1, r.bottom() + 1));
-        items_.DrawItemOn(canvas, index.row(), Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), state);
+        items_.DrawItemOn(canvas, index.row(),
+                          Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), state);
     }
     painter->restore();
 }
 
-QSize TOwnerDrawDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize TOwnerDrawDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     if (items_.IsOwnerDrawn())
         size.setHeight(items_.MeasureItem(index.row()));

@@ -12,16 +12,22 @@ KOVI_ENUM(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFo
           odComboBoxEdit)
 KOVI_SET(TOwnerDrawState, TOwnerDrawStateItem)
 
-using TDrawItemEvent = TEvent<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
+using TDrawItemEvent =
+    TEvent<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
 using TMeasureItemEvent = TEvent<void(TWinControl* Control, int Index, int& Height)>;
-template <> struct TEventTypeName<void(TWinControl*, int, TRect, TOwnerDrawState)> { static constexpr const char* Value = "TDrawItemEvent"; };
-template <> struct TEventTypeName<void(TWinControl*, int, int&)> { static constexpr const char* Value = "TMeasureItemEvent"; };
+template <> struct TEventTypeName<void(TWinControl*, int, TRect, TOwnerDrawState)> {
+    static constexpr const char* Value = "TDrawItemEvent";
+};
+template <> struct TEventTypeName<void(TWinControl*, int, int&)> {
+    static constexpr const char* Value = "TMeasureItemEvent";
+};
 
 // A control whose items may be drawn by their owner.
 class TOwnerDrawItems {
 public:
     // Draws item Index on the canvas, whose origin is the list's client origin.
-    virtual void DrawItemOn(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) = 0;
+    virtual void DrawItemOn(TCanvas& canvas, int index, const TRect& rect,
+                            TOwnerDrawState state) = 0;
     virtual int MeasureItem(int index) = 0;
     virtual bool IsOwnerDrawn() const = 0;
 
@@ -53,7 +59,8 @@ class TOwnerDrawDelegate : public QStyledItemDelegate {
 public:
     TOwnerDrawDelegate(TOwnerDrawItems& items, QObject* parent)
         : QStyledItemDelegate(parent), items_(items) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

@@ -1,13 +1,11 @@
 #include "platform/ui/PainterCanvas.h"
 
-#include "platform/ui/QtText.h"
-
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/QtText.h"
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-
 #include <cstdlib>
 
 namespace platform {
@@ -15,19 +13,37 @@ namespace platform {
 using ui_detail::ToQString;
 namespace {
 
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+QRect ToQRect(const TRect& r) {
+    return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
 
 QBrush ToQBrush(const TBrush& brush) {
     Qt::BrushStyle style = Qt::SolidPattern;
     switch (brush.Style()) {
-    case TBrushStyle::bsSolid: style = Qt::SolidPattern; break;
-    case TBrushStyle::bsClear: style = Qt::NoBrush; break;
-    case TBrushStyle::bsHorizontal: style = Qt::HorPattern; break;
-    case TBrushStyle::bsVertical: style = Qt::VerPattern; break;
-    case TBrushStyle::bsFDiagonal: style = Qt::BDiagPattern; break;
-    case TBrushStyle::bsBDiagonal: style = Qt::FDiagPattern; break;
-    case TBrushStyle::bsCross: style = Qt::CrossPattern; break;
-    case TBrushStyle::bsDiagCross: style = Qt::DiagCrossPattern; break;
+    case TBrushStyle::bsSolid:
+        style = Qt::SolidPattern;
+        break;
+    case TBrushStyle::bsClear:
+        style = Qt::NoBrush;
+        break;
+    case TBrushStyle::bsHorizontal:
+        style = Qt::HorPattern;
+        break;
+    case TBrushStyle::bsVertical:
+        style = Qt::VerPattern;
+        break;
+    case TBrushStyle::bsFDiagonal:
+        style = Qt::BDiagPattern;
+        break;
+    case TBrushStyle::bsBDiagonal:
+        style = Qt::FDiagPattern;
+        break;
+    case TBrushStyle::bsCross:
+        style = Qt::CrossPattern;
+        break;
+    case TBrushStyle::bsDiagCross:
+        style = Qt::DiagCrossPattern;
+        break;
     }
     return QBrush(ToQColor(brush.Color()), style);
 }
@@ -40,16 +56,17 @@ bool SameRgb(QRgb pixel, TColor key) {
 } // namespace
 
 TPainterCanvas::TPainterCanvas(QPainter& painter, const TRect& surface)
-    : painter_(&painter), surfaceRect_(surface) {}
+    : painter_(&painter), surfaceRect_(surface) {
+}
 
-TPainterCanvas::TPainterCanvas(TPaintSurface& surface) : surface_(&surface) {}
+TPainterCanvas::TPainterCanvas(TPaintSurface& surface) : surface_(&surface) {
+}
 
 TRect TPainterCanvas::SurfaceRect() const {
     return surface_ ? surface_->SurfaceBounds() : surfaceRect_;
 }
 
-template <typename Paint>
-void TPainterCanvas::WithPainter(Paint&& paint) {
+template <typename Paint> void TPainterCanvas::WithPainter(Paint&& paint) {
     const auto prepare = [this](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -81,22 +98,40 @@ void TPainterCanvas::ApplyPen(QPainter& p) const {
     }
     Qt::PenStyle style = Qt::SolidLine;
     switch (pen.Style()) {
-    case TPenStyle::psDash: style = Qt::DashLine; break;
-    case TPenStyle::psDot: style = Qt::DotLine; break;
-    case TPenStyle::psDashDot: style = Qt::DashDotLine; break;
-    case TPenStyle::psDashDotDot: style = Qt::DashDotDotLine; break;
-    default: break;
+    case TPenStyle::psDash:
+        style = Qt::DashLine;
+        break;
+    case TPenStyle::psDot:
+        style = Qt::DotLine;
+        break;
+    case TPenStyle::psDashDot:
+        style = Qt::DashDotLine;
+        break;
+    case TPenStyle::psDashDotDot:
+        style = Qt::DashDotDotLine;
+        break;
+    default:
+        break;
     }
     QPen qpen(ToQColor(pen.Color()), pen.Width(), style, Qt::SquareCap, Qt::MiterJoin);
     if (pen.Width() == 1)
         qpen.setWidth(0); // cosmetic: exactly one pixel
     p.setPen(qpen);
     switch (pen.Mode()) {
-    case TPenMode::pmXor: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-    case TPenMode::pmNot: p.setCompositionMode(QPainter::RasterOp_NotDestination); break;
-    case TPenMode::pmMask: p.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
-    case TPenMode::pmMerge: p.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
-    default: break;
+    case TPenMode::pmXor:
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        break;
+    case TPenMode::pmNot:
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        break;
+    case TPenMode::pmMask:
+        p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        break;
+    case TPenMode::pmMerge:
+        p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        break;
+    default:
+        break;
     }
 }
 
@@ -162,9 +197,10 @@ void TPainterCanvas::DoRectangle(const TRect& rect) {
         const bool outlined = Pen().Style() != TPenStyle::psClear;
         const int inset = outlined ? Pen().Width() : 0;
         if (Brush().Style() != TBrushStyle::bsClear) {
-            const QRect inner = outlined ? QRect(rect.Left + inset, rect.Top + inset,
-                                                 rect.Width() - 2 * inset, rect.Height() - 2 * inset)
-                                         : QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1);
+            const QRect inner =
+                outlined ? QRect(rect.Left + inset, rect.Top + inset, rect.Width() - 2 * inset,
+                                 rect.Height() - 2 * inset)
+                         : QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1);
             if (inner.isValid())
                 p.fillRect(inner, ToQBrush(Brush()));
         }
@@ -205,7 +241,8 @@ void TPainterCanvas::DoTextOut(int x, int y, const String& text, const TTextOutO
         if (options.Clip) {
             if (options.FillClip)
                 p.fillRect(ToQRect(*options.Clip), ToQBrush(Brush()));
-            p.setClipRect(ToQRect(*options.Clip), ClipRegion() ? Qt::IntersectClip : Qt::ReplaceClip);
+            p.setClipRect(ToQRect(*options.Clip),
+                          ClipRegion() ? Qt::IntersectClip : Qt::ReplaceClip);
         }
         if (!options.FillClip && Brush().Style() != TBrushStyle::bsClear)
             p.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
@@ -234,10 +271,12 @@ void TPainterCanvas::DoCopyBitmap(const TRect& dest, const TBitmap& bitmap, cons
                                                                       : SameRgb(line[x], key);
                 switch (mode) {
                 case TCopyMode::KeyShowsDestination:
-                    if (keyed) line[x] = 0;
+                    if (keyed)
+                        line[x] = 0;
                     break;
                 case TCopyMode::KeyShowsBrush:
-                    if (keyed) line[x] = brush;
+                    if (keyed)
+                        line[x] = brush;
                     break;
                 case TCopyMode::BrushWhereBlack:
                     line[x] = keyed ? brush : 0;

@@ -34,8 +34,8 @@ protected:
     void DoRectangle(const TRect& rect) override;
     void DoDrawFocusRect(const TRect& rect) override;
     void DoTextOut(int x, int y, const String& text, const TTextOutOptions& options) override;
-    void DoCopyBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source,
-                      TCopyMode mode, TColor key) override;
+    void DoCopyBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source, TCopyMode mode,
+                      TColor key) override;
     int MeasureWidth(const String& text) override;
     int MeasureHeight(const String& text) override;
 

@@ -11,6 +11,8 @@ inline QString ToQString(const String& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-inline String FromQString(const QString& s) { return s.toStdString(); }
+inline String FromQString(const QString& s) {
+    return s.toStdString();
+}
 
 } // namespace platform::ui_detail

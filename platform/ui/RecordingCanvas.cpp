@@ -43,16 +43,26 @@ std::vector<String> TRecordingCanvas::Texts() const {
     return texts;
 }
 
-void TRecordingCanvas::DoLine(TPoint from, TPoint to) { Record(TCanvasOp::Line).Points = {from, to}; }
+void TRecordingCanvas::DoLine(TPoint from, TPoint to) {
+    Record(TCanvasOp::Line).Points = {from, to};
+}
 
 void TRecordingCanvas::DoPolyline(const std::vector<TPoint>& points, bool closed) {
     Record(closed ? TCanvasOp::Polygon : TCanvasOp::Polyline).Points = points;
 }
 
-void TRecordingCanvas::DoFillRect(const TRect& rect) { Record(TCanvasOp::FillRect, rect); }
-void TRecordingCanvas::DoFrameRect(const TRect& rect) { Record(TCanvasOp::FrameRect, rect); }
-void TRecordingCanvas::DoRectangle(const TRect& rect) { Record(TCanvasOp::Rectangle, rect); }
-void TRecordingCanvas::DoDrawFocusRect(const TRect& rect) { Record(TCanvasOp::FocusRect, rect); }
+void TRecordingCanvas::DoFillRect(const TRect& rect) {
+    Record(TCanvasOp::FillRect, rect);
+}
+void TRecordingCanvas::DoFrameRect(const TRect& rect) {
+    Record(TCanvasOp::FrameRect, rect);
+}
+void TRecordingCanvas::DoRectangle(const TRect& rect) {
+    Record(TCanvasOp::Rectangle, rect);
+}
+void TRecordingCanvas::DoDrawFocusRect(const TRect& rect) {
+    Record(TCanvasOp::FocusRect, rect);
+}
 
 void TRecordingCanvas::DoTextOut(int x, int y, const String& text, const TTextOutOptions& options) {
     TCanvasCall& call = Record(TCanvasOp::TextOut);
@@ -89,6 +99,8 @@ int TRecordingCanvas::MeasureWidth(const String& text) {
     return width;
 }
 
-int TRecordingCanvas::MeasureHeight(const String&) { return metrics_.LineHeight; }
+int TRecordingCanvas::MeasureHeight(const String&) {
+    return metrics_.LineHeight;
+}
 
 } // namespace platform

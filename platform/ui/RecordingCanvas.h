@@ -9,21 +9,29 @@
 namespace platform {
 
 enum class TCanvasOp {
-    Line, Polyline, Polygon, FillRect, FrameRect, Rectangle, FocusRect, TextOut, DrawText,
+    Line,
+    Polyline,
+    Polygon,
+    FillRect,
+    FrameRect,
+    Rectangle,
+    FocusRect,
+    TextOut,
+    DrawText,
     CopyBitmap
 };
 
 struct TCanvasCall {
     TCanvasOp Op;
-    TRect Rect;                  // the rectangle drawn in, or the destination of a copy
-    std::vector<TPoint> Points;  // line and polygon points; the origin of a text
+    TRect Rect;                 // the rectangle drawn in, or the destination of a copy
+    std::vector<TPoint> Points; // line and polygon points; the origin of a text
     String Text;
-    unsigned Flags = 0;          // DrawText flags
+    unsigned Flags = 0;           // DrawText flags
     std::vector<TTextLine> Lines; // DrawText's laid-out lines
-    std::optional<TRect> Clip;   // TextRect's and DrawText's clip rectangle
-    TRect SourceRect;            // bitmap copies
-    TColor Key = clNone;         // the transparent colour of a copy that has one
-    int CopyMode = 0;            // TCanvas::TCopyMode of a copy, as a number
+    std::optional<TRect> Clip;    // TextRect's and DrawText's clip rectangle
+    TRect SourceRect;             // bitmap copies
+    TColor Key = clNone;          // the transparent colour of a copy that has one
+    int CopyMode = 0;             // TCanvas::TCopyMode of a copy, as a number
     // The state of the canvas at the call.
     TColor PenColor = clBlack;
     int PenWidth = 1;
@@ -69,8 +77,8 @@ protected:
     void DoTextOut(int x, int y, const String& text, const TTextOutOptions& options) override;
     void DoDrawText(const String& text, const TRect& rect, unsigned flags,
                     const std::vector<TTextLine>& lines) override;
-    void DoCopyBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source,
-                      TCopyMode mode, TColor key) override;
+    void DoCopyBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& source, TCopyMode mode,
+                      TColor key) override;
     int MeasureWidth(const String& text) override;
     int MeasureHeight(const String& text) override;
 

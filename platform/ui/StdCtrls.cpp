@@ -1,8 +1,7 @@
 #include "platform/ui/StdCtrls.h"
 
-#include "platform/ui/QtText.h"
-
 #include "platform/ui/Forms.h"
+#include "platform/ui/QtText.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,7 +18,9 @@ KOVI_REGISTER_CLASS(TButton);
 // ---------------------------------------------------------------------------------------------
 // TLabel
 
-TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 65, 17); }
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
+    SetBounds(0, 0, 65, 17);
+}
 
 void TLabel::DescribeClass(TClassBuilder<TLabel>& c) {
     c.Property("Alignment", &TLabel::Alignment, &TLabel::SetAlignment).Default(taLeftJustify);
@@ -36,9 +37,14 @@ unsigned TLabel::DrawTextFlags() const {
     if (!showAccelChar_)
         flags |= DT_NOPREFIX;
     switch (alignment_) {
-    case taRightJustify: flags |= DT_RIGHT; break;
-    case taCenter: flags |= DT_CENTER; break;
-    default: break;
+    case taRightJustify:
+        flags |= DT_RIGHT;
+        break;
+    case taCenter:
+        flags |= DT_CENTER;
+        break;
+    default:
+        break;
     }
     return flags;
 }
@@ -150,7 +156,9 @@ QWidget* TCustomEdit::CreateWidget() {
     return edit;
 }
 
-QLineEdit* TCustomEdit::Edit() const { return static_cast<QLineEdit*>(Widget()); }
+QLineEdit* TCustomEdit::Edit() const {
+    return static_cast<QLineEdit*>(Widget());
+}
 
 void TCustomEdit::SyncWidget() {
     inherited::SyncWidget();
@@ -272,7 +280,9 @@ QWidget* TButton::CreateWidget() {
     return button;
 }
 
-QPushButton* TButton::Button() const { return static_cast<QPushButton*>(Widget()); }
+QPushButton* TButton::Button() const {
+    return static_cast<QPushButton*>(Widget());
+}
 
 void TButton::SyncWidget() {
     inherited::SyncWidget();

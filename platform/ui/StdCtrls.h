@@ -20,15 +20,24 @@ public:
     explicit TLabel(TComponent* owner);
 
     TAlignment Alignment() const { return alignment_; }
-    void SetAlignment(TAlignment v) { alignment_ = v; Invalidate(); }
+    void SetAlignment(TAlignment v) {
+        alignment_ = v;
+        Invalidate();
+    }
     TTextLayout Layout() const { return layout_; }
-    void SetLayout(TTextLayout v) { layout_ = v; Invalidate(); }
+    void SetLayout(TTextLayout v) {
+        layout_ = v;
+        Invalidate();
+    }
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool v);
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool v);
     bool Transparent() const { return transparent_; }
-    void SetTransparent(bool v) { transparent_ = v; Invalidate(); }
+    void SetTransparent(bool v) {
+        transparent_ = v;
+        Invalidate();
+    }
     bool ShowAccelChar() const { return showAccelChar_; }
     void SetShowAccelChar(bool v);
     // The control that an accelerator of the caption focuses.

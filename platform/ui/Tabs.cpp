@@ -27,7 +27,8 @@ int TTabStrip::TabAt(const std::vector<TRect>& tabs, TPoint p) {
     return -1;
 }
 
-void TTabStrip::PaintTab(TCanvas& canvas, TRect rect, const String& caption, bool active, TColor face) {
+void TTabStrip::PaintTab(TCanvas& canvas, TRect rect, const String& caption, bool active,
+                         TColor face) {
     if (!active)
         rect.Top += 2;
     canvas.Brush().SetColor(face);
@@ -53,14 +54,17 @@ TTabSet::TTabSet(TComponent* owner)
 TTabSet::~TTabSet() = default;
 
 void TTabSet::DescribeClass(TClassBuilder<TTabSet>& c) {
-    c.Property("SelectedColor", &TTabSet::SelectedColor, &TTabSet::SetSelectedColor).Default(clBtnFace);
+    c.Property("SelectedColor", &TTabSet::SelectedColor, &TTabSet::SetSelectedColor)
+        .Default(clBtnFace);
     c.Property("TabHeight", &TTabSet::TabHeight, &TTabSet::SetTabHeight).Default(20);
     c.Property("TabIndex", &TTabSet::TabIndex, &TTabSet::SetTabIndex).Default(-1);
     c.Property("Tabs", &TTabSet::Tabs, &TTabSet::SetTabs);
     c.Property("OnChange", &TTabSet::OnChange);
 }
 
-std::vector<TRect> TTabSet::TabRects() { return strip_.LayOut(CurrentCanvas(), tabs_->ToVector()); }
+std::vector<TRect> TTabSet::TabRects() {
+    return strip_.LayOut(CurrentCanvas(), tabs_->ToVector());
+}
 
 bool TTabSet::CanChange(int newTab) {
     bool allow = true;

@@ -29,7 +29,9 @@ public:
 };
 
 using TTabChangeEvent = TEvent<void(TObject* Sender, int NewTab, bool& AllowChange)>;
-template <> struct TEventTypeName<void(TObject*, int, bool&)> { static constexpr const char* Value = "TTabChangeEvent"; };
+template <> struct TEventTypeName<void(TObject*, int, bool&)> {
+    static constexpr const char* Value = "TTabChangeEvent";
+};
 
 class TTabSet : public TCustomControl, protected TItemListOwner {
     KOVI_CLASS(TTabSet, TCustomControl)
@@ -44,9 +46,15 @@ public:
     // By code: OnChange may refuse the change too.
     void SetTabIndex(int index);
     int TabHeight() const { return strip_.TabHeight; }
-    void SetTabHeight(int v) { strip_.TabHeight = std::max(1, v); Invalidate(); }
+    void SetTabHeight(int v) {
+        strip_.TabHeight = std::max(1, v);
+        Invalidate();
+    }
     TColor SelectedColor() const { return selectedColor_; }
-    void SetSelectedColor(TColor v) { selectedColor_ = v; Invalidate(); }
+    void SetSelectedColor(TColor v) {
+        selectedColor_ = v;
+        Invalidate();
+    }
     std::vector<TRect> TabRects();
 
     TTabChangeEvent OnChange;

@@ -3,7 +3,6 @@
 #include "platform/ui/QtText.h"
 
 #include <QTreeWidget>
-
 #include <algorithm>
 
 namespace platform {
@@ -18,18 +17,20 @@ KOVI_REGISTER_CLASS(TTreeView);
 namespace {
 // The node a row shows, kept in the row.
 constexpr int NodeRole = Qt::UserRole + 1;
-}
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TTreeNode
 
-TTreeNode::TTreeNode(TTreeNodes* owner, TTreeNode* parent) : owner_(owner), parent_(parent) {}
+TTreeNode::TTreeNode(TTreeNodes* owner, TTreeNode* parent) : owner_(owner), parent_(parent) {
+}
 
 TTreeNode::~TTreeNode() = default;
 
 void TTreeNode::DescribeClass(TClassBuilder<TTreeNode>& c) {
     c.Property("ImageIndex", &TTreeNode::ImageIndex, &TTreeNode::SetImageIndex).Default(-1);
-    c.Property("SelectedIndex", &TTreeNode::SelectedIndex, &TTreeNode::SetSelectedIndex).Default(-1);
+    c.Property("SelectedIndex", &TTreeNode::SelectedIndex, &TTreeNode::SetSelectedIndex)
+        .Default(-1);
     c.Property("Text", &TTreeNode::Text, &TTreeNode::SetText);
 }
 
@@ -73,7 +74,8 @@ int TTreeNode::Level() const {
 TTreeNode* TTreeNode::GetNextSibling() const {
     const auto& siblings = Siblings();
     const int i = Index() + 1;
-    return i < static_cast<int>(siblings.size()) ? siblings[static_cast<std::size_t>(i)].get() : nullptr;
+    return i < static_cast<int>(siblings.size()) ? siblings[static_cast<std::size_t>(i)].get()
+                                                 : nullptr;
 }
 
 TTreeNode* TTreeNode::GetPrevSibling() const {
@@ -97,7 +99,9 @@ bool TTreeNode::IsAncestorOf(const TTreeNode* node) const {
     return false;
 }
 
-bool TTreeNode::Expanded() const { return row_ && row_->isExpanded(); }
+bool TTreeNode::Expanded() const {
+    return row_ && row_->isExpanded();
+}
 
 void TTreeNode::SetExpanded(bool v) {
     if (row_ && v != row_->isExpanded())
@@ -140,7 +144,9 @@ void TTreeNode::MakeVisible() {
         view->Tree()->scrollToItem(row_);
 }
 
-void TTreeNode::Delete() { owner_->Delete(this); }
+void TTreeNode::Delete() {
+    owner_->Delete(this);
+}
 
 void TTreeNode::DeleteChildren() {
     while (!children_.empty())
@@ -183,7 +189,9 @@ TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, int index, const String& text
     return raw;
 }
 
-TTreeNode* TTreeNodes::Add(TTreeNode* sibling, const String& text) { return AddObject(sibling, text, nullptr); }
+TTreeNode* TTreeNodes::Add(TTreeNode* sibling, const String& text) {
+    return AddObject(sibling, text, nullptr);
+}
 
 TTreeNode* TTreeNodes::AddObject(TTreeNode* sibling, const String& text, void* data) {
     TTreeNode* parent = sibling ? sibling->parent_ : nullptr;
@@ -191,7 +199,9 @@ TTreeNode* TTreeNodes::AddObject(TTreeNode* sibling, const String& text, void* d
     return InsertAt(parent, count, text, data);
 }
 
-TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const String& text) { return AddChildObject(parent, text, nullptr); }
+TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const String& text) {
+    return AddChildObject(parent, text, nullptr);
+}
 
 TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, const String& text, void* data) {
     const int count = static_cast<int>((parent ? parent->children_ : top_).size());
@@ -211,7 +221,8 @@ void TTreeNodes::Delete(TTreeNode* node) {
     if (owner_)
         owner_->NodeRemoving(node);
     auto& siblings = node->Siblings();
-    const auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& n) { return n.get() == node; });
+    const auto it = std::find_if(siblings.begin(), siblings.end(),
+                                 [&](const auto& n) { return n.get() == node; });
     if (it != siblings.end())
         siblings.erase(it);
 }
@@ -247,9 +258,11 @@ TCustomTreeView::~TCustomTreeView() {
 }
 
 void TCustomTreeView::DescribeClass(TClassBuilder<TCustomTreeView>& c) {
-    c.Property("HideSelection", &TCustomTreeView::HideSelection, &TCustomTreeView::SetHideSelection).Default(true);
+    c.Property("HideSelection", &TCustomTreeView::HideSelection, &TCustomTreeView::SetHideSelection)
+        .Default(true);
     c.Property("Items", &TCustomTreeView::Items);
-    c.Property("ReadOnly", &TCustomTreeView::ReadOnly, &TCustomTreeView::SetReadOnly).Default(false);
+    c.Property("ReadOnly", &TCustomTreeView::ReadOnly, &TCustomTreeView::SetReadOnly)
+        .Default(false);
     c.Property("ShowRoot", &TCustomTreeView::ShowRoot, &TCustomTreeView::SetShowRoot).Default(true);
     c.Property("OnChange", &TCustomTreeView::OnChange);
     c.Property("OnCollapsed", &TCustomTreeView::OnCollapsed);
@@ -276,7 +289,9 @@ QWidget* TCustomTreeView::CreateWidget() {
     return tree;
 }
 
-QTreeWidget* TCustomTreeView::Tree() const { return static_cast<QTreeWidget*>(Widget()); }
+QTreeWidget* TCustomTreeView::Tree() const {
+    return static_cast<QTreeWidget*>(Widget());
+}
 
 void TCustomTreeView::SyncWidget() {
     inherited::SyncWidget();

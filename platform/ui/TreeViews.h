@@ -40,7 +40,9 @@ public:
     int Index() const;
     // 0 for a top node.
     int Level() const;
-    TTreeNode* GetFirstChild() const { return children_.empty() ? nullptr : children_.front().get(); }
+    TTreeNode* GetFirstChild() const {
+        return children_.empty() ? nullptr : children_.front().get();
+    }
     TTreeNode* GetNextSibling() const;
     TTreeNode* GetPrevSibling() const;
     // The next node in display order (depth first), or null.
@@ -110,7 +112,9 @@ private:
 };
 
 using TTVChangedEvent = TEvent<void(TObject* Sender, TTreeNode* Node)>;
-template <> struct TEventTypeName<void(TObject*, TTreeNode*)> { static constexpr const char* Value = "TTVChangedEvent"; };
+template <> struct TEventTypeName<void(TObject*, TTreeNode*)> {
+    static constexpr const char* Value = "TTVChangedEvent";
+};
 
 class TCustomTreeView : public TWinControl {
     KOVI_CLASS(TCustomTreeView, TWinControl)

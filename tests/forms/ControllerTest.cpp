@@ -1,6 +1,5 @@
 // The module controller in process, on a probe form that records what the controller does to it.
 #include "FakeHost.h"
-
 #include "forms/DLLFunc.h"
 #include "forms/DLLMTCtrller.h"
 #include "platform/ui/Dialogs.h"
@@ -11,8 +10,8 @@
 namespace kovi {
 namespace {
 
-using platform::Variant;
 using platform::VarArrayOf;
+using platform::Variant;
 using ::testing::ElementsAre;
 
 [[maybe_unused]] ::testing::Environment* const qt =
@@ -157,13 +156,12 @@ TEST_P(VersionCheckTest, AFailedCheckShowsOneBoxRaisesAndKeepsTheForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, VersionCheckTest,
-    ::testing::Values(
-        TVersionCase{7999, "VantorWorkCenter version too old,please update.",
-                     "VantorWorkCenter version too old,please update."},
-        TVersionCase{8001, "This program's version is too old, please update.",
-                     "This program's version is too old, please update."},
-        TVersionCase{std::nullopt, "VantorWorkCenter version too old,please update!",
-                     "VantorWorkCenter version too old,please update!"}));
+    ::testing::Values(TVersionCase{7999, "VantorWorkCenter version too old,please update.",
+                                   "VantorWorkCenter version too old,please update."},
+                      TVersionCase{8001, "This program's version is too old, please update.",
+                                   "This program's version is too old, please update."},
+                      TVersionCase{std::nullopt, "VantorWorkCenter version too old,please update!",
+                                   "VantorWorkCenter version too old,please update!"}));
 
 TEST_F(ControllerTest, ARetriedOpenChecksAgainAndThenAttachesTheFormOnce) {
     manager_->Version = 7999;
@@ -351,8 +349,8 @@ TEST_F(ControllerTest, SetConditionTakesATextOrATextWithItsExtraValue) {
     } const cases[] = {
         {Variant("plain text"), -1, "TE003='1'"},
         {platform::Null(), -1, "TE003='1'"},
-        {VarArrayOf({0}), -1, "TE003='1'"},                     // no element 1
-        {VarArrayOf({0, VarArrayOf({"X"})}), -1, "TE003='1'"},  // no extra value
+        {VarArrayOf({0}), -1, "TE003='1'"},                    // no element 1
+        {VarArrayOf({0, VarArrayOf({"X"})}), -1, "TE003='1'"}, // no extra value
         {VarArrayOf({0, platform::Null()}), 0, ""},
     };
     for (const auto& c : cases) {
@@ -385,10 +383,14 @@ TEST(ProgramIDTest, IsTheFileNameUpToTheLastDigitBeforeTheDot) {
     const struct {
         const char* File;
         const char* ID;
-    } cases[] = {{"KOVI27C.so", "KOVI27"}, {"/opt/vantor/kovi27c.dll", "KOVI27"},
-                 {"ab12.so", "AB12"},       {"a1b2cd.x.y", "A1B2"},
-                 {"abc.so", ""},            {"KOVI27C", ""},
-                 {"", ""},                  {"/opt/v2/abc.so", ""}};
+    } cases[] = {{"KOVI27C.so", "KOVI27"},
+                 {"/opt/vantor/kovi27c.dll", "KOVI27"},
+                 {"ab12.so", "AB12"},
+                 {"a1b2cd.x.y", "A1B2"},
+                 {"abc.so", ""},
+                 {"KOVI27C", ""},
+                 {"", ""},
+                 {"/opt/v2/abc.so", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(TfrmRadical::ProgramIDOf(c.File), c.ID) << c.File;
 }

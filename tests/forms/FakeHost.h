@@ -6,7 +6,6 @@
 #include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 namespace kovi::testing {
@@ -16,7 +15,8 @@ public:
     // No version: the manager has no DependencyVersion member at all.
     explicit TFakeManager(std::optional<int> version = 8000) {
         if (version)
-            AddMethod("DependencyVersion", [this](Arguments&) { return platform::Variant(Version); });
+            AddMethod("DependencyVersion",
+                      [this](Arguments&) { return platform::Variant(Version); });
         AddMethod("ProductID", [](Arguments&) { return platform::Variant(7); });
         Version = version.value_or(0);
     }

@@ -3,7 +3,6 @@
 // process; the form opened, shown offscreen and closed, and the host's notifications and the
 // window's caption checked.
 #include "ServerFixture.h"
-
 #include "forms/DLLBaseCtrller.h"
 #include "platform/sys/DynamicLibrary.h"
 #include "platform/ui/Dialogs.h"
@@ -16,8 +15,8 @@
 namespace kovi {
 namespace {
 
-using platform::Variant;
 using platform::VarArrayOf;
+using platform::Variant;
 using ::testing::ElementsAre;
 
 class ModuleEndToEndTest : public testing::ServerFixture {

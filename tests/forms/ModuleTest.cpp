@@ -1,7 +1,6 @@
 // The module as a host sees it: KOVI27C.so loaded at run time, the controller reached through
 // GetController and the shared declaration only.
 #include "FakeHost.h"
-
 #include "forms/DLLBaseCtrller.h"
 #include "platform/sys/DynamicLibrary.h"
 #include "platform/ui/Dialogs.h"

@@ -6,9 +6,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "tests/foundation/LanguageTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace kovi;
 using namespace kovi::testing;
@@ -86,8 +85,9 @@ TEST(RootForm, TranslatesEveryClassLevelRootFirst) {
     const LanguageMachine machine("950", platform::CP_BIG5);
     machine.WriteClientFile("MultiLanguage/CHT/TQMForm.Lng",
                             "<TQMForm><btnAdd Caption='root' Hint='from the root'/></TQMForm>");
-    machine.WriteClientFile("MultiLanguage/CHT/TfrmLevel2.Lng",
-                            "<TfrmLevel2 Caption='Level 2'><btnAdd Caption='level 2'/></TfrmLevel2>");
+    machine.WriteClientFile(
+        "MultiLanguage/CHT/TfrmLevel2.Lng",
+        "<TfrmLevel2 Caption='Level 2'><btnAdd Caption='level 2'/></TfrmLevel2>");
     auto form = MakeForm<TfrmLevel2>();
     std::vector<String> opened;
     form->LangController->BeforeOpen = [&](platform::TObject*) {
@@ -168,8 +168,8 @@ TEST(DisabledGlyph, OutlinesTheShapeAndItsDarkParts) {
     TBitmap glyph(7, 7);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 7; ++x)
-            glyph.SetPixel(x, y, x >= 1 && x <= 5 && y >= 1 && y <= 5 ? platform::clWhite
-                                                                      : transparent);
+            glyph.SetPixel(x, y,
+                           x >= 1 && x <= 5 && y >= 1 && y <= 5 ? platform::clWhite : transparent);
     glyph.SetPixel(3, 2, platform::clBlack);
     const auto disabled = TQMForm::MakeDisabledGlyph(glyph);
     const TColor face = platform::ColorToRGB(platform::clBtnFace);

@@ -2,27 +2,26 @@
 // hosted-ness of the module, the start-up over the host's services, the stand-alone start, and
 // the login with the rights it reads, and the steps of showing, painting, moving and closing.
 #include "ServerFixture.h"
-
 #include "forms/RadicalCF.h"
 #include "platform/com/OleFactory.h"
 #include "platform/data/DataSource.h"
 #include "platform/sys/SystemInfo.h"
 #include "platform/ui/Dialogs.h"
 
+#include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace kovi {
 namespace {
 
 using platform::String;
 using platform::TSet64;
-using platform::Variant;
 using platform::VarArrayOf;
+using platform::Variant;
 
-TSet64 Elements(std::initializer_list<int> singles, std::initializer_list<std::pair<int, int>> ranges = {}) {
+TSet64 Elements(std::initializer_list<int> singles,
+                std::initializer_list<std::pair<int, int>> ranges = {}) {
     TSet64 set(singles);
     for (const auto& [first, last] : ranges) {
         for (int element = first; element <= last; ++element)
@@ -48,19 +47,19 @@ TEST_P(PowerDataTest, GrantsWhatTheTextSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rights, PowerDataTest,
-    ::testing::Values(
-        TPowerCase{"SixItems", "KOVI27,Y,N,NYYYYYYNY,,",
-                   Elements({30, 32, 36, 37, 38, 39, 40, 41, 42}, {{0, 14}})},
-        TPowerCase{"ThreeItems", "KOVI27,y,Y", Elements({30, 31, 37}, {{0, 14}})},
-        TPowerCase{"ReadOnlyGroups", "X,N,N,NNNNNNRR", Elements({34, 35, 37}, {{0, 14}})},
-        TPowerCase{"LowerCaseFunctionsGrantNothing", "X,N,N,nyyyyyyyyyyy",
-                   Elements({37}, {{0, 14}})},
-        TPowerCase{"OneItem", "KOVI27", Elements({37}, {{0, 14}})},
-        TPowerCase{"Everything", "KOVI27,Y,Y,YYYYYYYYYYYY,YYYYYYY,YYYYYYY",
-                   Elements({30, 31}, {{0, 14}, {32, 33}, {36, 59}})},
-        TPowerCase{"GroupItemsByPosition", "X,N,N,,NYNNNNY,YNNNNNN",
-                   Elements({37, 47, 52, 53}, {{0, 14}})},
-        TPowerCase{"Empty", "", Elements({}, {{15, 29}})}),
+    ::testing::Values(TPowerCase{"SixItems", "KOVI27,Y,N,NYYYYYYNY,,",
+                                 Elements({30, 32, 36, 37, 38, 39, 40, 41, 42}, {{0, 14}})},
+                      TPowerCase{"ThreeItems", "KOVI27,y,Y", Elements({30, 31, 37}, {{0, 14}})},
+                      TPowerCase{"ReadOnlyGroups", "X,N,N,NNNNNNRR",
+                                 Elements({34, 35, 37}, {{0, 14}})},
+                      TPowerCase{"LowerCaseFunctionsGrantNothing", "X,N,N,nyyyyyyyyyyy",
+                                 Elements({37}, {{0, 14}})},
+                      TPowerCase{"OneItem", "KOVI27", Elements({37}, {{0, 14}})},
+                      TPowerCase{"Everything", "KOVI27,Y,Y,YYYYYYYYYYYY,YYYYYYY,YYYYYYY",
+                                 Elements({30, 31}, {{0, 14}, {32, 33}, {36, 59}})},
+                      TPowerCase{"GroupItemsByPosition", "X,N,N,,NYNNNNY,YNNNNNN",
+                                 Elements({37, 47, 52, 53}, {{0, 14}})},
+                      TPowerCase{"Empty", "", Elements({}, {{15, 29}})}),
     [](const auto& info) { return String(info.param.Name); });
 
 TEST(NoRightsTest, RefusesEveryPageAndGrantsNoFunction) {
@@ -184,10 +183,13 @@ TEST_F(RadicalFormTest, AHostedStartWithoutStartDataIsToldAndCloses) {
     TfrmRadical& form = HostedForm();
     form.Show();
     bool closed = false;
-    form.OnClose = [&closed](platform::TObject*, platform::TCloseAction&) { closed = true; };
+    form.OnClose = [&closed](platform::TObject*, platform::TCloseAction&) {
+        closed = true;
+    };
     dialogs_.Answer(platform::mrOk);
     EXPECT_TRUE(form.Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0})));
-    EXPECT_THAT(ShownMessages(), ::testing::ElementsAre(::testing::HasSubstr("请从主菜单启动这个作业")));
+    EXPECT_THAT(ShownMessages(),
+                ::testing::ElementsAre(::testing::HasSubstr("请从主菜单启动这个作业")));
     EXPECT_FALSE(closed) << "the close is posted, so Initialize finishes first";
     platform::ProcessPostedMessages();
     EXPECT_TRUE(closed);
@@ -204,7 +206,8 @@ TEST_F(RadicalFormTest, AnEmptyRightsTextIsToldAndLeavesNoRights) {
     form.LoadPowerData("", "", "");
     EXPECT_EQ(form.RightsSet.Bits(), NoRights().Bits());
     EXPECT_EQ(form.GroupList, "");
-    EXPECT_THAT(ShownMessages(), ::testing::ElementsAre(::testing::HasSubstr("您没有这个作业的使用权限")));
+    EXPECT_THAT(ShownMessages(),
+                ::testing::ElementsAre(::testing::HasSubstr("您没有这个作业的使用权限")));
 }
 
 TEST_F(RadicalFormTest, ASecondStartForgetsTheRightsOfTheFirst) {
@@ -280,8 +283,7 @@ TEST_F(RadicalFormTest, ARefusedLoginLeavesNoRightEvenAfterAnAcceptedOne) {
 TEST_F(RadicalFormTest, ALoginThatCannotReachTheServerRaisesAndGrantsNothing) {
     Servers("localhost", 1); // nothing listens there
     TfrmRadical& form = HostedForm<TfrmLoginDocument>();
-    EXPECT_THROW(form.Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})),
-                 platform::Exception);
+    EXPECT_THROW(form.Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})), platform::Exception);
     EXPECT_EQ(form.RightsSet.Bits(), NoRights().Bits());
     for (int element = RightElement::Add; element <= RightElement::Invalidate; ++element)
         EXPECT_FALSE(form.HoldsRight(element)) << element;
@@ -321,7 +323,9 @@ TEST_F(RadicalFormTest, AFailedStandAloneStartIsToldClosesAtFirstPaintUnlessAHos
     EXPECT_FALSE(form.StandAloneFailed);
 
     bool closed = false;
-    form.OnClose = [&closed](platform::TObject*, platform::TCloseAction&) { closed = true; };
+    form.OnClose = [&closed](platform::TObject*, platform::TCloseAction&) {
+        closed = true;
+    };
     form.Show();
     static_cast<platform::TControl&>(form).Repaint();
     platform::Application->ProcessMessages();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "../host/HostFixture.h"
-
 #include "appserver/KoviServerObject.h"
 #include "datalayer/RadicalCD.h"
 #include "platform/sys/Registry.h"

@@ -11,9 +11,9 @@ using namespace kovi;
 using namespace kovi::testing;
 using platform::NewComponent;
 using platform::TForm;
-using platform::Variant;
 using platform::VarArrayCreate;
 using platform::VarArrayOf;
+using platform::Variant;
 
 namespace {
 

@@ -7,9 +7,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "tests/foundation/LanguageTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 
 using namespace kovi;
@@ -22,7 +21,7 @@ namespace {
 TEST(LanguageFolder, FollowsTheInterfaceCodePageAndNeedsTheFolder) {
     struct Case {
         const char* UICodePage;
-        const char* Folder; // created below the client folder; "" for none
+        const char* Folder;   // created below the client folder; "" for none
         const char* Expected; // below the client folder; "" for the empty result
     };
     const Case cases[] = {
@@ -174,10 +173,18 @@ TEST(LanguageController, OpeningAndClosing) {
     const LanguageMachine machine("936");
     TQmLangController controller(nullptr);
     std::vector<String> events;
-    controller.BeforeOpen = [&](platform::TObject*) { events.push_back("BeforeOpen"); };
-    controller.AfterOpen = [&](platform::TObject*) { events.push_back("AfterOpen"); };
-    controller.BeforeClose = [&](platform::TObject*) { events.push_back("BeforeClose"); };
-    controller.AfterClose = [&](platform::TObject*) { events.push_back("AfterClose"); };
+    controller.BeforeOpen = [&](platform::TObject*) {
+        events.push_back("BeforeOpen");
+    };
+    controller.AfterOpen = [&](platform::TObject*) {
+        events.push_back("AfterOpen");
+    };
+    controller.BeforeClose = [&](platform::TObject*) {
+        events.push_back("BeforeClose");
+    };
+    controller.AfterClose = [&](platform::TObject*) {
+        events.push_back("AfterClose");
+    };
 
     try {
         controller.SetActive(true);
@@ -201,7 +208,8 @@ TEST(LanguageController, OpeningAndClosing) {
     // Changing the file closes.
     controller.SetFileName(broken);
     EXPECT_FALSE(controller.Active());
-    EXPECT_EQ(events, (std::vector<String>{"BeforeOpen", "AfterOpen", "BeforeClose", "AfterClose"}));
+    EXPECT_EQ(events,
+              (std::vector<String>{"BeforeOpen", "AfterOpen", "BeforeClose", "AfterClose"}));
 
     // Lines take over from the file and clear its name.
     controller.Lines()->SetText("<Lang/>");
@@ -235,11 +243,11 @@ TEST(LanguageMessages, ComeFromTheMsgAttributeOrTheDefault) {
         const char* Expected;
     };
     const Case cases[] = {
-        {"TfrmBase", "M001", "保存"},      // read in the declared encoding
-        {"TfrmBase", "M002", ""},          // present but empty
-        {"TfrmBase", "M003", "default"},   // no Msg attribute
-        {"TfrmBase", "M004", "default"},   // no element
-        {"TfrmOther", "M001", "default"},  // no file
+        {"TfrmBase", "M001", "保存"},       // read in the declared encoding
+        {"TfrmBase", "M002", ""},           // present but empty
+        {"TfrmBase", "M003", "default"},    // no Msg attribute
+        {"TfrmBase", "M004", "default"},    // no element
+        {"TfrmOther", "M001", "default"},   // no file
         {"TfrmBase", "bad id[", "default"}, // no name: the expression does not parse
     };
     for (const Case& c : cases)

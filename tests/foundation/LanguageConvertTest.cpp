@@ -39,19 +39,23 @@ TEST(CodeTable, ConvertsByPositionAndFallsBackToUnicode) {
     const Case toBig5[] = {
         {"euro", "\x80", "\xA3\xE1"},
         {"table", "\xA1\xA1", "\xA1\x40"},
-        {"entry without mapping", "\xA1\xA2", "\xA1\x42"},      // 、 through Unicode
-        {"position = entry count", "\xA1\xA3", "\xA1\x43"},     // 。 through Unicode
+        {"entry without mapping", "\xA1\xA2", "\xA1\x42"},  // 、 through Unicode
+        {"position = entry count", "\xA1\xA3", "\xA1\x43"}, // 。 through Unicode
         {"ascii", "ab 1", "ab 1"},
         {"lead byte at the end", "a\xB9", "a\xB9"},
-        {"broken lead byte keeps the digit", "\x81" "1", "\x81" "1"},
-        {"unmappable", "\xB9\xFA", "?"},                         // 国 has no BIG5 code
+        {"broken lead byte keeps the digit",
+         "\x81"
+         "1",
+         "\x81"
+         "1"},
+        {"unmappable", "\xB9\xFA", "?"}, // 国 has no BIG5 code
     };
     for (const Case& c : toBig5)
         EXPECT_EQ(table.GBToBIG5(c.Gbk), c.Big5) << c.Name;
     const Case toGb[] = {
         {"euro whatever the table holds", "\x80", "\xA3\xE1"},
         {"table", "\xA1\xA1", "\xA1\x40"},
-        {"entry without mapping", "\xA3\xAC", "\xA1\x41"},      // ， through Unicode
+        {"entry without mapping", "\xA3\xAC", "\xA1\x41"}, // ， through Unicode
         {"position = entry count", "\xA1\xA2", "\xA1\x42"},
         {"ascii", "ab 1", "ab 1"},
         {"lead byte at the end", "a\xA4", "a\xA4"},
@@ -91,8 +95,7 @@ TEST_F(ModuleTableTest, ShippedTableConvertsBothScripts) {
     // No table in the client folder: the one the build lays out beside the executable.
     EXPECT_EQ(GBToBIG5("国家 abc"), "國家 abc");
     EXPECT_EQ(BIG5ToGB("國家 abc"), "国家 abc");
-    EXPECT_EQ(LanguageTableFolder(),
-              platform::ExtractFilePath(platform::ExecutableFileName()));
+    EXPECT_EQ(LanguageTableFolder(), platform::ExtractFilePath(platform::ExecutableFileName()));
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
 

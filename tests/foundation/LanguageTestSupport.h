@@ -42,7 +42,9 @@ class TCustomComboBox : public TTextControl {
 public:
     explicit TCustomComboBox(TComponent* owner) : TTextControl(owner) {
         // Replacing items loses the selection, as the list of a real combo box does.
-        items_->OnChange = [this](platform::TObject*) { itemIndex_ = -1; };
+        items_->OnChange = [this](platform::TObject*) {
+            itemIndex_ = -1;
+        };
     }
     TStrings* Items() const { return items_.get(); }
     int ItemIndex() const { return itemIndex_; }
@@ -204,11 +206,11 @@ public:
     explicit LanguageMachine(const String& uiCodePage, platform::CodePage system = platform::CP_GBK,
                              const String& dbCodePage = "936")
         : codePage_(system) {
-        folder_.Write("registry.ini", "[HKEY_LOCAL_MACHINE\\Software\\QMC\\Tarvix]\nClientPath=" +
-                                          folder_.Path() + "client\nServerPath=" + folder_.Path() +
-                                          "server\n");
-        folder_.Write("client/TarvixC.ini", "[CodePage]\nUICodePage=" + uiCodePage +
-                                                "\nDBCodePage=" + dbCodePage + "\n");
+        folder_.Write("registry.ini",
+                      "[HKEY_LOCAL_MACHINE\\Software\\QMC\\Tarvix]\nClientPath=" + folder_.Path() +
+                          "client\nServerPath=" + folder_.Path() + "server\n");
+        folder_.Write("client/TarvixC.ini",
+                      "[CodePage]\nUICodePage=" + uiCodePage + "\nDBCodePage=" + dbCodePage + "\n");
     }
 
     String ClientPath() const { return folder_ / "client/"; }

@@ -3,9 +3,8 @@
 #include "platform/core/DateTime.h"
 #include "platform/text/CodePage.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
@@ -44,10 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DelimitedText,
     ::testing::Values(FieldCase{"a,b,c", ",", 3, {"a", "b", "c"}},
                       FieldCase{"a,b,c,", ",", 4, {"a", "b", "c", ""}},
-                      FieldCase{"a,,b", ",", 3, {"a", "", "b"}},
-                      FieldCase{"abc", ",", 1, {"abc"}},
-                      FieldCase{"", ",", 0, {}},
-                      FieldCase{" x ||y", "||", 2, {" x ", "y"}},
+                      FieldCase{"a,,b", ",", 3, {"a", "", "b"}}, FieldCase{"abc", ",", 1, {"abc"}},
+                      FieldCase{"", ",", 0, {}}, FieldCase{" x ||y", "||", 2, {" x ", "y"}},
                       FieldCase{"12/05", "/", 2, {"12", "05"}},
                       FieldCase{"会计,科目", ",", 2, {"会计", "科目"}},
                       // An empty separator occurs nowhere: the whole text is one field.
@@ -143,23 +140,18 @@ TEST_P(DateLayout, WritesAndReadsBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DateLayout,
-    ::testing::Values(LayoutCase{1, "/", 2015, 3, 1, "2015/03/01"},
-                      LayoutCase{2, "/", 2015, 3, 1, "03/01/2015"},
-                      LayoutCase{3, ".", 2015, 3, 1, "01.03.2015"},
-                      LayoutCase{4, "/", 2015, 3, 1, "104/03/01"},
-                      LayoutCase{5, "/", 2015, 3, 1, "104/03/01"},
-                      LayoutCase{4, "/", 2005, 3, 1, "94/03/01"},
-                      LayoutCase{5, "/", 2005, 3, 1, "094/03/01"},
-                      // Only the first character of the separator text is written.
-                      LayoutCase{1, "-x", 2015, 3, 1, "2015-03-01", "-"},
-                      LayoutCase{3, "年x", 2015, 3, 1, "01年03年2015", "年"},
-                      // Without separator the parts run together and still read back.
-                      LayoutCase{1, "", 2015, 3, 1, "20150301"},
-                      LayoutCase{2, "", 2015, 3, 1, "03012015"},
-                      LayoutCase{3, "", 2015, 12, 31, "31122015"},
-                      LayoutCase{4, "", 2015, 3, 1, "1040301"},
-                      LayoutCase{4, "", 2005, 3, 1, "940301"},
-                      LayoutCase{5, "", 2005, 3, 1, "0940301"}));
+    ::testing::Values(
+        LayoutCase{1, "/", 2015, 3, 1, "2015/03/01"}, LayoutCase{2, "/", 2015, 3, 1, "03/01/2015"},
+        LayoutCase{3, ".", 2015, 3, 1, "01.03.2015"}, LayoutCase{4, "/", 2015, 3, 1, "104/03/01"},
+        LayoutCase{5, "/", 2015, 3, 1, "104/03/01"}, LayoutCase{4, "/", 2005, 3, 1, "94/03/01"},
+        LayoutCase{5, "/", 2005, 3, 1, "094/03/01"},
+        // Only the first character of the separator text is written.
+        LayoutCase{1, "-x", 2015, 3, 1, "2015-03-01", "-"},
+        LayoutCase{3, "年x", 2015, 3, 1, "01年03年2015", "年"},
+        // Without separator the parts run together and still read back.
+        LayoutCase{1, "", 2015, 3, 1, "20150301"}, LayoutCase{2, "", 2015, 3, 1, "03012015"},
+        LayoutCase{3, "", 2015, 12, 31, "31122015"}, LayoutCase{4, "", 2015, 3, 1, "1040301"},
+        LayoutCase{4, "", 2005, 3, 1, "940301"}, LayoutCase{5, "", 2005, 3, 1, "0940301"}));
 
 TEST(Dates, WritersGiveEmptyTextForZeroAndAddTheTime) {
     EXPECT_EQ(DateToStrByKind(1, "/", 0), "");
@@ -193,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"2015--03--01", 1, "--", EncodeDate(2015, 3, 1)},
         ReadCase{"2015/13/01", 1, "/", 0}, ReadCase{"2015/0/1", 1, "/", 0},
         ReadCase{"2015/x/1", 1, "/", 0}, ReadCase{"2015/3", 1, "/", 0},
-        ReadCase{"2015/-3/1", 1, "/", 0}, ReadCase{"2015/$3/1", 1, "/", 0},
-        ReadCase{"", 1, "/", 0}, ReadCase{"2015/03/01", 6, "/", 0},
+        ReadCase{"2015/-3/1", 1, "/", 0}, ReadCase{"2015/$3/1", 1, "/", 0}, ReadCase{"", 1, "/", 0},
+        ReadCase{"2015/03/01", 6, "/", 0},
         // A part beyond 16 bits is no date, although it would wrap to a valid year.
         ReadCase{"70000/03/01", 1, "/", 0}, ReadCase{"9999/12/32", 1, "/", 0},
         ReadCase{"2015/+-3/1", 1, "/", 0}));
@@ -288,8 +280,7 @@ TEST(Times, SecondsAsHoursMinutesSeconds) {
     EXPECT_EQ(SecondsToTimeStr(0), "0000:00:00");
     EXPECT_EQ(SecondsToTimeStr(-3661), "-0001:01:01");
     EXPECT_EQ(SecondsToTimeStr(59), "0000:00:59");
-    EXPECT_EQ(SecondsToTimeStr(std::numeric_limits<Int64>::min()),
-              "-2562047788015215:30:08");
+    EXPECT_EQ(SecondsToTimeStr(std::numeric_limits<Int64>::min()), "-2562047788015215:30:08");
 }
 
 // ---- Numbers ------------------------------------------------------------------------------------
@@ -299,10 +290,16 @@ TEST(Numbers, RoundFloatRoundsTiesAwayFromZeroAsWritten) {
         double value;
         int digits;
         double expected;
-    } const cases[] = {{2.675, 2, 2.68},          {-2.675, 2, -2.68},   {1.005, 2, 1.01},
-                       {0.125, 2, 0.13},          {100000.125, 2, 100000.13},
-                       {2.5, 0, 3},               {-0.5, 0, -1},        {1.23456, -1, 1},
-                       {1.5, 12, 1.5},            {0.1234567890123, 13, 0.1234567890123},
+    } const cases[] = {{2.675, 2, 2.68},
+                       {-2.675, 2, -2.68},
+                       {1.005, 2, 1.01},
+                       {0.125, 2, 0.13},
+                       {100000.125, 2, 100000.13},
+                       {2.5, 0, 3},
+                       {-0.5, 0, -1},
+                       {1.23456, -1, 1},
+                       {1.5, 12, 1.5},
+                       {0.1234567890123, 13, 0.1234567890123},
                        {123456789.12345, 3, 123456789.123}};
     for (const auto& c : cases)
         EXPECT_EQ(RoundFloat(c.value, c.digits), c.expected) << c.value << " to " << c.digits;
@@ -345,7 +342,9 @@ TEST(CodePages, TextsTakeTheRoundTripThroughTheCodePage) {
     EXPECT_EQ(AnsiToWideCP("报會", 0), "?會");
 }
 
-Variant Ole(const char* text) { return Variant::FromOleStr(text); }
+Variant Ole(const char* text) {
+    return Variant::FromOleStr(text);
+}
 
 TEST(CodePages, VariantsConvertTheirTextsByShape) {
     const Variant nested = platform::VarArrayOf({Ole("报"), 7});
@@ -397,7 +396,9 @@ TEST(CodePages, FailuresAreLoggedAndGiveWhatWasConverted) {
     // Conversion calls that fail stand for a code page service that breaks down.
     platform::ConversionHooks failing;
     failing.WideCharToMultiByte = [](platform::CodePage, const char16_t*, int, char*, int,
-                                     const char*, bool*) { return 0; };
+                                     const char*, bool*) {
+        return 0;
+    };
     failing.MultiByteToWideChar = [](platform::CodePage, const char*, int, char16_t*, int) {
         return 0;
     };

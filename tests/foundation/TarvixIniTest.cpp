@@ -6,9 +6,8 @@
 #include "platform/text/CodePage.h"
 #include "tests/platform/sys/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <vector>
 
 using namespace kovi;
@@ -38,7 +37,9 @@ protected:
 
     static TTarvixIniEnvironment User(const String& name) {
         TTarvixIniEnvironment environment;
-        environment.UserName = [name] { return name; };
+        environment.UserName = [name] {
+            return name;
+        };
         return environment;
     }
 
@@ -154,24 +155,23 @@ TEST_P(ServerList, SplitsTheAddresses) {
     EXPECT_EQ(client.WorkDLLPaths, std::vector<String>{Client() + "C_PKG/"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ServerList,
-    ::testing::Values(ServerListCase{"srv1;srv2;", {"srv1", "srv2"}, ""},
-                      ServerListCase{" srv1 ; srv2", {"srv1 ", " srv2"}, ""},
-                      ServerListCase{nullptr, {"127.0.0.1"}, ""},
-                      ServerListCase{"  ", {}, "E;000016"},
-                      ServerListCase{";", {}, "E;000016"},
-                      // Empty parts name no server.
-                      ServerListCase{"a;;b", {"a", "b"}, ""},
-                      ServerListCase{";;", {}, "E;000016"}));
+INSTANTIATE_TEST_SUITE_P(Cases, ServerList,
+                         ::testing::Values(ServerListCase{"srv1;srv2;", {"srv1", "srv2"}, ""},
+                                           ServerListCase{" srv1 ; srv2", {"srv1 ", " srv2"}, ""},
+                                           ServerListCase{nullptr, {"127.0.0.1"}, ""},
+                                           ServerListCase{"  ", {}, "E;000016"},
+                                           ServerListCase{";", {}, "E;000016"},
+                                           // Empty parts name no server.
+                                           ServerListCase{"a;;b", {"a", "b"}, ""},
+                                           ServerListCase{";;", {}, "E;000016"}));
 
 TEST_F(ConfigurationTest, SupportCallBackTakesTheUsualYesTexts) {
     Installation();
     const struct {
         const char* value;
         bool expected;
-    } cases[] = {{"1", true}, {"y", true}, {"yes", true}, {"True", true}, {"2", false},
-                 {"no", false}, {"", false}};
+    } cases[] = {{"1", true},  {"y", true},   {"yes", true}, {"True", true},
+                 {"2", false}, {"no", false}, {"", false}};
     for (const auto& c : cases) {
         ClientIni(String("[Server Information]\nSupportCallBack=") + c.value + "\n");
         ServerIni(String("[DBPasswordCtrl]\nSupportCallBack=") + c.value + "\n");
@@ -280,8 +280,8 @@ TEST_F(ConfigurationTest, WorkFoldersAreAbsoluteAndNative) {
               "F=\\\\srv\\share\n");
     const TTarvixIniC client(User("wang"));
     EXPECT_EQ(client.WorkDLLPaths,
-              (std::vector<String>{Client() + "C_PKG/", "/srv/work/", Client() + "Sub/",
-                                   "D:/Work/", Client() + "Lib/Sub/", "/srv/share/"}));
+              (std::vector<String>{Client() + "C_PKG/", "/srv/work/", Client() + "Sub/", "D:/Work/",
+                                   Client() + "Lib/Sub/", "/srv/share/"}));
 }
 
 TEST(MakeAbsolutePath, KeepsPlacesOfTheirOwnAndPutsTheRestBelowTheBase) {
@@ -329,17 +329,32 @@ TEST_F(ConfigurationTest, ServerReadsTheLoginsAndTheirDefaults) {
     const struct {
         int row, column;
         Variant expected;
-    } cases[] = {{0, 0, "Vantor"},       {0, 1, "erp"},         {0, 2, "decoded:7465"},
-                 {0, 3, "oracle"},       {0, 4, ""},            {0, 5, "db1"},
-                 {0, 6, 300},            {0, 7, 60},            {1, 0, "VantorTemp"},
-                 {1, 1, "sa"},           {1, 3, "PARADOX"},     {1, 4, ""},
-                 {1, 5, "PostgreSQL"},   {1, 6, 300},           {1, 7, 3000},
-                 {2, 0, "pw1"},          {2, 1, 400},           {2, 2, 1024},
-                 {2, 3, "Chinese_Taiwan_Stroke_BIN"},           {3, 0, "EDIDATA"},
-                 {3, 1, "sa"},           {3, 2, "plain"}};
+    } cases[] = {{0, 0, "Vantor"},
+                 {0, 1, "erp"},
+                 {0, 2, "decoded:7465"},
+                 {0, 3, "oracle"},
+                 {0, 4, ""},
+                 {0, 5, "db1"},
+                 {0, 6, 300},
+                 {0, 7, 60},
+                 {1, 0, "VantorTemp"},
+                 {1, 1, "sa"},
+                 {1, 3, "PARADOX"},
+                 {1, 4, ""},
+                 {1, 5, "PostgreSQL"},
+                 {1, 6, 300},
+                 {1, 7, 3000},
+                 {2, 0, "pw1"},
+                 {2, 1, 400},
+                 {2, 2, 1024},
+                 {2, 3, "Chinese_Taiwan_Stroke_BIN"},
+                 {3, 0, "EDIDATA"},
+                 {3, 1, "sa"},
+                 {3, 2, "plain"}};
     for (const auto& c : cases) {
         EXPECT_EQ(s.At({c.row, c.column}), c.expected) << c.row << "," << c.column;
-        EXPECT_EQ(VarType(s.At({c.row, c.column})), VarType(c.expected)) << c.row << "," << c.column;
+        EXPECT_EQ(VarType(s.At({c.row, c.column})), VarType(c.expected))
+            << c.row << "," << c.column;
     }
     EXPECT_TRUE(s.At({1, 2}).IsNull()) << "an undecodable password is no password";
     EXPECT_TRUE(s.At({2, 4}).IsEmpty()) << "elements not listed stay unassigned";
@@ -368,7 +383,8 @@ TEST_F(ConfigurationTest, DatabaseKindIgnoresCase) {
     const struct {
         const char* type;
         Byte kind;
-    } cases[] = {{"ORACLE", dbkOracle}, {"Db2", dbkDB2}, {"MSSQL", dbkOther}, {"oracle8", dbkOther}};
+    } cases[] = {
+        {"ORACLE", dbkOracle}, {"Db2", dbkDB2}, {"MSSQL", dbkOther}, {"oracle8", dbkOther}};
     for (const auto& c : cases) {
         ServerIni(String("[DBE Setting]\nMainDBType=") + c.type + "\n");
         EXPECT_EQ(TTarvixIniS(User("wang")).DBKind, c.kind) << c.type;

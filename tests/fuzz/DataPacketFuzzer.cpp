@@ -56,9 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4)
         return 0;
     switch (packet[3]) {
-    case 'U': ChangePacket(packet); break;
-    case 'E': ApplyResult(packet); break;
-    default: RecordsPacket(packet); break;
+    case 'U':
+        ChangePacket(packet);
+        break;
+    case 'E':
+        ApplyResult(packet);
+        break;
+    default:
+        RecordsPacket(packet);
+        break;
     }
     return 0;
 }

@@ -3,9 +3,8 @@
 #include "FuzzSupport.h"
 #include "foundation/LibStrs.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cmath>
+#include <fuzzer/FuzzedDataProvider.h>
 
 using namespace platform;
 using kovi::fuzz::Check;
@@ -29,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A separator made of digits cannot be told from the date's own.
         bool digitSeparator = !sep.empty() && sep[0] >= '0' && sep[0] <= '9';
         const double date = std::floor(when);
-        const TDateTime read = kovi::StrToDateByKind(written, kind, sep.substr(0, sep.empty() ? 0 : 1));
+        const TDateTime read =
+            kovi::StrToDateByKind(written, kind, sep.substr(0, sep.empty() ? 0 : 1));
         Check(digitSeparator || date < 1 || read == date,
               "the date text \"" + written + "\" does not read back");
     }

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)editMask.EmptyEditText();
     // What the edit shows reads back to the same edit text.
     if (!editMask.IsEmpty())
-        Check(editMask.FormatText(field, editMask.Blank()).size() <= editText.size() + 4 * editMask.Length(),
+        Check(editMask.FormatText(field, editMask.Blank()).size() <=
+                  editText.size() + 4 * editMask.Length(),
               "formatting a field's text grows without bound");
     (void)FormatMaskText(mask, typed);
     return 0;

@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const TFilterExpression filter = TFilterExpression::Parse(text);
         for (int variant = 0; variant < 4; ++variant) {
             try {
-                filter.Evaluate([&](const String& name) { return Value(name, variant); },
-                                options);
+                filter.Evaluate([&](const String& name) { return Value(name, variant); }, options);
             } catch (const UnknownField&) {
             } catch (const EDatabaseError&) {
                 // comparisons of values that do not compare (text with a number, ...)

@@ -5,7 +5,6 @@
 #include "platform/core/Format.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
-
 #include <vector>
 
 using namespace platform;
@@ -14,14 +13,22 @@ namespace {
 
 Variant Argument(FuzzedDataProvider& input) {
     switch (input.ConsumeIntegralInRange(0, 7)) {
-    case 0: return Variant(input.ConsumeIntegral<int>());
-    case 1: return Variant(input.ConsumeIntegral<Int64>());
-    case 2: return Variant(input.ConsumeFloatingPoint<double>());
-    case 3: return Variant(Currency::FromScaled(input.ConsumeIntegral<Int64>()));
-    case 4: return Variant::FromDateTime(input.ConsumeFloatingPoint<double>());
-    case 5: return Variant(input.ConsumeBool());
-    case 6: return Variant::Null();
-    default: return Variant(input.ConsumeRandomLengthString(16));
+    case 0:
+        return Variant(input.ConsumeIntegral<int>());
+    case 1:
+        return Variant(input.ConsumeIntegral<Int64>());
+    case 2:
+        return Variant(input.ConsumeFloatingPoint<double>());
+    case 3:
+        return Variant(Currency::FromScaled(input.ConsumeIntegral<Int64>()));
+    case 4:
+        return Variant::FromDateTime(input.ConsumeFloatingPoint<double>());
+    case 5:
+        return Variant(input.ConsumeBool());
+    case 6:
+        return Variant::Null();
+    default:
+        return Variant(input.ConsumeRandomLengthString(16));
     }
 }
 
@@ -37,9 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const String text = input.ConsumeRemainingBytesAsString();
     try {
         switch (target) {
-        case 0: Format(text, args); break;
-        case 1: FormatFloat(text, number); break;
-        default: FormatDateTime(text, number); break;
+        case 0:
+            Format(text, args);
+            break;
+        case 1:
+            FormatFloat(text, number);
+            break;
+        default:
+            FormatDateTime(text, number);
+            break;
         }
     } catch (const EConvertError&) {
     }

@@ -27,7 +27,9 @@ String Upper(String text) {
     return text;
 }
 
-Key KeyOf(const String& section, const String& name) { return {Upper(section), Upper(name)}; }
+Key KeyOf(const String& section, const String& name) {
+    return {Upper(section), Upper(name)};
+}
 
 Values ReadAll(const TCustomIniFile& ini) {
     Values values;
@@ -74,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const String where = "the entry [" + entry.Section + "] " + entry.Name;
         const auto found = after.find(key);
         Check(found != after.end(), where + " was lost");
-        Check(found->second.Value == entry.Value, where + " changed from \"" + entry.Value +
-                                                      "\" to \"" + found->second.Value + "\"");
+        Check(found->second.Value == entry.Value,
+              where + " changed from \"" + entry.Value + "\" to \"" + found->second.Value + "\"");
     }
     return 0;
 }

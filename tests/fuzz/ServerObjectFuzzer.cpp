@@ -11,10 +11,14 @@ using namespace platform;
 namespace {
 
 const char* const Methods[] = {
-    "Connect",        "SvrData",        "Whatis",        "GetFormat",
-    "GetRecCount",    "GetBaseLimitedRecs", "LoadTable", "InsertConTable",
-    "DeleteConTable", "ChangeConName",  "SetTopRow",     "SetIsSeq",
-    "AS_GetRecords",  "AS_ApplyUpdates", "AS_DataRequest", "AS_GetProviderNames",
+    "Connect",        "SvrData",
+    "Whatis",         "GetFormat",
+    "GetRecCount",    "GetBaseLimitedRecs",
+    "LoadTable",      "InsertConTable",
+    "DeleteConTable", "ChangeConName",
+    "SetTopRow",      "SetIsSeq",
+    "AS_GetRecords",  "AS_ApplyUpdates",
+    "AS_DataRequest", "AS_GetProviderNames",
 };
 constexpr std::size_t MethodCount = sizeof Methods / sizeof Methods[0];
 

@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)document.Encoding();
     const String written = document.Xml();
     XmlDocument again;
-    Check(again.LoadXML(written), "a document does not read back what it wrote: " +
-                                      again.ParseError().Reason);
+    Check(again.LoadXML(written),
+          "a document does not read back what it wrote: " + again.ParseError().Reason);
     Check(again.Xml() == written, "a document does not write the same text twice");
     return 0;
 }

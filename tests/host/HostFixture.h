@@ -7,10 +7,9 @@
 #include "platform/com/OleObject.h"
 #include "platform/ui/Application.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace kovi::host::testing {
 
@@ -59,8 +58,12 @@ protected:
         auto dialogs = std::make_unique<TFakeDialogs>();
         dialogs_ = dialogs.get();
         options.Dialogs = std::move(dialogs);
-        options.Log = [this](const String& text) { log_.push_back(text); };
-        options.PostToShell = [this](const String& text) { shell_.push_back(text); };
+        options.Log = [this](const String& text) {
+            log_.push_back(text);
+        };
+        options.PostToShell = [this](const String& text) {
+            shell_.push_back(text);
+        };
         services_ = std::make_shared<THostServices>(std::move(options));
         manager_ = platform::OleObject(Variant(std::make_shared<TWorkManager>(services_)));
     }
@@ -84,8 +87,8 @@ protected:
         return Service("Com_Counter").Call("GETCOUNTER", args);
     }
     platform::Int64 Count(const char* table) const {
-        return appserver::ValueInt(services_->Database().Connection().QueryValue(
-            String("SELECT COUNT(*) FROM ") + table));
+        return appserver::ValueInt(
+            services_->Database().Connection().QueryValue(String("SELECT COUNT(*) FROM ") + table));
     }
 
     std::filesystem::path folder_;

@@ -1,13 +1,13 @@
 #include "host/HostProgram.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 namespace kovi::host {
 namespace {
 
-std::optional<THostOptions> Parse(std::vector<const char*> arguments, std::string* error = nullptr) {
+std::optional<THostOptions> Parse(std::vector<const char*> arguments,
+                                  std::string* error = nullptr) {
     arguments.insert(arguments.begin(), "vantorhost");
     std::ostringstream out;
     auto options = ParseHostCommandLine(static_cast<int>(arguments.size()), arguments.data(), out);

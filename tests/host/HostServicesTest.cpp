@@ -10,8 +10,8 @@ using platform::EOleError;
 using platform::OleObject;
 using platform::VarArrayOf;
 using platform::VarToStr;
-using testing::HostFixture;
 using ::testing::HasSubstr;
+using testing::HostFixture;
 
 TEST_F(HostFixture, TheManagerAnswersItsVersionProductAndServices) {
     EXPECT_EQ(manager_.Call("DependencyVersion").AsInteger(), 8000);
@@ -64,21 +64,22 @@ TEST_F(HostFixture, QueryDataGivesEveryRowAndQueryMaxSeqTheNextNumber) {
     ASSERT_TRUE(validator.Call("QueryData", rows).AsBoolean());
     EXPECT_EQ(rows[4][0][0], Variant("BS01"));
 
-    std::vector<Variant> next{"ACTTE", "TE001", VarArrayOf({""}), "20261218", "KOVI27", "DEMO",
-                              Variant()};
+    std::vector<Variant> next{"ACTTE",  "TE001", VarArrayOf({""}), "20261218",
+                              "KOVI27", "DEMO",  Variant()};
     ASSERT_TRUE(validator.Call("QueryMaxSeq", next).AsBoolean());
     EXPECT_EQ(next[6], Variant("000001")) << "letters are no part of the numbering";
-    ASSERT_EQ(VarToStr(Counter("TransactionSQL",
-                               VarArrayOf({"INSERT INTO ACTTE (TE001, TE002) VALUES ('000041', 'x')"}))),
-              "");
+    ASSERT_EQ(
+        VarToStr(Counter("TransactionSQL",
+                         VarArrayOf({"INSERT INTO ACTTE (TE001, TE002) VALUES ('000041', 'x')"}))),
+        "");
     validator.Call("QueryMaxSeq", next);
     EXPECT_EQ(next[6], Variant("000042"));
 
-    std::vector<Variant> hostile{"ACTTE; DROP TABLE ACTTE", "TE001", VarArrayOf({""}), "",
-                                 "KOVI27", "DEMO", Variant()};
+    std::vector<Variant> hostile{
+        "ACTTE; DROP TABLE ACTTE", "TE001", VarArrayOf({""}), "", "KOVI27", "DEMO", Variant()};
     EXPECT_THROW(validator.Call("QueryMaxSeq", hostile), EOleError);
-    std::vector<Variant> badField{"ACTTE", "TE001\"--", VarArrayOf({""}), "", "KOVI27", "DEMO",
-                                  Variant()};
+    std::vector<Variant> badField{"ACTTE",  "TE001\"--", VarArrayOf({""}), "",
+                                  "KOVI27", "DEMO",      Variant()};
     EXPECT_THROW(validator.Call("QueryMaxSeq", badField), EOleError);
 }
 
@@ -96,18 +97,20 @@ TEST_F(HostFixture, GetSysInfoGivesNamesInRowZeroAndValuesInRowOne) {
 }
 
 TEST_F(HostFixture, SimpleSQLReadsAndRefusesEveryWrite) {
-    const Variant rows = Counter("SimpleSQL", VarArrayOf({"SELECT MB002,MB011 FROM ADMMB WHERE MB001='KOVI27'",
-                                                          "MB002,MB011", "DEMO", "N"}));
+    const Variant rows =
+        Counter("SimpleSQL", VarArrayOf({"SELECT MB002,MB011 FROM ADMMB WHERE MB001='KOVI27'",
+                                         "MB002,MB011", "DEMO", "N"}));
     ASSERT_EQ(platform::VarArrayHighBound(rows, 1), 0);
     EXPECT_EQ(rows[0][0], Variant("财务报表格式"));
     EXPECT_EQ(rows[0][1], Variant("Financial report formats"));
     EXPECT_TRUE(platform::VarArrayHighBound(
-                    Counter("SimpleSql", VarArrayOf({"SELECT MA001 FROM ACTMA WHERE 1=0"})), 1) < 0);
+                    Counter("SimpleSql", VarArrayOf({"SELECT MA001 FROM ACTMA WHERE 1=0"})), 1) <
+                0);
 
     const platform::Int64 accounts = Count("ACTMA");
-    for (const char* sql : {"DELETE FROM ACTMA", "UPDATE ACTMA SET MA002 = 'x'",
-                            "SELECT 1; DELETE FROM ACTMA", "DROP TABLE ACTMA",
-                            "ATTACH DATABASE '/tmp/x.db' AS x", "PRAGMA writable_schema = 1"}) {
+    for (const char* sql :
+         {"DELETE FROM ACTMA", "UPDATE ACTMA SET MA002 = 'x'", "SELECT 1; DELETE FROM ACTMA",
+          "DROP TABLE ACTMA", "ATTACH DATABASE '/tmp/x.db' AS x", "PRAGMA writable_schema = 1"}) {
         EXPECT_THROW(Counter("SimpleSQL", VarArrayOf({sql})), platform::Exception) << sql;
     }
     EXPECT_EQ(Count("ACTMA"), accounts);
@@ -142,11 +145,13 @@ TEST_F(HostFixture, CounterOperationsNeedTheCompanysDatabase) {
 
 TEST_F(HostFixture, UserSettingsOfOneProgramWinOverThoseOfEveryProgram) {
     const String every(20, '*');
-    EXPECT_TRUE(Counter("GetUserDefine", VarArrayOf({"DEMO", "ADMIN", "KOVI27", "InputSettings002"}))
-                    .IsEmpty());
-    EXPECT_EQ(VarToStr(Counter("SetUserDefine", VarArrayOf({"DEMO", "ADMIN", every,
-                                                            "InputSettings002/IsKeepOnAdd", "True"}))),
-              "");
+    EXPECT_TRUE(
+        Counter("GetUserDefine", VarArrayOf({"DEMO", "ADMIN", "KOVI27", "InputSettings002"}))
+            .IsEmpty());
+    EXPECT_EQ(
+        VarToStr(Counter("SetUserDefine", VarArrayOf({"DEMO", "ADMIN", every,
+                                                      "InputSettings002/IsKeepOnAdd", "True"}))),
+        "");
     EXPECT_THAT(VarToStr(Counter("GetUserDefine",
                                  VarArrayOf({"DEMO", "ADMIN", "KOVI27", "InputSettings002"}))),
                 HasSubstr("<IsKeepOnAdd>True</IsKeepOnAdd>"));
@@ -160,8 +165,9 @@ TEST_F(HostFixture, UserSettingsOfOneProgramWinOverThoseOfEveryProgram) {
                                  VarArrayOf({"DEMO", "ADMIN", "KOVI27", "InputSettings002"}))),
                 HasSubstr("<IsKeepOnAdd>False</IsKeepOnAdd>"));
 
-    EXPECT_FALSE(VarToStr(Counter("SetUserDefine", VarArrayOf({"DEMO", "ADMIN", every, ".", "<broken"})))
-                     .empty());
+    EXPECT_FALSE(
+        VarToStr(Counter("SetUserDefine", VarArrayOf({"DEMO", "ADMIN", every, ".", "<broken"})))
+            .empty());
     EXPECT_FALSE(VarToStr(Counter("SetUserDefine",
                                   VarArrayOf({"DEMO", "ADMIN", every, "a/b[1]|//x", "True"})))
                      .empty());
@@ -211,10 +217,12 @@ TEST_F(HostFixture, DatePhraseCharacterAndCalculatorDialogsAnswerThroughTheServi
     EXPECT_EQ(lookup.Call("ShowInputDay", {VarArrayOf({false, "20260101", "DEMO"})}),
               Variant("20261218"));
     EXPECT_EQ(lookup.Call("ShowInputDay", {VarArrayOf({true, "1150101", "DEMO"})}),
-              Variant("1151218")) << "the ROC year is the year minus 1911";
+              Variant("1151218"))
+        << "the ROC year is the year minus 1911";
     dialogs_->Day.reset();
     EXPECT_EQ(lookup.Call("ShowInputDay", {VarArrayOf({false, "2026/01/01", "DEMO"})}),
-              Variant("2026/01/01")) << "cancelled: the text stays";
+              Variant("2026/01/01"))
+        << "cancelled: the text stays";
 
     std::vector<Variant> phrase{"ADMIN", "DEMO", 0, "old"};
     dialogs_->Phrase = "合计";
@@ -236,8 +244,8 @@ TEST_F(HostFixture, DatePhraseCharacterAndCalculatorDialogsAnswerThroughTheServi
 TEST_F(HostFixture, TheAccountPickerGivesTheChosenAccountOrKeepsTheText) {
     const auto registration = RegisterAccountTreePicker(services_);
     const OleObject picker(platform::CreateOleObject("CodeWinC.Class1"));
-    const Variant request = VarArrayOf({"ACTMA", "DEMO", "DEMO", "1", VarArrayOf({"ACTMA", "39",
-                                        VarArrayOf({""})}), "ADMIN"});
+    const Variant request = VarArrayOf(
+        {"ACTMA", "DEMO", "DEMO", "1", VarArrayOf({"ACTMA", "39", VarArrayOf({""})}), "ADMIN"});
     dialogs_->Rows = std::vector<std::size_t>{0};
     const Variant chosen = picker.Call("ShowTree", {request});
     EXPECT_EQ(chosen, Variant(dialogs_->ShownTable.Rows.at(0).at(0)));

@@ -1,11 +1,11 @@
-#include "host/Calculator.h"
 #include "host/MessageTable.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "host/Calculator.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace kovi::host {
 namespace {
@@ -55,8 +55,9 @@ TEST(CalculatorTest, EvaluatesWithPrecedenceAndRefusesMalformedInput) {
     const struct {
         const char* Expression;
         const char* Value;
-    } cases[] = {{"1+2*3", "7"}, {"(1+2)*3", "9"}, {"-4/8", "-0.5"}, {" 10 - 2 - 3 ", "5"},
-                 {"0.1+0.2", "0.3"}, {"2*-3", "-6"}, {"1/3", "0.3333333333"}};
+    } cases[] = {{"1+2*3", "7"},         {"(1+2)*3", "9"},   {"-4/8", "-0.5"},
+                 {" 10 - 2 - 3 ", "5"},  {"0.1+0.2", "0.3"}, {"2*-3", "-6"},
+                 {"1/3", "0.3333333333"}};
     for (const auto& c : cases)
         EXPECT_EQ(FormatCalculatorValue(Evaluate(c.Expression)), c.Value) << c.Expression;
     for (const char* bad : {"", "1+", "(1", "1/0", "2*x", "1 2"})

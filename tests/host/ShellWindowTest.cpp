@@ -1,7 +1,7 @@
 // The client shell window.
-#include "HostFixture.h"
-
 #include "host/ShellWindow.h"
+
+#include "HostFixture.h"
 #include "platform/ui/Messages.h"
 
 #include <gmock/gmock.h>

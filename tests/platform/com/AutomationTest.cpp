@@ -7,7 +7,9 @@ using namespace platform;
 
 namespace {
 
-std::shared_ptr<IDispatch> NewServer() { return std::make_shared<sample::Server>(); }
+std::shared_ptr<IDispatch> NewServer() {
+    return std::make_shared<sample::Server>();
+}
 
 // An object that is not built on the base class and fails with whatever it was given.
 class Raising : public IDispatch {
@@ -107,8 +109,9 @@ TEST(Automation, UnknownMembersAndFailingCallsRaiseOleErrorsNamingTheMember) {
          OleErrorCode::Exception},
         {"plain object raises",
          [] {
-             OleObject(std::make_shared<Raising>([] { throw EDatabaseError("no table"); }))
-                 .Call("Open");
+             OleObject(std::make_shared<Raising>([] {
+                 throw EDatabaseError("no table");
+             })).Call("Open");
          },
          "Open", "no table", OleErrorCode::Exception},
     };

@@ -1,4 +1,5 @@
 #include "platform/com/OleFactory.h"
+
 #include "platform/com/OleObject.h"
 #include "tests/platform/com/SampleServer.h"
 
@@ -17,16 +18,21 @@ public:
 };
 
 OleObjectFactory MakesProduct(int id) {
-    return [id] { return std::make_shared<Product>(id); };
+    return [id] {
+        return std::make_shared<Product>(id);
+    };
 }
 
-int ProductOf(const String& progId) { return OleObject(CreateOleObject(progId)).Get("ProductID").AsInteger(); }
+int ProductOf(const String& progId) {
+    return OleObject(CreateOleObject(progId)).Get("ProductID").AsInteger();
+}
 
 } // namespace
 
 TEST(OleFactory, ProgramIdentifiersMatchIgnoringCaseWhileRegistered) {
     {
-        const OleFactoryRegistration registration = RegisterOleFactory("MXLT52S.Class1", MakesProduct(52));
+        const OleFactoryRegistration registration =
+            RegisterOleFactory("MXLT52S.Class1", MakesProduct(52));
         for (const char* progId : {"MXLT52S.Class1", "MxlT52S.Class1", "mxlt52s.class1"}) {
             EXPECT_TRUE(IsOleClassRegistered(progId)) << progId;
             EXPECT_EQ(ProductOf(progId), 52) << progId;

@@ -31,7 +31,7 @@ public:
             std::vector<Variant> a{Variant("a")};
             std::vector<Variant> b{Variant("b")};
             return platform::VarArrayOf({Invoke("Child", platform::InvokeKind::Method, a),
-                               Invoke("Child", platform::InvokeKind::Method, b)});
+                                         Invoke("Child", platform::InvokeKind::Method, b)});
         });
         // Takes an object made by this server and answers its name.
         AddMethod("NameOf", [](Arguments& args) {

@@ -1,6 +1,6 @@
-#include "TestSupport.h"
-
 #include "platform/data/AppServerDispatch.h"
+
+#include "TestSupport.h"
 #include "platform/data/RemoteServer.h"
 
 #include <gtest/gtest.h>
@@ -98,8 +98,7 @@ TEST_F(RemoteTest, TheAutomationObjectChecksItsArguments) {
     std::vector<Variant> none;
     EXPECT_THROW(dispatch.Invoke("AS_Nothing", InvokeKind::Method, none), EOleError);
     std::vector<Variant> notBytes{"pvdColor", "delta", 0, 0, Variant()};
-    EXPECT_THROW(dispatch.Invoke("AS_ApplyUpdates", InvokeKind::Method, notBytes),
-                 EDatabaseError);
+    EXPECT_THROW(dispatch.Invoke("AS_ApplyUpdates", InvokeKind::Method, notBytes), EDatabaseError);
     EXPECT_TRUE(source.Stored.empty());
 }
 

@@ -1,10 +1,9 @@
 #include "TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace platform;
 using namespace platform::testing;
@@ -43,7 +42,7 @@ TEST_F(ProviderTest, PacketsAreFetchedOnDemandAndLastStaysOnTheFetchedRows) {
     EXPECT_FALSE(ds.AllRecordsFetched());
     ds.Last();
     EXPECT_EQ(ds.RecordCount(), 10);
-    ds.Next();  // past the last fetched row: the next packet comes
+    ds.Next(); // past the last fetched row: the next packet comes
     EXPECT_EQ(ds.RecordCount(), 20);
     EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), 11);
     EXPECT_EQ(ds.GetNextPacket(), 5);
@@ -53,7 +52,7 @@ TEST_F(ProviderTest, PacketsAreFetchedOnDemandAndLastStaysOnTheFetchedRows) {
 
     ds.Close();
     ds.Open();
-    EXPECT_TRUE(ds.Locate("ID", {Int64{24}}));  // Locate looks in the rest as well
+    EXPECT_TRUE(ds.Locate("ID", {Int64{24}})); // Locate looks in the rest as well
     EXPECT_EQ(ds.RecordCount(), 25);
 
     ds.Close();
@@ -64,19 +63,27 @@ TEST_F(ProviderTest, PacketsAreFetchedOnDemandAndLastStaysOnTheFetchedRows) {
     EXPECT_TRUE(ds.Eof());
     EXPECT_FALSE(ds.Locate("ID", {Int64{24}}));
     EXPECT_EQ(ds.RecordCount(), 10);
-    EXPECT_EQ(ds.GetNextPacket(), 10);  // what a scroll handler does at the end
+    EXPECT_EQ(ds.GetNextPacket(), 10); // what a scroll handler does at the end
 }
 
 TEST_F(ProviderTest, OpeningAndClosingFireTheirEventsAndClosingDropsPendingEdits) {
     Serve(2);
     std::vector<String> events;
-    ds.BeforeOpen = [&](TDataSet* d) { events.push_back(d->Active() ? "BeforeOpen:on" : "BeforeOpen"); };
+    ds.BeforeOpen = [&](TDataSet* d) {
+        events.push_back(d->Active() ? "BeforeOpen:on" : "BeforeOpen");
+    };
     ds.AfterOpen = [&](TDataSet* d) {
         events.push_back("AfterOpen:" + std::to_string(d->RecordCount()));
     };
-    ds.AfterScroll = [&](TDataSet*) { events.push_back("AfterScroll"); };
-    ds.BeforeClose = [&](TDataSet*) { events.push_back("BeforeClose"); };
-    ds.AfterClose = [&](TDataSet* d) { events.push_back(d->Active() ? "AfterClose:on" : "AfterClose"); };
+    ds.AfterScroll = [&](TDataSet*) {
+        events.push_back("AfterScroll");
+    };
+    ds.BeforeClose = [&](TDataSet*) {
+        events.push_back("BeforeClose");
+    };
+    ds.AfterClose = [&](TDataSet* d) {
+        events.push_back(d->Active() ? "AfterClose:on" : "AfterClose");
+    };
     ds.Open();
     ds.Edit();
     ds.FieldByName("NAME")->SetAsString("lost");
@@ -89,7 +96,9 @@ TEST_F(ProviderTest, OpeningAndClosingFireTheirEventsAndClosingDropsPendingEdits
 
     // A failing open leaves the data set closed.
     ds.Close();
-    ds.BeforeOpen = [](TDataSet*) { throw EDatabaseError("refused"); };
+    ds.BeforeOpen = [](TDataSet*) {
+        throw EDatabaseError("refused");
+    };
     EXPECT_THROW(ds.Open(), EDatabaseError);
     EXPECT_FALSE(ds.Active());
 }
@@ -124,7 +133,7 @@ TEST_F(ProviderTest, ApplyUpdatesSendsTheLogAndMergesWhatWasApplied) {
     EXPECT_EQ(source.Stored, (std::vector<String>{"M:1", "D:3", "I:9"}));
     EXPECT_EQ(ds.ChangeCount(), 0);
     EXPECT_EQ(Column(ds, "ID"), (std::vector<String>{"1", "2", "9"}));
-    EXPECT_EQ(ds.ApplyUpdates(0), 0);  // nothing left to send
+    EXPECT_EQ(ds.ApplyUpdates(0), 0); // nothing left to send
     EXPECT_EQ(source.Stored.size(), 3u);
 }
 
@@ -200,14 +209,14 @@ TEST_F(ProviderTest, ReconcileActionsDecideWhatHappensToTheRefusedRow) {
         const char* Name;
     };
     const Case cases[] = {
-        {TReconcileAction::raSkip, 1, "x"},
-        {TReconcileAction::raCorrect, 1, "x"},
-        {TReconcileAction::raMerge, 0, "x"},
-        {TReconcileAction::raCancel, 0, "P1"},
+        {TReconcileAction::raSkip, 1, "x"},  {TReconcileAction::raCorrect, 1, "x"},
+        {TReconcileAction::raMerge, 0, "x"}, {TReconcileAction::raCancel, 0, "P1"},
         {TReconcileAction::raAbort, 1, "x"},
     };
     Serve(1);
-    source.Refuse = [](const TApplyChange&) { throw EDatabaseError("no"); };
+    source.Refuse = [](const TApplyChange&) {
+        throw EDatabaseError("no");
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TClientDataSet people;
@@ -218,7 +227,9 @@ TEST_F(ProviderTest, ReconcileActionsDecideWhatHappensToTheRefusedRow) {
         people.FieldByName("NAME")->SetAsString("x");
         people.Post();
         people.OnReconcileError = [&](TClientDataSet*, EReconcileError&, TUpdateKind,
-                                      TReconcileAction& action) { action = c.Action; };
+                                      TReconcileAction& action) {
+            action = c.Action;
+        };
         EXPECT_EQ(people.ApplyUpdates(-1), 1);
         EXPECT_EQ(people.ChangeCount(), c.ChangesLeft);
         EXPECT_EQ(people.FieldByName("NAME")->AsString(), c.Name);
@@ -336,7 +347,7 @@ TEST(ClientDataSet, ClonesShareRecordsButNotThePosition) {
 
     AppendRow(ds, {Int64{5}, String("Aa")});
     EXPECT_EQ(clone.RecordCount(), 5);
-    EXPECT_EQ(clone.FieldByName("NAME")->AsString(), "Li");  // still on its record
+    EXPECT_EQ(clone.FieldByName("NAME")->AsString(), "Li"); // still on its record
     clone.First();
     EXPECT_EQ(clone.FieldByName("NAME")->AsString(), "Aa");
     clone.Edit();
@@ -383,8 +394,9 @@ TEST(ClientDataSet, SaveAndLoadKeepRecordsAndTheChangeLog) {
     ds.Edit();
     ds.FieldByName("NAME")->SetAsString("李四");
     ds.Post();
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("kovi-cds-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".kdp");
+    const auto file =
+        std::filesystem::temp_directory_path() /
+        ("kovi-cds-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".kdp");
     ds.SaveToFile(file.string());
     TClientDataSet loaded;
     loaded.LoadFromFile(file.string());
@@ -407,7 +419,7 @@ TEST(ClientDataSet, ValidateWithMaskChecksMaskedFieldsOnPost) {
     ds.FieldByName("CITY")->SetEditMask("LL00;1;_");
     ds.Edit();
     ds.FieldByName("CITY")->SetAsString("AB1");
-    ds.Post();  // not checked unless asked
+    ds.Post(); // not checked unless asked
     ds.SetValidateWithMask(true);
     ds.Edit();
     ds.FieldByName("CITY")->SetAsString("AB1");
@@ -417,7 +429,7 @@ TEST(ClientDataSet, ValidateWithMaskChecksMaskedFieldsOnPost) {
     ds.Post();
     ds.Edit();
     ds.FieldByName("CITY")->Clear();
-    ds.Post();  // an empty field is left to the required check
+    ds.Post(); // an empty field is left to the required check
 }
 
 TEST(ClientDataSet, DisabledConstraintsSkipTheRequiredCheck) {

@@ -13,7 +13,9 @@ struct EventLog {
 
     void Attach(TDataSet& ds) {
         auto hook = [this](const char* name) {
-            return [this, name](TDataSet*) { Events.emplace_back(name); };
+            return [this, name](TDataSet*) {
+                Events.emplace_back(name);
+            };
         };
         ds.BeforeOpen = hook("BeforeOpen");
         ds.AfterOpen = hook("AfterOpen");
@@ -60,8 +62,7 @@ struct EventCase {
 TEST_F(DataSetTest, OperationsFireTheirEventsInOrderAndEndInTheirState) {
     const EventCase cases[] = {
         {"insert", [](TDataSet& d) { d.Insert(); },
-         "BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll",
-         TDataSetState::dsInsert},
+         "BeforeInsert,BeforeScroll,OnNewRecord,AfterInsert,AfterScroll", TDataSetState::dsInsert},
         {"edit", [](TDataSet& d) { d.Edit(); }, "BeforeEdit,AfterEdit", TDataSetState::dsEdit},
         {"edit and post",
          [](TDataSet& d) {
@@ -119,37 +120,49 @@ TEST_F(DataSetTest, OperationsFireTheirEventsInOrderAndEndInTheirState) {
 }
 
 TEST_F(DataSetTest, AnExceptionInABeforeEventLeavesTheStateAsItWas) {
-    ds.BeforeEdit = [](TDataSet*) { Abort(); };
+    ds.BeforeEdit = [](TDataSet*) {
+        Abort();
+    };
     EXPECT_THROW(ds.Edit(), EAbort);
     EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
 
     ds.BeforeEdit = nullptr;
     ds.Edit();
     ds.FieldByName("NAME")->SetAsString("changed");
-    ds.BeforePost = [](TDataSet*) { throw EDatabaseError("not now"); };
+    ds.BeforePost = [](TDataSet*) {
+        throw EDatabaseError("not now");
+    };
     EXPECT_THROW(ds.Post(), EDatabaseError);
     EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
     EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "changed");
 
     ds.BeforePost = nullptr;
-    ds.BeforeCancel = [](TDataSet*) { Abort(); };
+    ds.BeforeCancel = [](TDataSet*) {
+        Abort();
+    };
     EXPECT_THROW(ds.Cancel(), EAbort);
     EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
     ds.BeforeCancel = nullptr;
     ds.Cancel();
     EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "Li");
 
-    ds.BeforeDelete = [](TDataSet*) { Abort(); };
+    ds.BeforeDelete = [](TDataSet*) {
+        Abort();
+    };
     EXPECT_THROW(ds.Delete(), EAbort);
     EXPECT_EQ(ds.RecordCount(), 4);
 
-    ds.BeforeScroll = [](TDataSet*) { Abort(); };
+    ds.BeforeScroll = [](TDataSet*) {
+        Abort();
+    };
     EXPECT_THROW(ds.Next(), EAbort);
     EXPECT_EQ(ds.RecNo(), 1);
 }
 
 TEST_F(DataSetTest, OnNewRecordDefaultsAreKeptAndAnAbortCancelsTheInsert) {
-    ds.OnNewRecord = [](TDataSet* d) { d->FieldByName("CITY")->SetAsString("Default"); };
+    ds.OnNewRecord = [](TDataSet* d) {
+        d->FieldByName("CITY")->SetAsString("Default");
+    };
     ds.Append();
     EXPECT_EQ(ds.FieldByName("CITY")->AsString(), "Default");
     EXPECT_FALSE(ds.Modified());
@@ -166,7 +179,9 @@ TEST_F(DataSetTest, OnNewRecordDefaultsAreKeptAndAnAbortCancelsTheInsert) {
     EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(ds.RecordCount(), 4);
 
-    ds.OnNewRecord = [](TDataSet*) { Abort(); };
+    ds.OnNewRecord = [](TDataSet*) {
+        Abort();
+    };
     ds.Last();
     EXPECT_THROW(ds.Insert(), EAbort);
     EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
@@ -175,7 +190,7 @@ TEST_F(DataSetTest, OnNewRecordDefaultsAreKeptAndAnAbortCancelsTheInsert) {
 }
 
 TEST_F(DataSetTest, PostErrorsAreOfferedToOnPostError) {
-    ds.Append();  // ID is required
+    ds.Append(); // ID is required
     int calls = 0;
     ds.OnPostError = [&](TDataSet* d, EDatabaseError& e, TDataAction& action) {
         ++calls;
@@ -223,7 +238,7 @@ TEST_F(DataSetTest, NavigationSetsBofAndEofAtTheEdges) {
     EXPECT_TRUE(empty.Bof() && empty.Eof());
     EXPECT_EQ(empty.RecNo(), 0);
     EXPECT_THROW(empty.Delete(), EDatabaseError);
-    empty.Edit();  // edit on an empty set inserts
+    empty.Edit(); // edit on an empty set inserts
     EXPECT_EQ(empty.State(), TDataSetState::dsInsert);
     EXPECT_FALSE(empty.IsEmpty());
 }

@@ -1,7 +1,7 @@
-#include "TestSupport.h"
-
-#include "platform/core/Rtti.h"
 #include "platform/data/DataSource.h"
+
+#include "TestSupport.h"
+#include "platform/core/Rtti.h"
 #include "platform/data/WwDataSets.h"
 
 #include <gtest/gtest.h>
@@ -94,8 +94,8 @@ TEST_F(DataSourceTest, TheWindowScrollsOnlyWhenTheCurrentRecordLeavesIt) {
     } link;
     link.SetBufferCount(2);
     link.SetDataSource(&source);
-    ds.Next();  // stays inside rows 1-2
-    ds.Next();  // row 3: the window moves by one
+    ds.Next(); // stays inside rows 1-2
+    ds.Next(); // row 3: the window moves by one
     ds.MoveBy(-2);
     EXPECT_EQ(link.Scrolled, (std::vector<int>{0, 1, -1}));
     EXPECT_EQ(link.ActiveRecord(), 0);
@@ -115,8 +115,8 @@ TEST_F(DataSourceTest, SourcesReportStateAndDataChanges) {
     ds.Edit();
     ds.FieldByName("CITY")->SetAsString("Nanjing");
     ds.Post();
-    EXPECT_EQ(events, (std::vector<String>{"state:edit", "data", "data:CITY", "state:other",
-                                           "data"}));
+    EXPECT_EQ(events,
+              (std::vector<String>{"state:edit", "data", "data:CITY", "state:other", "data"}));
     events.clear();
 
     source.SetEnabled(false);
@@ -145,8 +145,12 @@ TEST_F(DataSourceTest, AFieldLinkEditsThroughTheDataSource) {
     TFieldDataLink link;
     String shown;
     String typed;
-    link.OnDataChange = [&] { shown = link.Field() ? link.Field()->DisplayText() : ""; };
-    link.OnUpdateData = [&] { link.Field()->SetText(typed); };
+    link.OnDataChange = [&] {
+        shown = link.Field() ? link.Field()->DisplayText() : "";
+    };
+    link.OnUpdateData = [&] {
+        link.Field()->SetText(typed);
+    };
     link.SetDataSource(&source);
     link.SetFieldName("name");
     ASSERT_NE(link.Field(), nullptr);
@@ -177,7 +181,9 @@ TEST_F(DataSourceTest, AFieldLinkEditsThroughTheDataSource) {
     EXPECT_FALSE(link.CanModify());
 
     bool focused = false;
-    link.OnFocusControl = [&] { focused = true; };
+    link.OnFocusControl = [&] {
+        focused = true;
+    };
     ds.FieldByName("NAME")->FocusControl();
     EXPECT_TRUE(focused);
 
@@ -227,7 +233,9 @@ TEST(DataSetRtti, EventsAndPropertiesAreReachedByName) {
     TClientDataSet ds;
     CreatePeople(ds);
     int scrolls = 0;
-    ds.AfterScroll = [&](TDataSet*) { ++scrolls; };
+    ds.AfterScroll = [&](TDataSet*) {
+        ++scrolls;
+    };
     const TMethod saved = GetMethodProp(ds, "AfterScroll");
     ASSERT_TRUE(saved.Assigned());
     SetMethodProp(ds, "AfterScroll", TMethod());

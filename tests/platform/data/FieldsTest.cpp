@@ -1,5 +1,4 @@
 #include "TestSupport.h"
-
 #include "platform/core/DateTime.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +28,12 @@ TEST_F(FieldsTest, TextGoesThroughTheTextHandlersAndValuesOnlyThroughValidateAnd
         calls.push_back("set-text");
         f->SetAsString(text + "!");
     };
-    name->OnValidate = [&](TField*) { calls.push_back("validate"); };
-    name->OnChange = [&](TField*) { calls.push_back("change"); };
+    name->OnValidate = [&](TField*) {
+        calls.push_back("validate");
+    };
+    name->OnChange = [&](TField*) {
+        calls.push_back("change");
+    };
 
     name->SetText("Ma");
     EXPECT_EQ(calls, (std::vector<String>{"set-text", "validate", "change"}));
@@ -53,7 +56,9 @@ TEST_F(FieldsTest, AFailingValidationKeepsTheOldValue) {
         }
     };
     bool changed = false;
-    amount->OnChange = [&](TField*) { changed = true; };
+    amount->OnChange = [&](TField*) {
+        changed = true;
+    };
     EXPECT_THROW(amount->SetAsFloat(-1), EDatabaseError);
     EXPECT_DOUBLE_EQ(amount->AsFloat(), 10.5);
     EXPECT_FALSE(changed);
@@ -71,11 +76,11 @@ TEST_F(FieldsTest, StringSizesCountBytesInTheDatabaseCodePageAndCutWholeCharacte
     };
     const Case cases[] = {
         {"abcdefg", "abcde"},
-        {"中文字", "中文"},      // 2 bytes each in 936: 4 of 5, the third would make 6
-        {"a中文字", "a中文"},    // 1 + 2 + 2
-        {"ab中文", "ab中"},      // 2 + 2 fits, the next needs 2 more
-        {"abcd中", "abcd"},      // never half a character
-        {"€uro", "€uro"},        // the euro sign is one byte in 936
+        {"中文字", "中文"},   // 2 bytes each in 936: 4 of 5, the third would make 6
+        {"a中文字", "a中文"}, // 1 + 2 + 2
+        {"ab中文", "ab中"},   // 2 + 2 fits, the next needs 2 more
+        {"abcd中", "abcd"},   // never half a character
+        {"€uro", "€uro"},     // the euro sign is one byte in 936
         {"", ""},
     };
     TField* s = texts.FieldByName("S");
@@ -153,7 +158,7 @@ TEST(FieldTypes, BooleanDateAndCurrencyFields) {
     EXPECT_EQ(d->DisplayText(), "2024-2-29");
     EXPECT_THROW(d->SetAsString("2023/02/29"), EConvertError);
     d->SetAsDateTime(EncodeDateTime(2020, 1, 2, 13, 0, 0, 0));
-    EXPECT_DOUBLE_EQ(d->AsDateTime(), EncodeDate(2020, 1, 2));  // a date keeps no time
+    EXPECT_DOUBLE_EQ(d->AsDateTime(), EncodeDate(2020, 1, 2)); // a date keeps no time
 
     TField* t = ds.FieldByName("T");
     t->SetAsString("2024/01/02 08:30");
@@ -190,7 +195,7 @@ TEST(FieldTypes, PersistentFieldsAddedAtRunTimeOnAClosedSet) {
     CreatePeople(ds);
     const Variant data = ds.Data();
     ds.Close();
-    EXPECT_EQ(ds.FieldCount(), 0);  // default fields go with the closed set
+    EXPECT_EQ(ds.FieldCount(), 0); // default fields go with the closed set
     auto* name = ds.CreateField<TStringField>("NAME", 20);
     auto* id = ds.CreateField<TIntegerField>("ID");
     name->SetDisplayLabel("姓名");

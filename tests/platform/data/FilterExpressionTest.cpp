@@ -3,7 +3,6 @@
 #include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 
 using namespace platform;
@@ -12,8 +11,8 @@ namespace {
 
 bool Eval(const char* text, TFilterOptions options = 0) {
     const std::map<String, FieldValue> row = {
-        {"NAME", String("Zhang San")}, {"CODE", String("a01")}, {"QTY", Int64{5}},
-        {"PRICE", 2.5},                {"MEMO", FieldValue{}},  {"名称", String("螺丝")},
+        {"NAME", String("Zhang San")}, {"CODE", String("a01")},  {"QTY", Int64{5}}, {"PRICE", 2.5},
+        {"MEMO", FieldValue{}},        {"名称", String("螺丝")},
     };
     return TFilterExpression::Parse(text).Evaluate(
         [&](const String& name) {
@@ -56,7 +55,7 @@ TEST(FilterExpression, EvaluatesComparisonsAndLogic) {
         {"名称 = '螺丝'", 0, true},
         {"NAME = 'It''s'", 0, false},
         {"(QTY = 1 OR QTY = 5) AND (CODE = 'a01')", 0, true},
-        {"QTY = 1 OR QTY = 2 AND PRICE = 2.5", 0, false},  // AND binds tighter
+        {"QTY = 1 OR QTY = 2 AND PRICE = 2.5", 0, false}, // AND binds tighter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);

@@ -46,13 +46,15 @@ TEST_F(NestedTest, TheDetailFollowsTheMastersRecord) {
     EXPECT_EQ(body.DataSetField(), qryBody);
     EXPECT_EQ(Column(body, "TF003"), (std::vector<String>{"a", "b", "c"}));
     int scrolls = 0;
-    body.AfterScroll = [&](TDataSet*) { ++scrolls; };
+    body.AfterScroll = [&](TDataSet*) {
+        ++scrolls;
+    };
     head.Next();
     EXPECT_EQ(scrolls, 1);
     EXPECT_EQ(Column(body, "TF003"), (std::vector<String>{"x"}));
     head.Next();
     EXPECT_TRUE(body.IsEmpty());
-    body.CancelUpdates();  // nothing to undo under a head without body rows
+    body.CancelUpdates(); // nothing to undo under a head without body rows
     EXPECT_FALSE(body.RevertRecord());
     EXPECT_EQ(head.DataSetFields(), (std::vector<TDataSetField*>{qryBody}));
     // A bookmark of another head's body rows finds nothing here.
@@ -113,22 +115,21 @@ TEST_F(NestedTest, DetailChangesTravelInTheMastersDeltaAndAreAppliedTogether) {
     AppendRow(body, {String("H1"), Int64{4}, String("d"), Int64{-1}});
     body.First();
     body.Delete();
-    head.Next();  // a body change under an unchanged head
+    head.Next(); // a body change under an unchanged head
     body.Edit();
     body.FieldByName("TF003")->SetAsString("x2");
     body.Post();
-    head.Last();  // a new head with a new body row
+    head.Last(); // a new head with a new body row
     head.Append();
     head.FieldByName("TE001")->SetAsString("H4");
     head.Post();
     AppendRow(body, {String("H4"), Int64{1}, String("n"), Int64{-1}});
 
     EXPECT_EQ(head.ChangeCount(), 7);
-    EXPECT_EQ(body.ChangeCount(), 1);  // the rows of the body shown now
+    EXPECT_EQ(body.ChangeCount(), 1); // the rows of the body shown now
     EXPECT_EQ(head.ApplyUpdates(0), 0);
-    EXPECT_EQ(source->Stored,
-              (std::vector<String>{"M:H1", "M:H1/3", "I:H1/4", "D:H1/1", "I:H4", "I:H4/1",
-                                   "M:H2/1"}));
+    EXPECT_EQ(source->Stored, (std::vector<String>{"M:H1", "M:H1/3", "I:H1/4", "D:H1/1", "I:H4",
+                                                   "I:H4/1", "M:H2/1"}));
     EXPECT_EQ(head.ChangeCount(), 0);
     EXPECT_EQ(head.FieldByName("TE001")->AsString(), "H4");
     EXPECT_EQ(Column(body, "TF003"), (std::vector<String>{"n"}));
@@ -144,7 +145,9 @@ TEST_F(NestedTest, ARefusedDetailRowGoesToTheDetailsHandlerAndStaysInTheLog) {
     };
     std::vector<String> heard;
     head.OnReconcileError = [&](TClientDataSet* ds, EReconcileError&, TUpdateKind,
-                                TReconcileAction&) { heard.push_back("head:" + ds->Name()); };
+                                TReconcileAction&) {
+        heard.push_back("head:" + ds->Name());
+    };
     body.OnReconcileError = [&](TClientDataSet* ds, EReconcileError& e, TUpdateKind kind,
                                 TReconcileAction&) {
         heard.push_back("body:" + ds->Name() + ":" + e.Context);
@@ -207,8 +210,8 @@ TEST_F(NestedTest, ACloneOfTheBodySeesTheRowsOfTheCurrentHead) {
     body.First();
     bool duplicate = false;
     for (bodyClone.First(); !bodyClone.Eof(); bodyClone.Next()) {
-        duplicate |= bodyClone.FieldByName("TF003")->AsString() == "a" &&
-                     bodyClone.RecNo() != body.RecNo();
+        duplicate |=
+            bodyClone.FieldByName("TF003")->AsString() == "a" && bodyClone.RecNo() != body.RecNo();
     }
     EXPECT_FALSE(duplicate);
     bodyClone.Last();
@@ -216,8 +219,8 @@ TEST_F(NestedTest, ACloneOfTheBodySeesTheRowsOfTheCurrentHead) {
     bodyClone.FieldByName("TF003")->SetAsString("a");
     bodyClone.Post();
     for (bodyClone.First(); !bodyClone.Eof(); bodyClone.Next()) {
-        duplicate |= bodyClone.FieldByName("TF003")->AsString() == "a" &&
-                     bodyClone.RecNo() != body.RecNo();
+        duplicate |=
+            bodyClone.FieldByName("TF003")->AsString() == "a" && bodyClone.RecNo() != body.RecNo();
     }
     EXPECT_TRUE(duplicate);
     // The clone does not follow the head.
@@ -247,7 +250,9 @@ TEST_F(NestedTest, FlagsAreNormalisedThroughTheDetailWithItsEventsSuspended) {
     const TDataSetNotifyEvent savedAfterEdit = body.AfterEdit;
     body.AfterEdit = nullptr;
     int scrolls = 0;
-    body.AfterScroll = [&](TDataSet*) { ++scrolls; };
+    body.AfterScroll = [&](TDataSet*) {
+        ++scrolls;
+    };
     const TDataSetNotifyEvent savedAfterScroll = body.AfterScroll;
     body.AfterScroll = nullptr;
     body.DisableControls();
@@ -272,7 +277,9 @@ TEST_F(NestedTest, FlagsAreNormalisedThroughTheDetailWithItsEventsSuspended) {
 
 TEST_F(NestedTest, DeletingAHeadWithItsBodyRowsLastFirst) {
     std::vector<String> deleted;
-    body.BeforeDelete = [&](TDataSet* ds) { deleted.push_back(ds->FieldByName("TF003")->AsString()); };
+    body.BeforeDelete = [&](TDataSet* ds) {
+        deleted.push_back(ds->FieldByName("TF003")->AsString());
+    };
     body.DisableControls();
     for (body.Last(); !body.IsEmpty(); body.Last()) {
         body.Delete();

@@ -1,6 +1,6 @@
-#include "TestSupport.h"
-
 #include "platform/data/Packet.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST(Packet, DeltaCarriesChangedRowsAndNestedChangesWithRowNumbers) {
     const TDeltaPacket delta = DecodeDeltaPacket(EncodeDeltaPacket(table, &sources));
     ASSERT_EQ(delta.Rows.size(), 2u);
     ASSERT_EQ(sources.size(), 3u);
-    EXPECT_EQ(delta.Rows[0].Status, TUpdateStatus::usModified);  // H2, in log order
+    EXPECT_EQ(delta.Rows[0].Status, TUpdateStatus::usModified); // H2, in log order
     EXPECT_EQ(std::get<String>(delta.Rows[0].Original[1]), "b");
     EXPECT_EQ(std::get<String>(delta.Rows[0].Values[1]), "b2");
     const TDeltaRow& carrier = delta.Rows[1];

@@ -4,9 +4,8 @@
 #include "platform/data/AppServer.h"
 #include "platform/data/ClientDataSet.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace platform::testing {
 

@@ -1,4 +1,5 @@
 #include "platform/grids/DBCombos.h"
+
 #include "tests/platform/ui/UiFixture.h"
 
 #include <QComboBox>

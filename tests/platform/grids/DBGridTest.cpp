@@ -1,4 +1,5 @@
 #include "platform/grids/DBGrid.h"
+
 #include "platform/ui/RecordingCanvas.h"
 #include "tests/platform/ui/UiFixture.h"
 
@@ -69,7 +70,8 @@ TEST_F(DataGrids, ColumnsComeFromVisibleFieldsOrTheSelectedList) {
 TEST_F(DataGrids, DrawingEachRowMakesRecNoFollowIt) {
     data->SetRecNo(2);
     std::vector<std::pair<int, String>> seen;
-    grid->OnCalcCellColors = [&](TObject*, TField* field, TGridDrawState, bool, TFont*, TBrush* brush) {
+    grid->OnCalcCellColors = [&](TObject*, TField* field, TGridDrawState, bool, TFont*,
+                                 TBrush* brush) {
         seen.emplace_back(data->RecNo(), field->FieldName());
         if (data->RecNo() == 3)
             brush->SetColor(clYellow);
@@ -217,7 +219,9 @@ TEST_F(DataGrids, EditorTextGoesIntoTheRecordItWasTypedIn) {
 TEST_F(DataGrids, TitleClickNamesTheField) {
     grid->SetTitleButtons(true);
     String clicked;
-    grid->OnTitleButtonClick = [&](TObject*, const String& name) { clicked = name; };
+    grid->OnTitleButtonClick = [&](TObject*, const String& name) {
+        clicked = name;
+    };
     Click(2, 0);
     EXPECT_EQ(clicked, "NAME");
 }
@@ -228,7 +232,9 @@ namespace {
 
 TEST_F(DataGrids, KeyOptionsAllowInsertingAndDeleting) {
     grid->SetOptions(grid->Options() - TwwDBGridOptions{dgConfirmDelete});
-    auto press = [&](Word key, TShiftState shift = {}) { grid->HandleKeyDown(key, shift); };
+    auto press = [&](Word key, TShiftState shift = {}) {
+        grid->HandleKeyDown(key, shift);
+    };
     data->Last();
     press(VK_DOWN);
     EXPECT_EQ(data->State(), TDataSetState::dsBrowse) << "without the inserting option";

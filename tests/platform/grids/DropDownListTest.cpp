@@ -1,7 +1,6 @@
 #include "platform/grids/DropDownList.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace platform;
@@ -19,7 +18,9 @@ protected:
 
 struct DropDownLists : ::testing::Test {
     DropDownLists() : list(NewComponent<FixedScreenList>(nullptr)) {
-        list->OnCloseUp = [this](TObject*, bool accept) { closes.push_back(accept); };
+        list->OnCloseUp = [this](TObject*, bool accept) {
+            closes.push_back(accept);
+        };
     }
     void Fill(int count) {
         list->Items()->Clear();

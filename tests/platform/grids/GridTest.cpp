@@ -25,13 +25,13 @@ protected:
                 grid->SetCells(c, r, std::to_string(c) + ":" + std::to_string(r));
     }
     void Key(Word key, TShiftState shift = {}) {
-        TWinControl* target = grid->EditorMode() ? static_cast<TWinControl*>(grid->InplaceEditor())
-                                                 : grid;
+        TWinControl* target =
+            grid->EditorMode() ? static_cast<TWinControl*>(grid->InplaceEditor()) : grid;
         target->HandleKeyDown(key, shift);
     }
     void Type(char ch) {
-        TWinControl* target = grid->EditorMode() ? static_cast<TWinControl*>(grid->InplaceEditor())
-                                                 : grid;
+        TWinControl* target =
+            grid->EditorMode() ? static_cast<TWinControl*>(grid->InplaceEditor()) : grid;
         target->HandleKeyPress(ch);
     }
     TStringGrid* grid = nullptr;
@@ -53,10 +53,12 @@ TEST_F(Grids, CellRectanglesAndMouseToCellFollowFixedCellsAndScrolling) {
     EXPECT_EQ(grid->CellRect(3, 2), Rect(41, 21, 81, 41));
     EXPECT_EQ(grid->CellRect(0, 2), Rect(0, 21, 40, 41));
 
-    struct Case { int X, Y, Col, Row; };
+    struct Case {
+        int X, Y, Col, Row;
+    };
     for (const Case& c : {Case{10, 5, 0, 0}, Case{45, 25, 3, 2}, Case{40, 25, 0, 2},
-                          Case{41, 25, 3, 2}, Case{10, 25, 0, 2}, Case{150, 70, 5, 4}, Case{170, 70, -1, -1},
-                          Case{190, 10, -1, -1}, Case{-1, 5, -1, -1}}) {
+                          Case{41, 25, 3, 2}, Case{10, 25, 0, 2}, Case{150, 70, 5, 4},
+                          Case{170, 70, -1, -1}, Case{190, 10, -1, -1}, Case{-1, 5, -1, -1}}) {
         int col = 0, row = 0;
         grid->MouseToCell(c.X, c.Y, col, row);
         EXPECT_EQ(col, c.Col) << c.X << "," << c.Y;
@@ -110,7 +112,9 @@ TEST_F(Grids, KeysMoveTheCurrentCellAndScrollItIntoView) {
     Key(VK_RIGHT, {ssShift});
     Key(VK_UP, {ssShift});
     EXPECT_EQ(grid->Selection(), (TGridRect{1, 8, 2, 9}));
-    grid->OnSelectCell = [](TObject*, int col, int, bool& can) { can = col != 3; };
+    grid->OnSelectCell = [](TObject*, int col, int, bool& can) {
+        can = col != 3;
+    };
     Key(VK_RIGHT);
     Key(VK_RIGHT);
     EXPECT_EQ(grid->Col(), 2);
@@ -144,13 +148,18 @@ TEST_F(Grids, EditorTextReachesTheCellOnlyWhenItHidesOrMoves) {
 
     // An unchanged text is not written back.
     int writes = 0;
-    grid->OnSetEditText = [&](TObject*, int, int, const String&) { ++writes; };
+    grid->OnSetEditText = [&](TObject*, int, int, const String&) {
+        ++writes;
+    };
     Key(VK_RETURN);
     EXPECT_FALSE(grid->EditorMode());
     EXPECT_EQ(writes, 0);
 
     // The grid's key handler sees what is typed into the editor and may drop it.
-    grid->OnKeyPress = [](TObject*, char& key) { if (key >= '0' && key <= '9') key = 0; };
+    grid->OnKeyPress = [](TObject*, char& key) {
+        if (key >= '0' && key <= '9')
+            key = 0;
+    };
     Key(VK_RETURN);
     char digit = '5';
     EXPECT_TRUE(editor->HandleKeyPress(digit));
@@ -169,7 +178,9 @@ TEST_F(Grids, RowSelectAndMissingEditingKeepTheEditorAway) {
 
 TEST_F(Grids, LinesMoveInsertAndDeleteWithTheirCells) {
     std::vector<std::pair<int, int>> moved;
-    grid->OnRowMoved = [&](TObject*, int from, int to) { moved.emplace_back(from, to); };
+    grid->OnRowMoved = [&](TObject*, int from, int to) {
+        moved.emplace_back(from, to);
+    };
     grid->MoveRow(2, 5);
     EXPECT_EQ(grid->Cells(1, 5), "1:2");
     EXPECT_EQ(grid->Cells(1, 2), "1:3");
@@ -195,14 +206,16 @@ TEST_F(Grids, LinesMoveInsertAndDeleteWithTheirCells) {
 TEST_F(Grids, ColumnsSizeAndMoveWithTheMouse) {
     grid->SetOptions(grid->Options() + TGridOptions{goColSizing, goColMoving});
     std::vector<std::pair<int, int>> moved;
-    grid->OnColumnMoved = [&](TObject*, int from, int to) { moved.emplace_back(from, to); };
-    grid->MouseDownAt(mbLeft, {}, 81, 5);  // the right edge of column 1
+    grid->OnColumnMoved = [&](TObject*, int from, int to) {
+        moved.emplace_back(from, to);
+    };
+    grid->MouseDownAt(mbLeft, {}, 81, 5); // the right edge of column 1
     grid->MouseMoveAt({ssLeft}, 101, 5);
     grid->MouseUpAt(mbLeft, {}, 101, 5);
     EXPECT_EQ(grid->ColWidths(1), 60);
 
-    grid->MouseDownAt(mbLeft, {}, 60, 5);  // the title of column 1
-    grid->MouseUpAt(mbLeft, {}, 120, 5);   // dropped on column 2
+    grid->MouseDownAt(mbLeft, {}, 60, 5); // the title of column 1
+    grid->MouseUpAt(mbLeft, {}, 120, 5);  // dropped on column 2
     EXPECT_EQ(moved, (std::vector<std::pair<int, int>>{{1, 2}}));
     EXPECT_EQ(grid->Cells(2, 3), "1:3");
     EXPECT_EQ(grid->ColWidths(2), 60);

@@ -1,9 +1,8 @@
 #include "platform/remote/FrameServer.h"
 #include "tests/platform/remote/QuickTransport.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -16,13 +15,14 @@ namespace {
 // Echoes each request reversed; a rejected frame is answered with "!" and the reason.
 class ReversingSession : public IFrameSession {
 public:
-    Bytes Handle(std::span<const Byte> request) override { return Bytes(request.rbegin(), request.rend()); }
+    Bytes Handle(std::span<const Byte> request) override {
+        return Bytes(request.rbegin(), request.rend());
+    }
     Bytes Reject(const EFrameError& error) override {
         const String reply = "!" + error.Message;
         return Bytes(reply.begin(), reply.end());
     }
 };
-
 
 class FrameTransport : public ::testing::Test {
 protected:
@@ -43,7 +43,9 @@ protected:
     }
     static String Text(const Bytes& bytes) { return String(bytes.begin(), bytes.end()); }
 
-    FrameServer server{[] { return std::make_unique<ReversingSession>(); }};
+    FrameServer server{[] {
+        return std::make_unique<ReversingSession>();
+    }};
 };
 
 } // namespace
@@ -51,8 +53,8 @@ protected:
 TEST_F(FrameTransport, ListensOnLoopbackByDefaultAndAnswersFramesOfEverySize) {
     EXPECT_EQ(FrameServerSettings{}.Address, "127.0.0.1");
     FrameChannel channel = Connect();
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{70'000},
-                                   std::size_t{1} << 20}) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{70'000}, std::size_t{1} << 20}) {
         Bytes request(size);
         for (std::size_t i = 0; i < size; ++i)
             request[i] = static_cast<Byte>(i * 7);
@@ -120,7 +122,8 @@ TEST(FrameTransportErrors, ConnectingNowhereOrToAServerThatWentAwayRaisesSocketE
     EXPECT_THROW(TcpStream::Connect("", 211, 1s), ESocketError);
     EXPECT_THROW(TcpStream::Connect("127.0.0.1", 70000, 1s), ESocketError);
 
-    auto server = std::make_unique<FrameServer>([] { return std::make_unique<ReversingSession>(); });
+    auto server =
+        std::make_unique<FrameServer>([] { return std::make_unique<ReversingSession>(); });
     server->Start({});
     FrameChannel channel(TcpStream::Connect("127.0.0.1", server->Port(), 1s), QuickTransport());
     server.reset();

@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* SampleProgId = "Sample.Server1";
 
-
 enum class Path { InProcess, Socket };
 
 class RemoteCall : public ::testing::TestWithParam<Path> {
@@ -53,8 +52,13 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, RemoteCall, ::testing::Values(Path::InProces
                          PathName);
 
 TEST_P(RemoteCall, ValuesComeBackAsTheyWereSent) {
-    const Variant values[] = {Variant(), Variant::Null(), Variant(42), Variant(2.5),
-                              Variant(String("格式")), Variant::FromOleStr("wide"), Variant(true),
+    const Variant values[] = {Variant(),
+                              Variant::Null(),
+                              Variant(42),
+                              Variant(2.5),
+                              Variant(String("格式")),
+                              Variant::FromOleStr("wide"),
+                              Variant(true),
                               Variant::FromDateTime(45000.5),
                               VarArrayOf({Variant("a"), VarArrayOf({Variant(1)})}),
                               Variant::FromBytes(Bytes{1, 2, 3})};

@@ -7,9 +7,8 @@
 #include "tests/platform/com/SampleServer.h"
 #include "tests/platform/remote/QuickTransport.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 
 using namespace platform;
 using platform::testing::QuickTransport;
@@ -38,7 +37,6 @@ public:
     }
 };
 
-
 class RemoteSession : public ::testing::Test {
 protected:
     void SetUp() override { server->Start(); }
@@ -66,7 +64,9 @@ protected:
         });
 };
 
-Bytes RawRequest(std::initializer_list<Byte> bytes) { return Bytes(bytes); }
+Bytes RawRequest(std::initializer_list<Byte> bytes) {
+    return Bytes(bytes);
+}
 
 } // namespace
 

@@ -1,7 +1,8 @@
+#include "platform/remote/SocketConnection.h"
+
 #include "platform/com/OleFactory.h"
 #include "platform/com/OleObject.h"
 #include "platform/remote/AutomationServer.h"
-#include "platform/remote/SocketConnection.h"
 #include "tests/platform/com/SampleServer.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,7 @@ TEST(SocketConnection, StartsClosedOnTheDefaultPortWithPublishedProperties) {
 }
 
 TEST(SocketConnection, AnInstalledServerObjectConnectsWithoutASocket) {
-    const OleFactoryRegistration registration =
-        RegisterOleClass<sample::Server>("MxlT52S.Class1");
+    const OleFactoryRegistration registration = RegisterOleClass<sample::Server>("MxlT52S.Class1");
     TSocketConnection connection(nullptr);
     connection.SetAddress("127.0.0.1");
     connection.SetPort(1); // nothing listens there: a socket would fail
@@ -40,7 +40,8 @@ TEST(SocketConnection, AnInstalledServerObjectConnectsWithoutASocket) {
 TEST(SocketConnection, ChangingTheEndpointClosesTheConnection) {
     TSocketConnection connection(nullptr);
     connection.SetAddress("127.0.0.1");
-    connection.InstallAppServer(Variant(std::shared_ptr<IDispatch>(std::make_shared<sample::Server>())));
+    connection.InstallAppServer(
+        Variant(std::shared_ptr<IDispatch>(std::make_shared<sample::Server>())));
     connection.SetAddress("127.0.0.1"); // unchanged
     EXPECT_TRUE(connection.Connected());
     connection.SetPort(212);
@@ -66,8 +67,7 @@ TEST(SocketConnection, FailingToConnectRaisesAndLeavesItClosed) {
 }
 
 TEST(SocketConnection, AppServerConnectsOnDemandAndReconnectsAfterALoss) {
-    const OleFactoryRegistration registration =
-        RegisterOleClass<sample::Server>("MxlT52S.Class1");
+    const OleFactoryRegistration registration = RegisterOleClass<sample::Server>("MxlT52S.Class1");
     auto server = std::make_unique<TAutomationServer>(ServeRegisteredClasses({"MxlT52S.Class1"}));
     server->Start();
     TSocketConnection connection(nullptr);

@@ -1,7 +1,6 @@
 #include "platform/remote/VariantWire.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 using namespace platform;
@@ -69,8 +68,8 @@ void ExpectSame(const Variant& expected, const Variant& actual, const String& wh
         return;
     }
     if (!expected.IsNull()) {
-        EXPECT_TRUE(expected == actual) << where << ": " << VarToStr(expected) << " vs "
-                                        << VarToStr(actual);
+        EXPECT_TRUE(expected == actual)
+            << where << ": " << VarToStr(expected) << " vs " << VarToStr(actual);
     }
 }
 
@@ -117,9 +116,9 @@ TEST(VariantWire, EveryKindSurvivesTheRoundTrip) {
         {"error", Variant::FromError(0x80020004u)},
         {"object", Variant(object)},
         {"nil object", Variant(std::shared_ptr<IDispatch>())},
-        {"array of six wide strings", VarArrayOf({Variant::FromOleStr("27C"), Variant("u"),
-                                                  Variant("c"), Variant("d"), Variant("True"),
-                                                  Variant("False")})},
+        {"array of six wide strings",
+         VarArrayOf({Variant::FromOleStr("27C"), Variant("u"), Variant("c"), Variant("d"),
+                     Variant("True"), Variant("False")})},
         {"empty array", VarArrayOf({})},
         {"typed array", typed},
         {"two dimensions with bounds", Matrix()},

@@ -1,23 +1,25 @@
 #include "platform/sys/DynamicLibrary.h"
 
+#include "TemporaryFolder.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/SystemInfo.h"
 
-#include "TemporaryFolder.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace platform;
 using platform::testing::TemporaryFolder;
 
 namespace {
 
-String PlatformLibrary() { return ModuleFileName(reinterpret_cast<const void*>(&FileExists)); }
+String PlatformLibrary() {
+    return ModuleFileName(reinterpret_cast<const void*>(&FileExists));
+}
 // A small shared object built beside the test program, in the installation's folder.
-String SamplePlugin() { return ExtractFilePath(PlatformLibrary()) + KOVI_SAMPLE_PLUGIN_NAME; }
+String SamplePlugin() {
+    return ExtractFilePath(PlatformLibrary()) + KOVI_SAMPLE_PLUGIN_NAME;
+}
 
 String MessageOf(const String& fileName) {
     try {
@@ -67,7 +69,8 @@ TEST(DynamicLibrary, RefusesNamesThatALoaderWouldSearchFor) {
         {ExtractFilePath(platformLibrary) + "../bin/../../" + "x.so", "No such file"},
     };
     for (const auto& [fileName, reason] : cases)
-        EXPECT_NE(MessageOf(fileName).find(reason), String::npos) << fileName << ": " << MessageOf(fileName);
+        EXPECT_NE(MessageOf(fileName).find(reason), String::npos)
+            << fileName << ": " << MessageOf(fileName);
     std::filesystem::remove(link);
 
     {

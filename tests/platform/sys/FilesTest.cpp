@@ -2,9 +2,8 @@
 
 #include "TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -71,8 +70,10 @@ TEST(Files, WildcardSearchIgnoresCase) {
             result.push_back(entry.Name);
         return result;
     };
-    EXPECT_EQ(names(FindFiles(tree / "*.ugs")), (std::vector<String>{"KOVI27C.ugs", "kovi28c.UGS"}));
-    EXPECT_EQ(names(FindFiles(tree / "kovi2?C.*")), (std::vector<String>{"KOVI27C.ugs", "kovi28c.UGS"}));
+    EXPECT_EQ(names(FindFiles(tree / "*.ugs")),
+              (std::vector<String>{"KOVI27C.ugs", "kovi28c.UGS"}));
+    EXPECT_EQ(names(FindFiles(tree / "kovi2?C.*")),
+              (std::vector<String>{"KOVI27C.ugs", "kovi28c.UGS"}));
     EXPECT_EQ(names(FindFiles(tree / "*.*")).size(), 4u) << "names without a dot match too";
     EXPECT_EQ(names(FindFiles(tree / "*.ugs", true)),
               (std::vector<String>{"KOVI27C.ugs", "kovi28c.UGS", "sub.ugs"}));
@@ -80,9 +81,9 @@ TEST(Files, WildcardSearchIgnoresCase) {
     EXPECT_TRUE(FindFiles(tree / "missing/*.ugs").empty());
 
     const std::tuple<const char*, const char*, bool> masks[] = {
-        {"abc", "a*c", true},   {"ac", "a*c", true},    {"abcd", "a*c", false},
-        {"abc", "a?c", true},   {"ac", "a?c", false},   {"aXbXc", "*x*X*", true},
-        {"", "*", true},        {"", "?", false},       {"a.b.c", "*.c", true},
+        {"abc", "a*c", true}, {"ac", "a*c", true},  {"abcd", "a*c", false},
+        {"abc", "a?c", true}, {"ac", "a?c", false}, {"aXbXc", "*x*X*", true},
+        {"", "*", true},      {"", "?", false},     {"a.b.c", "*.c", true},
     };
     for (const auto& [name, mask, expected] : masks)
         EXPECT_EQ(MatchesMask(name, mask), expected) << name << " ~ " << mask;

@@ -1,9 +1,8 @@
 #include "platform/sys/IniFiles.h"
 
+#include "TemporaryFolder.h"
 #include "platform/sys/Files.h"
 #include "platform/text/CodePage.h"
-
-#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,40 +11,39 @@ using platform::testing::TemporaryFolder;
 
 namespace {
 
-const char* const ClientFile =
-    "; client settings\r\n"
-    "[Client Components]\r\n"
-    "LangType = CHT \r\n"
-    "GridViewDataPath=\r\n"
-    "\r\n"
-    "[Server Information]\r\n"
-    "ComputerName=srv1;srv2;\r\n"
-    "ServerPort=300\r\n"
-    "computername=ignored, the first line counts\r\n"
-    "a line without an equals sign\r\n"
-    "\r\n"
-    "[server information]\r\n"
-    "SupportCallBack=yes\r\n"
-    "\r\n"
-    "[Numbers]\r\n"
-    "Hex1=$1F\r\n"
-    "Hex2=0x1f\r\n"
-    "Negative=-12\r\n"
-    "Word=twelve\r\n"
-    "Trailing=12abc\r\n"
-    "Big=4294967296\r\n"
-    "Quoted=\"7\"\r\n"
-    "Empty=\r\n"
-    "\r\n"
-    "[Quotes]\r\n"
-    "Double=\"  spaced  \"\r\n"
-    "Single='x'\r\n"
-    "Unmatched=\"x'\r\n"
-    "Inner=a \"b\" c\r\n"
-    "Equals=a=b=c\r\n"
-    "[WorkDLLPath]\r\n"
-    "A=C_PKG\r\n"
-    "B=/opt/work\r\n";
+const char* const ClientFile = "; client settings\r\n"
+                               "[Client Components]\r\n"
+                               "LangType = CHT \r\n"
+                               "GridViewDataPath=\r\n"
+                               "\r\n"
+                               "[Server Information]\r\n"
+                               "ComputerName=srv1;srv2;\r\n"
+                               "ServerPort=300\r\n"
+                               "computername=ignored, the first line counts\r\n"
+                               "a line without an equals sign\r\n"
+                               "\r\n"
+                               "[server information]\r\n"
+                               "SupportCallBack=yes\r\n"
+                               "\r\n"
+                               "[Numbers]\r\n"
+                               "Hex1=$1F\r\n"
+                               "Hex2=0x1f\r\n"
+                               "Negative=-12\r\n"
+                               "Word=twelve\r\n"
+                               "Trailing=12abc\r\n"
+                               "Big=4294967296\r\n"
+                               "Quoted=\"7\"\r\n"
+                               "Empty=\r\n"
+                               "\r\n"
+                               "[Quotes]\r\n"
+                               "Double=\"  spaced  \"\r\n"
+                               "Single='x'\r\n"
+                               "Unmatched=\"x'\r\n"
+                               "Inner=a \"b\" c\r\n"
+                               "Equals=a=b=c\r\n"
+                               "[WorkDLLPath]\r\n"
+                               "A=C_PKG\r\n"
+                               "B=/opt/work\r\n";
 
 } // namespace
 
@@ -59,13 +57,13 @@ TEST(IniFiles, ReadsWithClassicSemantics) {
         const char* Expected;
     };
     const Case strings[] = {
-        {"Client Components", "LangType", "CHT"},               // trimmed
-        {"client components", "LANGTYPE", "CHT"},               // case ignored
-        {"Client Components", "GridViewDataPath", ""},          // present and empty: not the default
+        {"Client Components", "LangType", "CHT"},      // trimmed
+        {"client components", "LANGTYPE", "CHT"},      // case ignored
+        {"Client Components", "GridViewDataPath", ""}, // present and empty: not the default
         {"Client Components", "Missing", "<default>"},
         {"Missing Section", "LangType", "<default>"},
-        {"Server Information", "ComputerName", "srv1;srv2;"},   // the first of two lines
-        {"Server Information", "SupportCallBack", "yes"},       // the repeated section is merged
+        {"Server Information", "ComputerName", "srv1;srv2;"}, // the first of two lines
+        {"Server Information", "SupportCallBack", "yes"},     // the repeated section is merged
         {"Server Information", "a line without an equals sign", "<default>"},
         {"Quotes", "Double", "  spaced  "},
         {"Quotes", "Single", "x"},
@@ -79,8 +77,8 @@ TEST(IniFiles, ReadsWithClassicSemantics) {
             << "[" << c.Section << "] " << c.Ident;
 
     const std::pair<const char*, int> integers[] = {
-        {"Hex1", 31}, {"Hex2", 31}, {"Negative", -12}, {"Word", 99}, {"Trailing", 99},
-        {"Big", 99},  {"Quoted", 7}, {"Empty", 99},    {"Missing", 99},
+        {"Hex1", 31}, {"Hex2", 31},  {"Negative", -12}, {"Word", 99},    {"Trailing", 99},
+        {"Big", 99},  {"Quoted", 7}, {"Empty", 99},     {"Missing", 99},
     };
     for (const auto& [ident, expected] : integers)
         EXPECT_EQ(ini.ReadInteger("Numbers", ident, 99), expected) << ident;
@@ -88,13 +86,15 @@ TEST(IniFiles, ReadsWithClassicSemantics) {
     EXPECT_TRUE(ini.ReadBool("Numbers", "Hex1", false));
     EXPECT_FALSE(ini.ReadBool("Numbers", "Empty", false));
     EXPECT_TRUE(ini.ReadBool("Numbers", "Word", true));
-    EXPECT_FALSE(ini.ReadBool("Server Information", "SupportCallBack", false)) << "\"yes\" is no number";
+    EXPECT_FALSE(ini.ReadBool("Server Information", "SupportCallBack", false))
+        << "\"yes\" is no number";
 
     EXPECT_EQ(ini.ReadSections(), (std::vector<String>{"Client Components", "Server Information",
                                                        "Numbers", "Quotes", "WorkDLLPath"}));
     EXPECT_EQ(ini.ReadSection("server information"),
               (std::vector<String>{"ComputerName", "ServerPort", "SupportCallBack"}));
-    EXPECT_EQ(ini.ReadSectionValues("WorkDLLPath"), (std::vector<String>{"A=C_PKG", "B=/opt/work"}));
+    EXPECT_EQ(ini.ReadSectionValues("WorkDLLPath"),
+              (std::vector<String>{"A=C_PKG", "B=/opt/work"}));
     EXPECT_EQ(ini.ReadSectionValues("Quotes").front(), "Double=  spaced  ");
     EXPECT_TRUE(ini.ReadSection("Missing").empty());
     EXPECT_TRUE(ini.SectionExists("NUMBERS"));
@@ -105,10 +105,20 @@ TEST(IniFiles, ReadsWithClassicSemantics) {
 
 TEST(IniFiles, IntegerTexts) {
     const std::tuple<const char*, bool, int> cases[] = {
-        {"0", true, 0},          {"+5", true, 5},       {"-$10", true, -16},   {"$ff", true, 255},
-        {"0X7fffffff", true, 2147483647},                {"-2147483648", true, -2147483647 - 1},
-        {"2147483648", false, 0}, {"", false, 0},       {"$", false, 0},       {"0x", false, 0},
-        {"--1", false, 0},        {"1.5", false, 0},    {"1 ", false, 0},      {"$-1", false, 0},
+        {"0", true, 0},
+        {"+5", true, 5},
+        {"-$10", true, -16},
+        {"$ff", true, 255},
+        {"0X7fffffff", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"", false, 0},
+        {"$", false, 0},
+        {"0x", false, 0},
+        {"--1", false, 0},
+        {"1.5", false, 0},
+        {"1 ", false, 0},
+        {"$-1", false, 0},
     };
     for (const auto& [text, ok, expected] : cases) {
         int value = 12345;
@@ -133,7 +143,8 @@ TEST(IniFiles, MissingFileReadsAsEmptyAndIsCreatedByTheFirstWrite) {
         ini.WriteString("VoucherFormatDef", "KOVI27_A$EQUAL$1", "格式一");
     }
     // "格式一" in code page 936.
-    EXPECT_EQ(folder.Read("UserDef.ini"), "[VoucherFormatDef]\nKOVI27_A$EQUAL$1=\xB8\xF1\xCA\xBD\xD2\xBB\n");
+    EXPECT_EQ(folder.Read("UserDef.ini"),
+              "[VoucherFormatDef]\nKOVI27_A$EQUAL$1=\xB8\xF1\xCA\xBD\xD2\xBB\n");
     EXPECT_EQ(TIniFile(fileName).ReadString("voucherformatdef", "kovi27_a$equal$1", ""), "格式一");
 }
 
@@ -159,11 +170,10 @@ TEST(IniFiles, AFileOfManySectionsReadsWhole) {
 // header stands; a rewrite leaves them where they are.
 TEST(IniFiles, ARepeatedSectionContinuesTheFirstInPlace) {
     const TemporaryFolder folder;
-    const String fileName = folder.Write("repeated.ini",
-                                         "[A]\nx=1\n"
-                                         "[B]\ny=2\n"
-                                         "[a]\nz=3\nx=ignored\n"
-                                         "[C]\n");
+    const String fileName = folder.Write("repeated.ini", "[A]\nx=1\n"
+                                                         "[B]\ny=2\n"
+                                                         "[a]\nz=3\nx=ignored\n"
+                                                         "[C]\n");
     TMemIniFile ini(fileName);
     EXPECT_EQ(ini.ReadSections(), (std::vector<String>{"A", "B", "C"}));
     EXPECT_EQ(ini.ReadSection("A"), (std::vector<String>{"x", "z"}));
@@ -185,19 +195,19 @@ TEST(IniFiles, ARepeatedSectionContinuesTheFirstInPlace) {
 
 TEST(IniFiles, WritesKeepTheRestOfTheFile) {
     const TemporaryFolder folder;
-    const String fileName = folder.Write("KOVI27C.ugs",
-                                         "; layouts\r\n"
-                                         "[cdsMain]\r\n"
-                                         "TE001 = 0;10\r\n"
-                                         "\r\n"
-                                         "[cdsBody1]\r\n"
-                                         "TF002=1;8;#,##0.00\r\n");
+    const String fileName = folder.Write("KOVI27C.ugs", "; layouts\r\n"
+                                                        "[cdsMain]\r\n"
+                                                        "TE001 = 0;10\r\n"
+                                                        "\r\n"
+                                                        "[cdsBody1]\r\n"
+                                                        "TF002=1;8;#,##0.00\r\n");
     TMemIniFile ini(fileName);
     ini.WriteString("CDSMAIN", "te001", "1;12");
     ini.WriteString("cdsMain", "TE002", "0;8");
     ini.WriteInteger("cdsBody1", "Count", -3);
     ini.WriteBool("New", "Flag", true);
-    EXPECT_EQ(folder.Read("KOVI27C.ugs").find("1;12"), String::npos) << "kept in memory until UpdateFile";
+    EXPECT_EQ(folder.Read("KOVI27C.ugs").find("1;12"), String::npos)
+        << "kept in memory until UpdateFile";
     ini.UpdateFile();
     EXPECT_EQ(folder.Read("KOVI27C.ugs"), "; layouts\r\n"
                                           "[cdsMain]\r\n"
@@ -238,8 +248,9 @@ TEST(IniFiles, TwoWritersOnOneFileKeepBothChanges) {
 TEST(IniFiles, ValuesReadBackAsWritten) {
     const TemporaryFolder folder;
     const String fileName = folder / "round.ini";
-    const String values[] = {"", " leading", "trailing ", "\"quoted\"", "'single'", "\"half",
-                             "a=b", "; not a comment", "[not a section]", "报表格式录入作业"};
+    const String values[] = {
+        "",       " leading", "trailing ",       "\"quoted\"",      "'single'",
+        "\"half", "a=b",      "; not a comment", "[not a section]", "报表格式录入作业"};
     {
         TIniFile ini(fileName);
         for (std::size_t i = 0; i < std::size(values); ++i)
@@ -247,7 +258,8 @@ TEST(IniFiles, ValuesReadBackAsWritten) {
     }
     const TIniFile ini(fileName);
     for (std::size_t i = 0; i < std::size(values); ++i)
-        EXPECT_EQ(ini.ReadString("S", "K" + std::to_string(i), "<default>"), values[i]) << values[i];
+        EXPECT_EQ(ini.ReadString("S", "K" + std::to_string(i), "<default>"), values[i])
+            << values[i];
 }
 
 TEST(IniFiles, RefusesWhatTheFormatCannotHold) {
@@ -282,7 +294,7 @@ TEST(IniFiles, FilesAreInTheSystemCodePage) {
     const TemporaryFolder folder;
     struct Case {
         CodePage SystemPage;
-        const char* Bytes;   // "[会计]\n科目=报表\n" in that code page
+        const char* Bytes; // "[会计]\n科目=报表\n" in that code page
     };
     const Case cases[] = {
         {CP_GBK, "[\xBB\xE1\xBC\xC6]\n\xBF\xC6\xC4\xBF=\xB1\xA8\xB1\xED\n"},

@@ -43,8 +43,12 @@ TEST(Paths, TrailingDelimiters) {
 
 TEST(Paths, StoredPathsBecomeNative) {
     const std::pair<String, String> cases[] = {
-        {"/opt/kovi/" R"(\Log)", "/opt/kovi/Log"},
-        {"/opt/kovi" R"(\Log)", "/opt/kovi/Log"},
+        {"/opt/kovi/"
+         R"(\Log)",
+         "/opt/kovi/Log"},
+        {"/opt/kovi"
+         R"(\Log)",
+         "/opt/kovi/Log"},
         {R"(/opt/kovi/C_DATA\)", "/opt/kovi/C_DATA/"},
         {R"(Profile\wang\TarvixC.ini)", "Profile/wang/TarvixC.ini"},
         {"//opt///kovi", "/opt/kovi"},
@@ -63,10 +67,12 @@ TEST(Paths, LookupFallsBackToAnotherLetterCasePerComponent) {
     const String root = tree.Path();
 
     // Exact spelling wins over any other.
-    EXPECT_EQ(FindPathIgnoringCase(root + "App/C_DATA/DDFDENG.cds"), root + "App/C_DATA/DDFDENG.cds");
+    EXPECT_EQ(FindPathIgnoringCase(root + "App/C_DATA/DDFDENG.cds"),
+              root + "App/C_DATA/DDFDENG.cds");
     // Each component is matched on its own; where two folders match, the exact one is tried
     // first, then the others in name order ("C_DATA" before "c_Data").
-    EXPECT_EQ(FindPathIgnoringCase(root + "app/c_data/ddfdeng.CDS"), root + "App/C_DATA/DDFDENG.cds");
+    EXPECT_EQ(FindPathIgnoringCase(root + "app/c_data/ddfdeng.CDS"),
+              root + "App/C_DATA/DDFDENG.cds");
     EXPECT_EQ(FindPathIgnoringCase(root + "App/c_Data/u01/kovi27c.ugs"),
               root + "App/c_Data/u01/KOVI27C.ugs");
     EXPECT_EQ(FindPathIgnoringCase(root + "APP/PROFILE/WANG/"), root + "App/Profile/wang/");
@@ -74,8 +80,11 @@ TEST(Paths, LookupFallsBackToAnotherLetterCasePerComponent) {
     EXPECT_EQ(FindPathIgnoringCase(""), std::nullopt);
 
     // A file about to be written lands in the existing folder, its own name kept as given.
-    EXPECT_EQ(ResolvePathCase(root + "app/profile/WANG/New.ini"), root + "App/Profile/wang/New.ini");
+    EXPECT_EQ(ResolvePathCase(root + "app/profile/WANG/New.ini"),
+              root + "App/Profile/wang/New.ini");
     EXPECT_EQ(ResolvePathCase(root + "app/NewDir/x/"), root + "App/NewDir/x/");
     // Every spelling of a folder is searched for the rest of the path.
-    EXPECT_EQ(ResolveStoredPath(root + "App" R"(\c_data\u01\KOVI27C.ugs)"), root + "App/c_Data/u01/KOVI27C.ugs");
+    EXPECT_EQ(ResolveStoredPath(root + "App"
+                                       R"(\c_data\u01\KOVI27C.ugs)"),
+              root + "App/c_Data/u01/KOVI27C.ugs");
 }

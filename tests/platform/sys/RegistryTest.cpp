@@ -2,9 +2,8 @@
 
 #include "TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 using namespace platform;
 using platform::testing::TemporaryFolder;
@@ -20,21 +19,20 @@ protected:
     TRegistryLocationOverride location_{folder_ / "registry.ini"};
 };
 
-const char* const Configuration =
-    "; machine configuration\n"
-    "[HKEY_LOCAL_MACHINE\\Software\\QMC\\Tarvix]\n"
-    "ClientPath = /opt/kovi/client/ \n"
-    "ProfileType=\n"
-    "Quoted=\"  a \\\"b\\\"\\n\\\\c\\x41 \"\n"
-    "Port=int:211\n"
-    "Mask=int:0x7FFFFFFF\n"
-    "TooBig=int:0xFFFFFFFF\n"
-    "Broken=\"no closing quote\n"
-    "BadNumber=int:12x\n"
-    "\n"
-    "[HKEY_LOCAL_MACHINE\\Software\\QMC\\Tarvix\\Deep\\Below]\n"
-    "[HKEY_CURRENT_USER\\Software\\QMC\\Tarvix]\n"
-    "ClientPath=/home/user/kovi/\n";
+const char* const Configuration = "; machine configuration\n"
+                                  "[HKEY_LOCAL_MACHINE\\Software\\QMC\\Tarvix]\n"
+                                  "ClientPath = /opt/kovi/client/ \n"
+                                  "ProfileType=\n"
+                                  "Quoted=\"  a \\\"b\\\"\\n\\\\c\\x41 \"\n"
+                                  "Port=int:211\n"
+                                  "Mask=int:0x7FFFFFFF\n"
+                                  "TooBig=int:0xFFFFFFFF\n"
+                                  "Broken=\"no closing quote\n"
+                                  "BadNumber=int:12x\n"
+                                  "\n"
+                                  "[HKEY_LOCAL_MACHINE\\Software\\QMC\\Tarvix\\Deep\\Below]\n"
+                                  "[HKEY_CURRENT_USER\\Software\\QMC\\Tarvix]\n"
+                                  "ClientPath=/home/user/kovi/\n";
 
 } // namespace
 
@@ -102,7 +100,8 @@ TEST_F(RegistryTest, WritesKeepCommentsAndReadBackAsWritten) {
     TRegistry registry;
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(registry.OpenKey("Software\\QMC\\Tarvix", false));
-    const String values[] = {"", " lead", "trail ", "\"q\"", "int:5", "a\nb\tc\x01", "C:\\App\\", "会计科目"};
+    const String values[] = {"",      " lead",       "trail ",    "\"q\"",
+                             "int:5", "a\nb\tc\x01", "C:\\App\\", "会计科目"};
     for (std::size_t i = 0; i < std::size(values); ++i)
         registry.WriteString("V" + std::to_string(i), values[i]);
     registry.WriteString("ProfileType", "1");
@@ -115,7 +114,8 @@ TEST_F(RegistryTest, WritesKeepCommentsAndReadBackAsWritten) {
     EXPECT_EQ(reader.ReadString("ProfileType"), "1");
     const String content = Content();
     EXPECT_EQ(content.rfind("; machine configuration\n", 0), 0u);
-    EXPECT_NE(content.find("V6=C:\\App\\\n"), String::npos) << "plain texts are written as they are";
+    EXPECT_NE(content.find("V6=C:\\App\\\n"), String::npos)
+        << "plain texts are written as they are";
     EXPECT_THROW(registry.WriteString("a=b", "x"), ERegistryException);
 }
 

@@ -1,2 +1,4 @@
 // A shared object for the loading tests; it lands beside the test program.
-extern "C" int KoviSamplePluginAnswer() { return 42; }
+extern "C" int KoviSamplePluginAnswer() {
+    return 42;
+}

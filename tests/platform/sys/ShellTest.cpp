@@ -2,9 +2,8 @@
 
 #include "TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -60,13 +59,24 @@ TEST_F(ShellTest, RefusesAnythingElse) {
     ::mkfifo((folder_ / "pipe.txt").c_str(), 0600);
 
     const String refused[] = {
-        script, desktop, noExtension,
-        folder_ / "disguised.pdf",   // a document name that leads to a script
-        folder_ / "link-to-text",    // a text reached by a name that is no document
-        folder_ / "folder.pdf", folder_ / "pipe.txt", folder_ / "missing.pdf",
-        "a.txt", "./a.txt", "",      // relative names
-        "file://" + document, "ftp://example.com/x.pdf", "javascript:alert(1)",
-        "http://example.com/a b", "https://example.com/\n", "http://", "-h",
+        script,
+        desktop,
+        noExtension,
+        folder_ / "disguised.pdf", // a document name that leads to a script
+        folder_ / "link-to-text",  // a text reached by a name that is no document
+        folder_ / "folder.pdf",
+        folder_ / "pipe.txt",
+        folder_ / "missing.pdf",
+        "a.txt",
+        "./a.txt",
+        "", // relative names
+        "file://" + document,
+        "ftp://example.com/x.pdf",
+        "javascript:alert(1)",
+        "http://example.com/a b",
+        "https://example.com/\n",
+        "http://",
+        "-h",
         "mailto:x@example.com?ATTACH=/etc/passwd",
     };
     for (const auto& target : refused)

@@ -3,9 +3,8 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/Paths.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 

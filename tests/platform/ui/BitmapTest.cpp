@@ -1,9 +1,8 @@
 #include "platform/ui/Bitmap.h"
 
-#include <gtest/gtest.h>
-
 #include <QBuffer>
 #include <QByteArray>
+#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -70,9 +69,8 @@ TEST(Bitmap, ResourcesAreFoundByNameIgnoringCase) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
-    RegisterBitmapResource("CHECKED",
-                           std::span(reinterpret_cast<const Byte*>(bytes.constData()),
-                                     static_cast<std::size_t>(bytes.size())));
+    RegisterBitmapResource("CHECKED", std::span(reinterpret_cast<const Byte*>(bytes.constData()),
+                                                static_cast<std::size_t>(bytes.size())));
     TBitmap bitmap;
     bitmap.LoadFromResourceName("checked");
     EXPECT_EQ(bitmap.Width(), 19);
@@ -90,7 +88,9 @@ TEST(Bitmap, CanvasDrawingIsSeenInPixelsAtOnce) {
     EXPECT_EQ(bitmap.Pixel(4, 4), clBlue);
     TBitmap copy;
     int changes = 0;
-    copy.OnChange = [&](TObject*) { ++changes; };
+    copy.OnChange = [&](TObject*) {
+        ++changes;
+    };
     copy.Assign(static_cast<const TPersistent*>(&bitmap));
     bitmap.SetPixel(0, 0, clRed);
     EXPECT_EQ(copy.Pixel(0, 0), clBlue);

@@ -1,5 +1,6 @@
-#include "platform/core/Rtti.h"
 #include "platform/ui/Buttons.h"
+
+#include "platform/core/Rtti.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/RecordingCanvas.h"
 #include "tests/platform/ui/UiFixture.h"
@@ -30,7 +31,9 @@ TEST_F(SpeedButtons, AGroupKeepsOneButtonDown) {
     for (TSpeedButton* button : {a, b})
         button->SetGroupIndex(1);
     int clicks = 0;
-    b->OnClick = [&](TObject*) { ++clicks; };
+    b->OnClick = [&](TObject*) {
+        ++clicks;
+    };
     a->SetDown(true);
     b->MouseDownAt(mbLeft, {}, 5, 5);
     b->MouseUpAt(mbLeft, {}, 5, 5);
@@ -121,7 +124,9 @@ TEST_F(Containers, SplitterResizesTheControlBesideIt) {
     ASSERT_EQ(splitter->Left(), 100);
     EXPECT_EQ(splitter->FindControl(), left);
     int moved = 0;
-    splitter->OnMoved = [&](TObject*) { ++moved; };
+    splitter->OnMoved = [&](TObject*) {
+        ++moved;
+    };
     splitter->MouseDownAt(mbLeft, {}, 1, 10);
     splitter->MouseMoveAt({ssLeft}, 41, 10);
     EXPECT_EQ(left->Width(), 140);
@@ -137,7 +142,9 @@ TEST_F(Containers, RadioGroupChecksItsItemIndex) {
     group->Items()->SetCommaText("月,季,年");
     ASSERT_EQ(group->ButtonCount(), 3);
     int clicks = 0;
-    group->OnClick = [&](TObject*) { ++clicks; };
+    group->OnClick = [&](TObject*) {
+        ++clicks;
+    };
     SetOrdProp(*group, "ItemIndex", 1);
     EXPECT_TRUE(group->Buttons(1)->Checked());
     EXPECT_EQ(clicks, 1);

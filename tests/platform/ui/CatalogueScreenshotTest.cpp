@@ -14,7 +14,6 @@
 #include <QColor>
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <set>
 
 using namespace platform;
@@ -149,8 +148,7 @@ protected:
         dbMemo->SetBounds(620, 465, 120, 50);
         bind(dbMemo, "NAME");
     }
-    template <class T>
-    T* Place(int left, int top) { return Add<T>(left, top); }
+    template <class T> T* Place(int left, int top) { return Add<T>(left, top); }
     TClientDataSet* people;
 };
 

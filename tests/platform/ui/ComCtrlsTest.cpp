@@ -1,5 +1,6 @@
-#include "platform/core/Rtti.h"
 #include "platform/ui/ComCtrls.h"
+
+#include "platform/core/Rtti.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/RecordingCanvas.h"
 #include "tests/platform/ui/UiFixture.h"
@@ -67,8 +68,12 @@ TEST_F(PageControls, ClickingATabAsksOnChangingFirst) {
     form->Show();
     bool allow = false;
     int changes = 0;
-    pages->OnChanging = [&](TObject*, bool& allowChange) { allowChange = allow; };
-    pages->OnChange = [&](TObject*) { ++changes; };
+    pages->OnChanging = [&](TObject*, bool& allowChange) {
+        allowChange = allow;
+    };
+    pages->OnChange = [&](TObject*) {
+        ++changes;
+    };
     const std::vector<TRect> tabs = pages->TabRects();
     ASSERT_EQ(tabs.size(), 3u);
     pages->MouseDownAt(mbLeft, {}, tabs[2].Left + 2, 5);
@@ -101,7 +106,9 @@ TEST_F(Bars, StatusBarPanelsLayOutAndDraw) {
     EXPECT_EQ(bar->PanelRects(), (std::vector<TRect>{Rect(0, 2, 118, 19), Rect(120, 2, 178, 19),
                                                      Rect(180, 2, 398, 19)}));
     std::vector<TStatusPanel*> ownerDrawn;
-    bar->OnDrawPanel = [&](TStatusBar*, TStatusPanel* panel, TRect) { ownerDrawn.push_back(panel); };
+    bar->OnDrawPanel = [&](TStatusBar*, TStatusPanel* panel, TRect) {
+        ownerDrawn.push_back(panel);
+    };
     TRecordingCanvas canvas(bar->ClientRect());
     bar->PaintTo(canvas);
     EXPECT_EQ(ownerDrawn, std::vector<TStatusPanel*>{drawn});
@@ -151,7 +158,9 @@ TEST_F(Bars, ToolBarLaysButtonsOutInRowsAndGroupsCheckButtons) {
     auto* item = NewComponent<TMenuItem>(form.get());
     item->SetCaption("保存");
     int clicks = 0;
-    item->OnClick = [&](TObject*) { ++clicks; };
+    item->OnClick = [&](TObject*) {
+        ++clicks;
+    };
     buttons[1]->SetMenuItem(item);
     buttons[1]->Click();
     EXPECT_EQ(clicks, 1);
@@ -165,7 +174,9 @@ using Pickers = OnForm;
 TEST_F(Pickers, DateTimePickerKeepsItsLimitsAndReportsChanges) {
     auto* picker = Add<TDateTimePicker>();
     int changes = 0;
-    picker->OnChange = [&](TObject*) { ++changes; };
+    picker->OnChange = [&](TObject*) {
+        ++changes;
+    };
     picker->SetDateTime(EncodeDateTime(2026, 12, 18, 9, 30, 0, 0));
     picker->SetMinDate(EncodeDate(2026, 1, 1));
     picker->SetDate(EncodeDate(2025, 6, 1));
@@ -198,7 +209,9 @@ TEST_F(Pickers, UpDownStepsItsAssociate) {
     upDown->SetWrap(true);
     upDown->Step(btNext);
     EXPECT_EQ(upDown->Position(), 0);
-    upDown->OnChanging = [](TObject*, bool& allow) { allow = false; };
+    upDown->OnChanging = [](TObject*, bool& allow) {
+        allow = false;
+    };
     upDown->Step(btNext);
     EXPECT_EQ(upDown->Position(), 0);
 }

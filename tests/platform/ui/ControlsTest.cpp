@@ -6,12 +6,10 @@
 #include "platform/ui/Screenshot.h"
 #include "platform/ui/StdCtrls.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
-
+#include <gtest/gtest.h>
 #include <memory>
 #include <set>
 
@@ -45,8 +43,7 @@ protected:
 class OnAForm : public testing::Test {
 protected:
     OnAForm() : form(NewComponent<TForm>(nullptr)) { form->SetBounds(0, 0, 300, 200); }
-    template <class T>
-    T* Add(int left, int top) {
+    template <class T> T* Add(int left, int top) {
         T* control = NewComponent<T>(form.get());
         control->SetParent(form.get());
         control->SetLeft(left);
@@ -118,7 +115,9 @@ TEST_F(OnAForm, LabelSizesItselfToItsCaptionAndPaintsOnItsParent) {
 TEST_F(OnAForm, ClickOnAGraphicControlReachesItThroughItsParent) {
     TLabel* label = Add<TLabel>(50, 40);
     int clicks = 0;
-    label->OnClick = [&](TObject*) { ++clicks; };
+    label->OnClick = [&](TObject*) {
+        ++clicks;
+    };
     form->Show();
     SimulateClick(*label, 2, 2);
     EXPECT_EQ(clicks, 1);

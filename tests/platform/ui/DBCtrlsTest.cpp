@@ -1,6 +1,7 @@
+#include "platform/ui/DBCtrls.h"
+
 #include "platform/core/Rtti.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DBCtrls.h"
 #include "platform/ui/InputSimulation.h"
 #include "tests/platform/data/TestSupport.h"
 #include "tests/platform/ui/UiFixture.h"
@@ -23,8 +24,7 @@ protected:
         source->SetDataSet(people);
         other = Add<TEdit>(10, 250);
     }
-    template <class T>
-    T* Bound(const String& field) {
+    template <class T> T* Bound(const String& field) {
         T* control = Add<T>(10, 10);
         control->SetDataSource(source);
         control->SetDataField(field);
@@ -57,7 +57,8 @@ TEST_F(DataAware, EditFollowsTheRecordAndPostsThroughTheFieldOnExit) {
     EXPECT_EQ(people->State(), TDataSetState::dsEdit) << "typing puts the data set in edit state";
     EXPECT_EQ(Field("NAME")->AsString(), "Wang") << "nothing is written before the exit";
     other->SetFocus();
-    EXPECT_EQ(setTexts, std::vector<String>{"WangX"}) << "the text goes through the field's handler";
+    EXPECT_EQ(setTexts, std::vector<String>{"WangX"})
+        << "the text goes through the field's handler";
     EXPECT_EQ(Field("NAME")->AsString(), "WangX!");
     EXPECT_EQ(edit->Text(), "WangX!") << "the edit shows what the field made of it";
 }

@@ -18,8 +18,8 @@ TEST_F(ScriptedDialogs, MessageDlgShowsTypeButtonsAndAnswersFromTheScript) {
     const TDialogRequest& shown = script.Shown().at(0);
     EXPECT_EQ(shown.Message, "保存吗？");
     EXPECT_EQ(shown.Caption, "Confirm");
-    EXPECT_EQ(shown.Buttons, (std::vector<TMsgDlgBtn>{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo,
-                                                      TMsgDlgBtn::mbCancel}));
+    EXPECT_EQ(shown.Buttons,
+              (std::vector<TMsgDlgBtn>{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}));
     EXPECT_EQ(shown.DefaultButton, TMsgDlgBtn::mbYes);
     EXPECT_EQ(shown.CancelButton, TMsgDlgBtn::mbCancel);
 }

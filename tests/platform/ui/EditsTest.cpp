@@ -18,7 +18,9 @@ using Memos = OnForm;
 TEST_F(Memos, LinesAndTextAreOneText) {
     auto* memo = Add<TMemo>();
     int changes = 0;
-    memo->OnChange = [&](TObject*) { ++changes; };
+    memo->OnChange = [&](TObject*) {
+        ++changes;
+    };
     memo->Lines()->Add("第一行");
     memo->Lines()->Add("second");
     EXPECT_EQ(memo->Text(), "第一行\r\nsecond");

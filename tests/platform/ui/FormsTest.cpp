@@ -1,10 +1,10 @@
-#include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
+
+#include "platform/ui/Application.h"
 #include "platform/ui/InputSimulation.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -64,8 +64,12 @@ TEST_F(FormWithEdits, TabAndShiftTabFollowTabOrderSkippingWhatCannotTakeFocus) {
 TEST_F(FormWithEdits, EnterAndExitRunInOrderWhenTheFocusMoves) {
     form->Show();
     for (TEdit* e : edits) {
-        e->OnEnter = [this, e](TObject*) { log.push_back("enter " + e->Name()); };
-        e->OnExit = [this, e](TObject*) { log.push_back("exit " + e->Name()); };
+        e->OnEnter = [this, e](TObject*) {
+            log.push_back("enter " + e->Name());
+        };
+        e->OnExit = [this, e](TObject*) {
+            log.push_back("exit " + e->Name());
+        };
     }
     edits[2]->SetFocus();
     EXPECT_EQ(log, (std::vector<String>{"exit Edit1", "enter Edit3"}));
@@ -73,8 +77,12 @@ TEST_F(FormWithEdits, EnterAndExitRunInOrderWhenTheFocusMoves) {
 
 TEST_F(FormWithEdits, ExitHandlerThatRaisesKeepsTheFocus) {
     form->Show();
-    edits[0]->OnExit = [](TObject*) { Abort(); };
-    edits[1]->OnEnter = [this](TObject*) { log.push_back("entered"); };
+    edits[0]->OnExit = [](TObject*) {
+        Abort();
+    };
+    edits[1]->OnEnter = [this](TObject*) {
+        log.push_back("entered");
+    };
     EXPECT_THROW(edits[1]->SetFocus(), EAbort);
     EXPECT_EQ(form->ActiveControl(), edits[0]);
 
@@ -85,7 +93,9 @@ TEST_F(FormWithEdits, ExitHandlerThatRaisesKeepsTheFocus) {
     EXPECT_TRUE(dialogs.Shown().empty());
 
     // Any other error is shown, and the focus still stays.
-    edits[0]->OnExit = [](TObject*) { throw EConvertError("日期不对"); };
+    edits[0]->OnExit = [](TObject*) {
+        throw EConvertError("日期不对");
+    };
     dialogs.Answer(mrOk);
     SimulateKey(*edits[0], VK_TAB);
     EXPECT_EQ(form->ActiveControl(), edits[0]);
@@ -125,7 +135,9 @@ TEST_F(FormWithEdits, KeyPreviewLetsTheFormSeeKeysFirstAndSwallowThem) {
 TEST_F(FormWithEdits, ControlThatClearsTheKeyKeepsItFromTheWidget) {
     form->Show();
     int changes = 0;
-    edits[0]->OnChange = [&](TObject*) { ++changes; };
+    edits[0]->OnChange = [&](TObject*) {
+        ++changes;
+    };
     edits[0]->OnKeyPress = [](TObject*, char& key) {
         if (key < '0' || key > '9')
             key = 0;
@@ -153,8 +165,12 @@ protected:
             log.push_back("Close");
             a = action;
         };
-        form->OnHide = [this](TObject*) { log.push_back("Hide"); };
-        form->OnDestroy = [this](TObject*) { log.push_back("Destroy"); };
+        form->OnHide = [this](TObject*) {
+            log.push_back("Hide");
+        };
+        form->OnDestroy = [this](TObject*) {
+            log.push_back("Destroy");
+        };
         form->Show();
     }
     ~ClosingForm() override {
@@ -226,9 +242,15 @@ TEST(ModalForms, DriverActsOnTheFormAndSetsItsResult) {
     TEdit* edit = NewComponent<TEdit>(dialog.get());
     edit->SetParent(dialog.get());
     std::vector<String> log;
-    dialog->OnShow = [&](TObject*) { log.push_back("Show"); };
-    dialog->OnClose = [&](TObject*, TCloseAction&) { log.push_back("Close"); };
-    dialog->OnHide = [&](TObject*) { log.push_back("Hide"); };
+    dialog->OnShow = [&](TObject*) {
+        log.push_back("Show");
+    };
+    dialog->OnClose = [&](TObject*, TCloseAction&) {
+        log.push_back("Close");
+    };
+    dialog->OnHide = [&](TObject*) {
+        log.push_back("Hide");
+    };
     TModalDriverScope driver([&](TCustomForm& form) {
         EXPECT_TRUE(form.Visible());
         EXPECT_TRUE(form.Modal());
@@ -244,7 +266,9 @@ TEST(ModalForms, DriverActsOnTheFormAndSetsItsResult) {
 TEST(ModalForms, CloseOnAModalFormCancelsAndARefusedCloseAsksTheDriverAgain) {
     std::unique_ptr<TForm> dialog(NewComponent<TForm>(nullptr));
     int queries = 0;
-    dialog->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries > 1; };
+    dialog->OnCloseQuery = [&](TObject*, bool& canClose) {
+        canClose = ++queries > 1;
+    };
     int rounds = 0;
     TModalDriverScope driver([&](TCustomForm& form) {
         ++rounds;
@@ -313,8 +337,12 @@ TEST(DataModules, CreationAndDestructionHandlersRunOutsideConstructors) {
     class Module : public TDataModule {
     public:
         Module(TComponent* owner, std::vector<String>& log) : TDataModule(owner), log_(log) {
-            OnCreate = [this](TObject*) { log_.push_back("create " + ClassName()); };
-            OnDestroy = [this](TObject*) { log_.push_back("destroy"); };
+            OnCreate = [this](TObject*) {
+                log_.push_back("create " + ClassName());
+            };
+            OnDestroy = [this](TObject*) {
+                log_.push_back("destroy");
+            };
         }
         std::vector<String>& log_;
     };
@@ -330,15 +358,29 @@ TEST(ApplicationObject, HandleExceptionShowsErrorsAndIgnoresTheSilentAbort) {
     TDialogServiceScope scope(dialogs);
     dialogs.Answer(mrOk);
     Application->SetTitle("凭证");
-    try { Abort(); } catch (...) { Application->HandleException(nullptr); }
-    try { throw EDatabaseError("连接失败"); } catch (...) { Application->HandleException(nullptr); }
+    try {
+        Abort();
+    } catch (...) {
+        Application->HandleException(nullptr);
+    }
+    try {
+        throw EDatabaseError("连接失败");
+    } catch (...) {
+        Application->HandleException(nullptr);
+    }
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown()[0].Message, "连接失败.");
     EXPECT_EQ(dialogs.Shown()[0].Caption, "凭证");
     EXPECT_EQ(dialogs.Shown()[0].DialogType, TMsgDlgType::mtError);
     String seen;
-    Application->OnException = [&](TObject*, const Exception& e) { seen = e.Message; };
-    try { throw std::runtime_error("plain"); } catch (...) { Application->HandleException(nullptr); }
+    Application->OnException = [&](TObject*, const Exception& e) {
+        seen = e.Message;
+    };
+    try {
+        throw std::runtime_error("plain");
+    } catch (...) {
+        Application->HandleException(nullptr);
+    }
     Application->OnException = nullptr;
     EXPECT_EQ(seen, "plain");
 }
@@ -379,7 +421,9 @@ TEST_F(DialogKeys, EnterClicksTheDefaultButtonAndEscapeTheCancelButton) {
 
 TEST_F(DialogKeys, EnterOnAFocusedButtonClicksThatButton) {
     int clicks = 0;
-    cancel->OnClick = [&](TObject*) { ++clicks; };
+    cancel->OnClick = [&](TObject*) {
+        ++clicks;
+    };
     TModalDriverScope driver([&](TCustomForm&) {
         cancel->SetFocus();
         SimulateKey(*cancel, VK_RETURN);
@@ -440,13 +484,18 @@ TEST(Focus, ContainersHearTheFocusEnterAndLeaveThem) {
     std::unique_ptr<TForm> form(NewComponent<TForm>(nullptr));
     std::vector<String> log;
     const auto make = [&](TWinControl* parent, const char* name, bool container) -> TWinControl* {
-        TWinControl* c = container ? static_cast<TWinControl*>(NewComponent<TCustomControl>(form.get()))
-                                   : NewComponent<TEdit>(form.get());
+        TWinControl* c = container
+                             ? static_cast<TWinControl*>(NewComponent<TCustomControl>(form.get()))
+                             : NewComponent<TEdit>(form.get());
         c->SetName(name);
         c->SetParent(parent);
         c->SetBounds(0, 0, 100, 100);
-        c->OnEnter = [&log, c](TObject*) { log.push_back("enter " + c->Name()); };
-        c->OnExit = [&log, c](TObject*) { log.push_back("exit " + c->Name()); };
+        c->OnEnter = [&log, c](TObject*) {
+            log.push_back("enter " + c->Name());
+        };
+        c->OnExit = [&log, c](TObject*) {
+            log.push_back("exit " + c->Name());
+        };
         return c;
     };
     TWinControl* left = make(form.get(), "Left", true);
@@ -458,10 +507,12 @@ TEST(Focus, ContainersHearTheFocusEnterAndLeaveThem) {
     form->Show();
     log.clear();
     b->SetFocus();
-    EXPECT_EQ(log, (std::vector<String>{"exit A", "exit Inner", "exit Left", "enter Right",
-                                        "enter B"}));
+    EXPECT_EQ(log,
+              (std::vector<String>{"exit A", "exit Inner", "exit Left", "enter Right", "enter B"}));
     // A container that refuses to be left keeps the focus where it was.
-    right->OnExit = [](TObject*) { Abort(); };
+    right->OnExit = [](TObject*) {
+        Abort();
+    };
     EXPECT_THROW(a->SetFocus(), EAbort);
     EXPECT_EQ(form->ActiveControl(), b);
 }

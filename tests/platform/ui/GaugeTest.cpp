@@ -34,9 +34,12 @@ TEST_F(Gauges, BarsFillTheDoneShareWithTheForeColour) {
     gauge->SetBounds(0, 0, 102, 22);
     gauge->SetForeColor(clBlue);
     gauge->SetProgress(40);
-    struct Case { TGaugeKind Kind; TRect Done; };
-    for (const Case& c : {Case{gkHorizontalBar, Rect(1, 1, 41, 21)},
-                          Case{gkVerticalBar, Rect(1, 13, 101, 21)}}) {
+    struct Case {
+        TGaugeKind Kind;
+        TRect Done;
+    };
+    for (const Case& c :
+         {Case{gkHorizontalBar, Rect(1, 1, 41, 21)}, Case{gkVerticalBar, Rect(1, 13, 101, 21)}}) {
         gauge->SetKind(c.Kind);
         TRecordingCanvas canvas;
         gauge->PaintTo(canvas);

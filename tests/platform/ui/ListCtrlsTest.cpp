@@ -1,7 +1,8 @@
+#include "platform/ui/ListCtrls.h"
+
 #include "platform/core/Rtti.h"
 #include "platform/ui/CheckCtrls.h"
 #include "platform/ui/InputSimulation.h"
-#include "platform/ui/ListCtrls.h"
 #include "tests/platform/ui/UiFixture.h"
 
 #include <QAbstractButton>
@@ -70,9 +71,15 @@ TEST_F(ComboBoxes, UserPickRaisesClickChangeAndSelect) {
     combo->SetStyle(csDropDownList);
     combo->Items()->SetCommaText("a,b");
     std::vector<String> events;
-    combo->OnClick = [&](TObject*) { events.push_back("click"); };
-    combo->OnChange = [&](TObject*) { events.push_back("change " + combo->Text()); };
-    combo->OnSelect = [&](TObject*) { events.push_back("select"); };
+    combo->OnClick = [&](TObject*) {
+        events.push_back("click");
+    };
+    combo->OnChange = [&](TObject*) {
+        events.push_back("change " + combo->Text());
+    };
+    combo->OnSelect = [&](TObject*) {
+        events.push_back("select");
+    };
     combo->SetItemIndex(0); // by code: no event
     EXPECT_TRUE(events.empty());
     emit static_cast<QComboBox*>(combo->Widget())->activated(1);
@@ -102,7 +109,9 @@ TEST_F(ComboBoxes, TypingReportsOnceWhateverTheStylesWere) {
     combo->SetStyle(csDropDown);
     combo->SetStyle(csSimple); // the same edit, synced again
     int changes = 0;
-    combo->OnChange = [&](TObject*) { ++changes; };
+    combo->OnChange = [&](TObject*) {
+        ++changes;
+    };
     QLineEdit* edit = static_cast<QComboBox*>(combo->Widget())->lineEdit();
     ASSERT_NE(edit, nullptr);
     emit edit->textEdited("Credit");
@@ -143,7 +152,9 @@ TEST_F(ListBoxes, MultiSelectKeepsItsSelectionAndIndex) {
     EXPECT_FALSE(list->Selected(1));
     EXPECT_THROW(list->Selected(3), EListError);
     int clicks = 0;
-    list->OnClick = [&](TObject*) { ++clicks; };
+    list->OnClick = [&](TObject*) {
+        ++clicks;
+    };
     static_cast<QListWidget*>(list->Widget())->setCurrentRow(1); // the user moves to another item
     EXPECT_EQ(list->ItemIndex(), 1);
     EXPECT_EQ(clicks, 1);
@@ -155,7 +166,9 @@ TEST_F(StateButtons, CheckBoxClicksOncePerChange) {
     auto* box = Add<TCheckBox>();
     box->SetCaption("含未记账");
     int clicks = 0;
-    box->OnClick = [&](TObject*) { ++clicks; };
+    box->OnClick = [&](TObject*) {
+        ++clicks;
+    };
     box->SetChecked(true);
     box->SetChecked(true);
     EXPECT_EQ(clicks, 1);
@@ -181,7 +194,9 @@ TEST_F(StateButtons, RadioButtonsOfOneParentExcludeEachOther) {
     other->SetChecked(true);
     a->SetChecked(true);
     int clicks = 0;
-    b->OnClick = [&](TObject*) { ++clicks; };
+    b->OnClick = [&](TObject*) {
+        ++clicks;
+    };
     form->Show();
     SimulateClick(*b, 5, 8);
     EXPECT_TRUE(b->Checked());

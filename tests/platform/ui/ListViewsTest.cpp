@@ -1,6 +1,7 @@
+#include "platform/ui/ListViews.h"
+
 #include "platform/core/Rtti.h"
 #include "platform/core/StringUtils.h"
-#include "platform/ui/ListViews.h"
 #include "tests/platform/ui/UiFixture.h"
 
 #include <QHeaderView>
@@ -62,10 +63,12 @@ TEST_F(ListViews, SortByTextKeepsOrderAndCustomSortUsesTheComparison) {
     view->Items()->Item(0)->SetCaption("z");
     EXPECT_EQ(Captions(), (std::vector<String>{"b", "C", "z"}));
     view->SetSortType(stNone);
-    view->CustomSort([](TListItem* a, TListItem* b, int descending) {
-        const int byDate = CompareText(a->SubItems()->Get(0), b->SubItems()->Get(0));
-        return descending ? -byDate : byDate;
-    }, 1);
+    view->CustomSort(
+        [](TListItem* a, TListItem* b, int descending) {
+            const int byDate = CompareText(a->SubItems()->Get(0), b->SubItems()->Get(0));
+            return descending ? -byDate : byDate;
+        },
+        1);
     EXPECT_EQ(Captions(), (std::vector<String>{"z", "b", "C"}));
     view->OnCompare = [](TObject*, TListItem* a, TListItem* b, int, int& compare) {
         compare = static_cast<int>(b->Caption().size()) - static_cast<int>(a->Caption().size());
@@ -101,7 +104,9 @@ TEST_F(ListViews, MultiSelectFollowsTheUserAndTheProgram) {
 
 TEST_F(ListViews, ColumnClickReportsTheColumnUnlessTurnedOff) {
     std::vector<TListColumn*> clicked;
-    view->OnColumnClick = [&](TObject*, TListColumn* column) { clicked.push_back(column); };
+    view->OnColumnClick = [&](TObject*, TListColumn* column) {
+        clicked.push_back(column);
+    };
     emit Tree()->header()->sectionClicked(1);
     view->SetColumnClick(false);
     emit Tree()->header()->sectionClicked(0);

@@ -1,6 +1,7 @@
+#include "platform/ui/Menus.h"
+
 #include "platform/core/Rtti.h"
 #include "platform/ui/InputSimulation.h"
-#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/platform/ui/UiFixture.h"
 
@@ -18,7 +19,9 @@ protected:
         auto* item = NewComponent<TMenuItem>(form.get());
         item->SetCaption(caption);
         item->SetShortCut(shortCut);
-        item->OnClick = [this, caption](TObject*) { clicked.push_back(caption); };
+        item->OnClick = [this, caption](TObject*) {
+            clicked.push_back(caption);
+        };
         parent->Add(item);
         return item;
     }
@@ -32,7 +35,9 @@ TEST_F(Menus, ShortCutsReachTheFormWhereverTheFocusIsAndNotWhenDisabled) {
     Item(file, "Print", ShortCut(VK_F9, {}));
     auto* edit = Add<TEdit>();
     int keyDowns = 0;
-    edit->OnKeyDown = [&](TObject*, Word&, TShiftState) { ++keyDowns; };
+    edit->OnKeyDown = [&](TObject*, Word&, TShiftState) {
+        ++keyDowns;
+    };
     form->Show();
     edit->SetFocus();
 

@@ -1,10 +1,8 @@
 #include "platform/ui/Messages.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 using namespace platform;
@@ -67,10 +65,13 @@ TEST(Messages, TheEventLoopDrainsTheQueue) {
 TEST(Messages, SendIsSynchronousAndMayNest) {
     LoggingWindow outer("TOuter");
     LoggingWindow inner("TInner");
-    inner.handler = [](TMessage& m) { m.Result = static_cast<LRESULT>(m.WParam) * 2; };
+    inner.handler = [](TMessage& m) {
+        m.Result = static_cast<LRESULT>(m.WParam) * 2;
+    };
     outer.handler = [&](TMessage& m) {
         if (m.Msg == WM_USER + 10)
-            m.Result = SendMessage(inner.Handle(), WM_USER, 21) + SendMessage(outer.Handle(), WM_NULL);
+            m.Result =
+                SendMessage(inner.Handle(), WM_USER, 21) + SendMessage(outer.Handle(), WM_NULL);
     };
     EXPECT_EQ(SendMessage(outer.Handle(), WM_USER + 10, 0, 0), 42);
     EXPECT_EQ(outer.log, (std::vector<Cardinal>{WM_USER + 10, WM_NULL}));
@@ -78,7 +79,9 @@ TEST(Messages, SendIsSynchronousAndMayNest) {
 
 TEST(Messages, ExceptionsOfSentMessagesReachTheSenderAndOfPostedOnesTheHandler) {
     LoggingWindow w("TW");
-    w.handler = [](TMessage&) { throw std::runtime_error("refused"); };
+    w.handler = [](TMessage&) {
+        throw std::runtime_error("refused");
+    };
     EXPECT_THROW(SendMessage(w.Handle(), WM_USER), std::runtime_error);
     int handled = 0;
     const auto previous = SetPostedMessageExceptionHandler([&](std::exception_ptr) { ++handled; });
@@ -123,7 +126,8 @@ TEST(Messages, CopyDataReachesTheReceiverDuringTheSend) {
     const String text = "消息<a href='x'>";
     COPYDATASTRUCT data{0, static_cast<Cardinal>(text.size()), text.data()};
     EXPECT_EQ(SendMessage(FindWindow("QMC_Tarvix_MainMenu"), WM_COPYDATA, 0,
-                          reinterpret_cast<LPARAM>(&data)), 1);
+                          reinterpret_cast<LPARAM>(&data)),
+              1);
     EXPECT_EQ(received, text);
 }
 

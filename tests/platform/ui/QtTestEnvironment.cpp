@@ -1,8 +1,6 @@
 // One Qt application object for every test of the screens, offscreen.
-#include <gtest/gtest.h>
-
 #include <QApplication>
-
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {

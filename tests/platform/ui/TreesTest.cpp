@@ -29,7 +29,9 @@ TEST_F(TreeViews, NodesKeepTheirOrderLevelsAndSelection) {
     EXPECT_EQ(widget->topLevelItem(0)->child(1)->text(0).toStdString(), "现金");
 
     std::vector<TTreeNode*> changes;
-    tree->OnChange = [&](TObject*, TTreeNode* node) { changes.push_back(node); };
+    tree->OnChange = [&](TObject*, TTreeNode* node) {
+        changes.push_back(node);
+    };
     cash->SetSelected(true);
     widget->setCurrentItem(widget->topLevelItem(1)); // the user picks another
     EXPECT_EQ(tree->Selected(), debts);
@@ -55,7 +57,9 @@ TEST_F(CheckListBoxes, ChecksFollowTheirItems) {
     EXPECT_TRUE(list->Checked(2));
     EXPECT_THROW(list->Checked(3), EListError);
     int clicks = 0;
-    list->OnClickCheck = [&](TObject*) { ++clicks; };
+    list->OnClickCheck = [&](TObject*) {
+        ++clicks;
+    };
     auto* widget = static_cast<QListWidget*>(list->Widget());
     widget->item(0)->setCheckState(Qt::Checked); // the user ticks the first
     EXPECT_TRUE(list->Checked(0));

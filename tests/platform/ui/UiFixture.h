@@ -4,7 +4,6 @@
 #include "platform/ui/Forms.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace platform::testing_ui {
@@ -12,8 +11,7 @@ namespace platform::testing_ui {
 class OnForm : public ::testing::Test {
 protected:
     OnForm() : form(NewComponent<TForm>(nullptr)) { form->SetBounds(0, 0, 400, 300); }
-    template <class T>
-    T* Add(int left = 10, int top = 10, TWinControl* parent = nullptr) {
+    template <class T> T* Add(int left = 10, int top = 10, TWinControl* parent = nullptr) {
         T* control = NewComponent<T>(form.get());
         control->SetParent(parent ? parent : form.get());
         control->SetLeft(left);
