@@ -4,16 +4,17 @@
 #   tools/dev.sh test-asan   the same with AddressSanitizer and UndefinedBehaviorSanitizer
 #   tools/dev.sh run [ARGS]  build, then start the host with the report-format module
 #   tools/dev.sh build       configure and build only
+# KOVI_JOBS sets how many compile and test jobs run at once (default: one per core).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 4)
+jobs=${KOVI_JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev
           libicu-dev libxml2-dev libsqlite3-dev sqlite3
           libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-wqy-zenhei xvfb xauth)
+          fonts-wqy-zenhei xvfb xauth clang-format)
 
 install_missing() {
     local missing=()
