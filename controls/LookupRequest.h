@@ -14,9 +14,11 @@ inline constexpr platform::Cardinal WM_F3ACTION = platform::WM_USER + 11;
 inline constexpr platform::Cardinal WM_F4ACTION = platform::WM_USER + 12;
 inline constexpr platform::Cardinal WM_F11ACTION = platform::WM_USER + 13;
 
-// The control as a message parameter, and back; null for a parameter that is not a control.
+// The control as a message parameter, and back. A parameter is taken as a control only when it
+// is one of the form's: a component the form owns (directly or through other components) or a
+// control placed on it; null otherwise, so a stale or foreign value is never followed.
 platform::LPARAM ControlParam(platform::TWinControl& control);
-platform::TWinControl* ControlOfParam(platform::LPARAM param);
+platform::TWinControl* ControlOfParam(platform::TWinControl& form, platform::LPARAM param);
 
 // Sends WM_F2ACTION for the control to its owner's window. A control whose owner is not a
 // window (made without one, or owned by a data module) has no form to ask: nothing is sent and

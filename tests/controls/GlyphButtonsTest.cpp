@@ -77,7 +77,7 @@ protected:
         edit = Add<TEdit>(100, 50);
         edit->SetBounds(100, 50, 80, 21);
         form->SetMessageHandler(WM_F2ACTION, [this](TMessage& message) {
-            requests.push_back(ControlOfParam(message.LParam));
+            requests.push_back(ControlOfParam(*form, message.LParam));
             focusedWhenAsked = edit->Focused();
         });
     }
