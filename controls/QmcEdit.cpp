@@ -52,6 +52,8 @@ void TQmBtnDBEdit::DescribeClass(platform::TClassBuilder<TQmBtnDBEdit>& c) {
     c.Property("GlyphIndex", &TQmBtnDBEdit::GlyphIndex, &TQmBtnDBEdit::SetGlyphIndex).Default(8);
     c.Property("ButtonHint", &TQmBtnDBEdit::ButtonHint, &TQmBtnDBEdit::SetButtonHint);
     c.Property("OnDialog", &TQmBtnDBEdit::OnDialog);
+    // Published so that the form gives the button its disabled glyph.
+    c.Property("Button", &TQmBtnDBEdit::Button);
 }
 
 void TQmBtnDBEdit::AfterConstruction() {

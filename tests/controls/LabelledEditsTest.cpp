@@ -1,6 +1,6 @@
 #include "controls/DBLabel.h"
-#include "controls/LookupCombo.h"
 #include "controls/LookupRequest.h"
+#include "controls/QmBtnDBCombo.h"
 #include "controls/QmcEdit.h"
 #include "platform/core/Rtti.h"
 #include "platform/data/WwDataSets.h"
@@ -249,7 +249,7 @@ TEST_F(AnchoredLabels, SecondLabelOnTheSameControlIsRefused) {
 }
 
 TEST_F(LabelledEdits, LookupComboWithoutAFormThatAnswersDoesNothing) {
-    auto* combo = Add<TLookupCombo>();
+    auto* combo = Add<TQmBtnDBCombo>();
     bool windowOpened = false;
     combo->OnLookupWindow = [&](TObject*, const TInteraParam&, Variant&) {
         windowOpened = true;

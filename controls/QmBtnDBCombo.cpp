@@ -1,10 +1,10 @@
-#include "controls/LookupCombo.h"
+#include "controls/QmBtnDBCombo.h"
 
 #include "platform/core/Rtti.h"
 
 namespace kovi {
 
-KOVI_REGISTER_CLASS(TLookupCombo);
+KOVI_REGISTER_CLASS(TQmBtnDBCombo);
 
 namespace {
 
@@ -13,11 +13,11 @@ constexpr const char* ReturnMethod = "SetReturn";
 
 } // namespace
 
-void TLookupCombo::DescribeClass(platform::TClassBuilder<TLookupCombo>& c) {
-    c.Property("OnLookupWindow", &TLookupCombo::OnLookupWindow);
+void TQmBtnDBCombo::DescribeClass(platform::TClassBuilder<TQmBtnDBCombo>& c) {
+    c.Property("OnLookupWindow", &TQmBtnDBCombo::OnLookupWindow);
 }
 
-bool TLookupCombo::PrepareLookup(TInteraParam& param) {
+bool TQmBtnDBCombo::PrepareLookup(TInteraParam& param) {
     platform::TComponent* const form = Owner();
     if (form == nullptr)
         return false;
@@ -29,7 +29,7 @@ bool TLookupCombo::PrepareLookup(TInteraParam& param) {
     return true;
 }
 
-bool TLookupCombo::ReturnChosen(const platform::Variant& chosen) {
+bool TQmBtnDBCombo::ReturnChosen(const platform::Variant& chosen) {
     platform::TComponent* const form = Owner();
     if (form == nullptr)
         return false;
@@ -41,7 +41,7 @@ bool TLookupCombo::ReturnChosen(const platform::Variant& chosen) {
     return true;
 }
 
-void TLookupCombo::ButtonClick() {
+void TQmBtnDBCombo::ButtonClick() {
     TwwDBComboDlg::ButtonClick();
     TInteraParam param;
     if (!PrepareLookup(param))

@@ -15,11 +15,11 @@ namespace kovi {
 using TLookupWindowEvent = platform::TEvent<void(
     platform::TObject* Sender, const TInteraParam& Param, platform::Variant& Chosen)>;
 
-class TLookupCombo : public platform::TwwDBComboDlg {
-    KOVI_CLASS(TLookupCombo, platform::TwwDBComboDlg)
+class TQmBtnDBCombo : public platform::TwwDBComboDlg {
+    KOVI_CLASS(TQmBtnDBCombo, platform::TwwDBComboDlg)
 
 public:
-    explicit TLookupCombo(platform::TComponent* owner) : platform::TwwDBComboDlg(owner) {}
+    explicit TQmBtnDBCombo(platform::TComponent* owner) : platform::TwwDBComboDlg(owner) {}
 
     // Asks the owner form for the lookup parameters; false when the owner has no
     // GetBaseClassParam.
@@ -31,7 +31,7 @@ public:
 
     TLookupWindowEvent OnLookupWindow;
 
-    static void DescribeClass(platform::TClassBuilder<TLookupCombo>& c);
+    static void DescribeClass(platform::TClassBuilder<TQmBtnDBCombo>& c);
 };
 
 } // namespace kovi
