@@ -14,8 +14,6 @@
 #include "platform/grids/DBGrid.h"
 #include "platform/sys/Shell.h"
 
-#include <cctype>
-
 namespace kovi {
 
 using platform::String;
@@ -54,7 +52,7 @@ bool IsFloatField(const platform::TField& field) {
 // Characters 3 to 5 of a field name when its third character is a digit, as help contexts
 // number the fields; empty otherwise.
 String FieldNumber(const String& fieldName) {
-    if (fieldName.size() < 3 || std::isdigit(static_cast<unsigned char>(fieldName[2])) == 0)
+    if (fieldName.size() < 3 || !platform::IsAsciiDigit(fieldName[2]))
         return {};
     return fieldName.substr(2, 3);
 }
@@ -178,15 +176,15 @@ void TfrmRadical::OpenLookupWindow(platform::TField& Field, const String& Table,
     if (!HasElements(rows))
         return;
     platform::TDataSet* const dataSet = Field.DataSet();
-    const String names = Field.FieldName();
+    const std::vector<String> fieldNames = platform::SplitAndTrim(Field.FieldName(), ',');
     const int rowCount = ItemCount(rows);
     bool editFilled = false;
     try {
         for (int r = 0; r < rowCount; ++r) {
             const Variant& row = rows[platform::VarArrayLowBound(rows, 1) + r];
-            for (int i = 0; i < CountFields(names, ","); ++i) {
+            for (int i = 0; i < static_cast<int>(fieldNames.size()); ++i) {
                 platform::TField* const target =
-                    dataSet->FindField(platform::Trim(GetToken(names, ",", i + 1)));
+                    dataSet->FindField(fieldNames[static_cast<std::size_t>(i)]);
                 if (target == nullptr)
                     continue;
                 const String value = ItemText(row, i);
@@ -309,7 +307,7 @@ void TfrmRadical::ShowHelp() {
     const String programID = GetProgramID();
     if (programID.size() < 4 || !platform::IsOleObject(WorkManager()))
         return;
-    const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(programID[3])));
+    const char kind = platform::AsciiUpper(programID[3]);
     String prefix;
     switch (kind) {
     case 'I':
