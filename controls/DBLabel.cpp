@@ -1,5 +1,6 @@
 #include "controls/DBLabel.h"
 
+#include "controls/ParentSearch.h"
 #include "platform/core/Rtti.h"
 #include "platform/data/DataSource.h"
 #include "platform/ui/Dialogs.h"
@@ -23,19 +24,8 @@ TDBLabel::TDBLabel(platform::TComponent* owner) : platform::TLabel(owner) {
 }
 
 TDBLabel* TDBLabel::LabelAnchoredTo(const platform::TWinControl& control) const {
-    const platform::TWinControl* const parent = Parent();
-    if (parent == nullptr)
-        return nullptr;
-    // The labels owned by the parent, and the labels placed on it (a form owns those).
-    for (int i = 0; i < parent->ComponentCount(); ++i)
-        if (auto* label = dynamic_cast<TDBLabel*>(parent->Components(i));
-            label != nullptr && label->FocusControl() == &control)
-            return label;
-    for (int i = 0; i < parent->ControlCount(); ++i)
-        if (auto* label = dynamic_cast<TDBLabel*>(parent->Controls(i));
-            label != nullptr && label->FocusControl() == &control)
-            return label;
-    return nullptr;
+    return FindOnParent<TDBLabel>(
+        Parent(), [&control](const TDBLabel& other) { return other.FocusControl() == &control; });
 }
 
 void TDBLabel::SetFocusControl(platform::TWinControl* control) {

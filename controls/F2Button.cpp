@@ -2,6 +2,7 @@
 
 #include "controls/GlyphLibrary.h"
 #include "controls/LookupRequest.h"
+#include "controls/ParentSearch.h"
 #include "platform/ui/Dialogs.h"
 
 namespace kovi {
@@ -25,19 +26,8 @@ TF2Button::~TF2Button() {
 }
 
 TF2Button* TF2Button::ButtonBoundTo(const platform::TWinControl& control) const {
-    const platform::TWinControl* const parent = Parent();
-    if (parent == nullptr)
-        return nullptr;
-    // The buttons owned by the parent, and the buttons placed on it (a form owns those).
-    for (int i = 0; i < parent->ComponentCount(); ++i)
-        if (auto* button = dynamic_cast<TF2Button*>(parent->Components(i));
-            button != nullptr && button->F2Control() == &control)
-            return button;
-    for (int i = 0; i < parent->ControlCount(); ++i)
-        if (auto* button = dynamic_cast<TF2Button*>(parent->Controls(i));
-            button != nullptr && button->F2Control() == &control)
-            return button;
-    return nullptr;
+    return FindOnParent<TF2Button>(
+        Parent(), [&control](const TF2Button& other) { return other.F2Control() == &control; });
 }
 
 void TF2Button::SetF2Control(platform::TWinControl* control) {

@@ -3,102 +3,67 @@
 #include "controls/PixelPicture.h"
 #include "platform/ui/Bitmap.h"
 
+#include <span>
+#include <string_view>
+
 namespace kovi {
 
 namespace {
 
-const std::initializer_list<TPictureColor> BoxColors = {
+constexpr TPictureColor BoxColors[] = {
     {'.', platform::clFuchsia}, {'k', platform::clBlack}, {'d', platform::clGray},
     {'g', platform::clSilver},  {'w', platform::clWhite},
 };
 
-// A sunken 13 x 13 box; the inside of the grayed box is light grey, its mark grey.
-const TPixelPicture& UncheckedBox() {
-    static const TPixelPicture picture(
-        {
-            "...ddddddddddddw...",
-            "...dkkkkkkkkkkgw...",
-            "...dkwwwwwwwwwgw...",
-            "...dkwwwwwwwwwgw...",
-            "...dkwwwwwwwwwgw...",
-            "...dkwwwwwwwwwgw...",
-            "...dkwwwwwwwwwgw...",
-            "...dkwwwwwwwwwgw...",
-            "...dkwwwwwwwwwgw...",
-            "...dkwwwwwwwwwgw...",
-            "...dkwwwwwwwwwgw...",
-            "...dgggggggggggw...",
-            "...wwwwwwwwwwwww...",
-            "...................",
-        },
-        BoxColors);
-    return picture;
-}
+// A sunken 13 x 13 box.
+constexpr std::string_view UncheckedBoxRows[] = {
+    "...ddddddddddddw...", "...dkkkkkkkkkkgw...", "...dkwwwwwwwwwgw...", "...dkwwwwwwwwwgw...",
+    "...dkwwwwwwwwwgw...", "...dkwwwwwwwwwgw...", "...dkwwwwwwwwwgw...", "...dkwwwwwwwwwgw...",
+    "...dkwwwwwwwwwgw...", "...dkwwwwwwwwwgw...", "...dkwwwwwwwwwgw...", "...dgggggggggggw...",
+    "...wwwwwwwwwwwww...", "...................",
+};
 
-const TPixelPicture& CheckedBox() {
-    static const TPixelPicture picture(
-        {
-            "...ddddddddddddw...",
-            "...dkkkkkkkkkkgw...",
-            "...dkwwwwwwwwwgw...",
-            "...dkwwwwwwwkwgw...",
-            "...dkwwwwwwkkwgw...",
-            "...dkwkwwwkkkwgw...",
-            "...dkwkkwkkkwwgw...",
-            "...dkwkkkkkwwwgw...",
-            "...dkwwkkkwwwwgw...",
-            "...dkwwwkwwwwwgw...",
-            "...dkwwwwwwwwwgw...",
-            "...dgggggggggggw...",
-            "...wwwwwwwwwwwww...",
-            "...................",
-        },
-        BoxColors);
-    return picture;
-}
+// The box with a tick.
+constexpr std::string_view CheckedBoxRows[] = {
+    "...ddddddddddddw...", "...dkkkkkkkkkkgw...", "...dkwwwwwwwwwgw...", "...dkwwwwwwwkwgw...",
+    "...dkwwwwwwkkwgw...", "...dkwkwwwkkkwgw...", "...dkwkkwkkkwwgw...", "...dkwkkkkkwwwgw...",
+    "...dkwwkkkwwwwgw...", "...dkwwwkwwwwwgw...", "...dkwwwwwwwwwgw...", "...dgggggggggggw...",
+    "...wwwwwwwwwwwww...", "...................",
+};
 
-const TPixelPicture& GrayedBox() {
-    static const TPixelPicture picture(
-        {
-            "...ddddddddddddw...",
-            "...dkkkkkkkkkkgw...",
-            "...dkggggggggggw...",
-            "...dkgggggggdggw...",
-            "...dkggggggddggw...",
-            "...dkgdgggdddggw...",
-            "...dkgddgdddgggw...",
-            "...dkgdddddggggw...",
-            "...dkggdddgggggw...",
-            "...dkgggdggggggw...",
-            "...dkggggggggggw...",
-            "...dgggggggggggw...",
-            "...wwwwwwwwwwwww...",
-            "...................",
-        },
-        BoxColors);
-    return picture;
-}
+// The box with a grey tick on light grey.
+constexpr std::string_view GrayedBoxRows[] = {
+    "...ddddddddddddw...", "...dkkkkkkkkkkgw...", "...dkggggggggggw...", "...dkgggggggdggw...",
+    "...dkggggggddggw...", "...dkgdgggdddggw...", "...dkgddgdddgggw...", "...dkgdddddggggw...",
+    "...dkggdddgggggw...", "...dkgggdggggggw...", "...dkggggggggggw...", "...dgggggggggggw...",
+    "...wwwwwwwwwwwww...", "...................",
+};
+
+struct TNamedBitmap {
+    const char* Name;
+    std::span<const std::string_view> Rows;
+};
+
+constexpr TNamedBitmap ModuleBitmaps[] = {
+    {CheckedBitmapName, CheckedBoxRows},
+    {UncheckedBitmapName, UncheckedBoxRows},
+    {GrayedBitmapName, GrayedBoxRows},
+};
 
 // Registers the module's bitmaps for as long as the module is loaded.
 class TModuleBitmaps {
 public:
     TModuleBitmaps() {
-        Register(CheckedBitmapName, CheckedBox());
-        Register(UncheckedBitmapName, UncheckedBox());
-        Register(GrayedBitmapName, GrayedBox());
+        for (const TNamedBitmap& bitmap : ModuleBitmaps)
+            platform::RegisterBitmapResource(
+                bitmap.Name, TPixelPicture(bitmap.Rows, BoxColors).EncodeBitmapFile());
     }
     ~TModuleBitmaps() {
-        for (const char* name : {CheckedBitmapName, UncheckedBitmapName, GrayedBitmapName})
-            platform::UnregisterBitmapResource(name);
+        for (const TNamedBitmap& bitmap : ModuleBitmaps)
+            platform::UnregisterBitmapResource(bitmap.Name);
     }
     TModuleBitmaps(const TModuleBitmaps&) = delete;
     TModuleBitmaps& operator=(const TModuleBitmaps&) = delete;
-
-private:
-    static void Register(const char* name, const TPixelPicture& picture) {
-        const std::vector<platform::Byte> file = picture.EncodeBitmapFile();
-        platform::RegisterBitmapResource(name, file);
-    }
 };
 
 const TModuleBitmaps moduleBitmaps;

@@ -19,9 +19,9 @@ void PutLittleEndian(std::vector<Byte>& bytes, std::uint32_t value, int size) {
 
 } // namespace
 
-TPixelPicture::TPixelPicture(std::initializer_list<std::string_view> rows,
-                             std::initializer_list<TPictureColor> palette)
-    : rows_(rows), palette_(palette) {
+TPixelPicture::TPixelPicture(std::span<const std::string_view> rows,
+                             std::span<const TPictureColor> palette)
+    : rows_(rows.begin(), rows.end()), palette_(palette.begin(), palette.end()) {
     if (rows_.empty() || rows_.front().empty())
         throw EInvalidGraphic("A picture needs at least one pixel");
     if (palette_.empty() || palette_.size() > 16)

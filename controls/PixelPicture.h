@@ -6,7 +6,6 @@
 #include "platform/core/Types.h"
 #include "platform/ui/Bitmap.h"
 
-#include <initializer_list>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -23,8 +22,7 @@ class TPixelPicture {
 public:
     // Every row must be as wide as the first; at most 16 colours (the pictures are 16-colour
     // bitmaps). Raises EInvalidGraphic otherwise, or for a character without a colour.
-    TPixelPicture(std::initializer_list<std::string_view> rows,
-                  std::initializer_list<TPictureColor> palette);
+    TPixelPicture(std::span<const std::string_view> rows, std::span<const TPictureColor> palette);
 
     int Width() const { return width_; }
     int Height() const { return static_cast<int>(rows_.size()); }

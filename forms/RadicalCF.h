@@ -239,6 +239,7 @@ protected:
 private:
     // The lookup request messages and the key handlers.
     void InstallLookupHandlers();
+    void FocusForAction(platform::TWinControl* control);
     void RunStandAloneStart(const TStandAloneSettings& settings);
     void RedrawHostWindow() const;
     TCodeConverter& Converter() const { return *QmConverter; }

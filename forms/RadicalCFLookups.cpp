@@ -109,24 +109,27 @@ void TfrmRadical::InstallLookupHandlers() {
 
 // --- Actions ---------------------------------------------------------------------------------
 
+// At this level an action only brings its control forward; a control inside a grid stays as
+// the grid has it.
+void TfrmRadical::FocusForAction(TWinControl* control) {
+    if (control != nullptr && !IsInsideGrid(control) && control->CanFocus())
+        control->SetFocus();
+}
+
 void TfrmRadical::F2Action(Word&, TWinControl* Control) {
-    if (Control != nullptr && !IsInsideGrid(Control) && Control->CanFocus())
-        Control->SetFocus();
+    FocusForAction(Control);
 }
 
 void TfrmRadical::F3Action(Word&, TWinControl* Control) {
-    if (Control != nullptr && !IsInsideGrid(Control) && Control->CanFocus())
-        Control->SetFocus();
+    FocusForAction(Control);
 }
 
 void TfrmRadical::F4Action(Word&, TWinControl* Control) {
-    if (Control != nullptr && !IsInsideGrid(Control) && Control->CanFocus())
-        Control->SetFocus();
+    FocusForAction(Control);
 }
 
 void TfrmRadical::F11Action(Word&, TWinControl* Control) {
-    if (Control != nullptr && !IsInsideGrid(Control) && Control->CanFocus())
-        Control->SetFocus();
+    FocusForAction(Control);
 }
 
 void TfrmRadical::FormKeyDown(platform::TObject*, Word& key, platform::TShiftState shift) {
