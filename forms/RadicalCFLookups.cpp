@@ -49,6 +49,15 @@ bool IsFloatField(const platform::TField& field) {
            field.DataType() == TFieldType::ftBCD;
 }
 
+// Whether the active edit may show a value chosen for Field: a plain edit, or one bound to that
+// field. An edit bound to another field would write the value into that field when it is left.
+bool EditShowsField(const platform::TCustomEdit& edit, const platform::TField& field) {
+    if (!platform::IsPublishedProp(&edit, "DataField"))
+        return true;
+    const String bound = platform::GetStrProp(edit, "DataField");
+    return bound.empty() || platform::SameText(bound, field.FieldName());
+}
+
 // Characters 3 to 5 of a field name when its third character is a digit, as help contexts
 // number the fields; empty otherwise.
 String FieldNumber(const String& fieldName) {
@@ -176,22 +185,23 @@ void TfrmRadical::OpenLookupWindow(platform::TField& Field, const String& Table,
         std::erase(text, ',');
     Variant rows;
     brokers_->LookupData(Table, QueryCode, rows, Params, text, Handle(), false);
-    if (!HasElements(rows))
-        return;
     platform::TDataSet* const dataSet = Field.DataSet();
+    if (!HasElements(rows) || dataSet == nullptr)
+        return;
     const std::vector<String> fieldNames = platform::SplitAndTrim(Field.FieldName(), ',');
     const int rowCount = ItemCount(rows);
     bool editFilled = false;
     try {
         for (int r = 0; r < rowCount; ++r) {
             const Variant& row = rows[platform::VarArrayLowBound(rows, 1) + r];
-            for (int i = 0; i < static_cast<int>(fieldNames.size()); ++i) {
-                platform::TField* const target =
-                    dataSet->FindField(fieldNames[static_cast<std::size_t>(i)]);
+            // The names whose field exists take the row's values in turn.
+            int position = 0;
+            for (const String& name : fieldNames) {
+                platform::TField* const target = dataSet->FindField(name);
                 if (target == nullptr)
                     continue;
-                const String value = ItemText(row, i);
-                if (edit != nullptr && !editFilled) {
+                const String value = ItemText(row, position++);
+                if (edit != nullptr && !editFilled && EditShowsField(*edit, *target)) {
                     edit->SetText(value);
                     edit->SelectAll();
                     editFilled = true;

@@ -289,6 +289,17 @@ TEST_F(RadicalLookups, LookupWindowFillsTheFieldAndTheActiveEdit) {
     form->OpenLookupWindow(*data->FieldByName("TE003"), "ACTMA", Variant(), "01");
     EXPECT_EQ(data->FieldByName("TE003")->AsString(), "K7");
     EXPECT_EQ(edit->Text(), "K7");
+
+    // A field edited in grid cells by a combo dialog shows the value there too.
+    auto* dialog = Place<platform::TwwDBComboDlg>();
+    dialog->SetName("cdTE001");
+    data->ControlType().Add("TE001;CustomEdit;cdTE001");
+    Chooses(VarArrayOf({VarArrayOf({"D5"})}));
+    form->OpenLookupWindow(*data->FieldByName("TE001"), "ACTMA", Variant(), "01");
+    EXPECT_EQ(dialog->Text(), "D5");
+    EXPECT_EQ(data->FieldByName("TE001")->AsString(), "D5");
+    EXPECT_EQ(edit->Text(), "K7") << "the active edit is bound to another field: left alone";
+    EXPECT_EQ(data->FieldByName("TE003")->AsString(), "K7");
 }
 
 TEST_F(RadicalLookups, SeveralRowsFillTheRecordAndAppendedOnes) {
