@@ -211,7 +211,7 @@ TEST_F(GlyphButtons, ClickSendsNothingWhenTheControlCannotBeAsked) {
 }
 
 TEST_F(GlyphButtons, ControlWithoutAFormOwnerSendsNothing) {
-    auto owner = std::make_unique<TDataModule>(nullptr);
+    auto owner = MakeObject<TDataModule>(nullptr);
     auto* orphan = NewComponent<TEdit>(owner.get());
     orphan->SetParent(form.get());
     auto* button = Add<TF2Button>();

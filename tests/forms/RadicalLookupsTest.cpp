@@ -172,8 +172,8 @@ TEST_F(RadicalLookups, RequestMessagesRunTheActionsOnTheirControl) {
 }
 
 TEST_F(RadicalLookups, RequestForAControlOfNoFormOfOursIsIgnored) {
-    platform::TEdit stranger(nullptr);
-    Request(WM_F2ACTION, ControlParam(stranger));
+    const auto stranger = platform::MakeObject<platform::TEdit>(nullptr);
+    Request(WM_F2ACTION, ControlParam(*stranger));
     Request(WM_F2ACTION, 12345);
     Request(WM_F2ACTION, 0);
     EXPECT_TRUE(form->Actions.empty());
