@@ -16,6 +16,7 @@
 #pragma once
 
 #include "foundation/DesignType.h"
+#include "foundation/Prelude.h"
 #include "foundation/TarvixIni.h"
 #include "platform/core/Component.h"
 #include "platform/core/Strings.h"
@@ -31,8 +32,6 @@ class TCustomForm;
 }
 
 namespace kovi {
-
-using platform::TComponent;
 
 // The conversion of single texts: simplified to traditional and back.
 class TTranslator : public platform::TObject {

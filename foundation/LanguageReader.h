@@ -11,6 +11,7 @@
 // failures to set are ignored: a language file only ever changes what it can.
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Strings.h"
@@ -21,10 +22,6 @@
 #include <string_view>
 
 namespace kovi {
-
-using platform::String;
-using platform::TComponent;
-using platform::XmlNode;
 
 using TLoadComponentEvent =
     platform::TEvent<void(TComponent* xComponent, const XmlNode& xComponentNode)>;
