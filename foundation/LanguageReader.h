@@ -24,7 +24,8 @@
 namespace kovi {
 
 using TLoadComponentEvent =
-    platform::TEvent<void(TComponent* xComponent, const XmlNode& xComponentNode)>;
+    platform::TEvent<void(TComponent* xComponent, const XmlNode& xComponentNode),
+                     "TLoadComponentEvent">;
 
 // A reader of one element for one component.
 class ILangRead {
@@ -113,7 +114,3 @@ private:
 };
 
 } // namespace kovi
-
-template <> struct platform::TEventTypeName<void(platform::TComponent*, const platform::XmlNode&)> {
-    static constexpr const char* Value = "TLoadComponentEvent";
-};

@@ -130,23 +130,15 @@ private:
     std::vector<std::unique_ptr<TListItem>> items_;
 };
 
-using TLVColumnClickEvent = TEvent<void(TObject* Sender, TListColumn* Column)>;
+using TLVColumnClickEvent =
+    TEvent<void(TObject* Sender, TListColumn* Column), "TLVColumnClickEvent">;
 using TLVCompareEvent =
-    TEvent<void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare)>;
-using TLVSelectItemEvent = TEvent<void(TObject* Sender, TListItem* Item, bool Selected)>;
-using TLVChangeEvent = TEvent<void(TObject* Sender, TListItem* Item, TItemChange Change)>;
-template <> struct TEventTypeName<void(TObject*, TListColumn*)> {
-    static constexpr const char* Value = "TLVColumnClickEvent";
-};
-template <> struct TEventTypeName<void(TObject*, TListItem*, TListItem*, int, int&)> {
-    static constexpr const char* Value = "TLVCompareEvent";
-};
-template <> struct TEventTypeName<void(TObject*, TListItem*, bool)> {
-    static constexpr const char* Value = "TLVSelectItemEvent";
-};
-template <> struct TEventTypeName<void(TObject*, TListItem*, TItemChange)> {
-    static constexpr const char* Value = "TLVChangeEvent";
-};
+    TEvent<void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare),
+           "TLVCompareEvent">;
+using TLVSelectItemEvent =
+    TEvent<void(TObject* Sender, TListItem* Item, bool Selected), "TLVSelectItemEvent">;
+using TLVChangeEvent =
+    TEvent<void(TObject* Sender, TListItem* Item, TItemChange Change), "TLVChangeEvent">;
 
 class TCustomListView : public TWinControl {
     KOVI_CLASS(TCustomListView, TWinControl)

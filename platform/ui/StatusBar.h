@@ -57,10 +57,8 @@ private:
 };
 
 class TStatusBar;
-using TDrawPanelEvent = TEvent<void(TStatusBar* StatusBar, TStatusPanel* Panel, TRect Rect)>;
-template <> struct TEventTypeName<void(TStatusBar*, TStatusPanel*, TRect)> {
-    static constexpr const char* Value = "TDrawPanelEvent";
-};
+using TDrawPanelEvent =
+    TEvent<void(TStatusBar* StatusBar, TStatusPanel* Panel, TRect Rect), "TDrawPanelEvent">;
 
 class TStatusBar : public TCustomControl {
     KOVI_CLASS(TStatusBar, TCustomControl)

@@ -111,10 +111,7 @@ private:
     std::vector<std::unique_ptr<TTreeNode>> top_;
 };
 
-using TTVChangedEvent = TEvent<void(TObject* Sender, TTreeNode* Node)>;
-template <> struct TEventTypeName<void(TObject*, TTreeNode*)> {
-    static constexpr const char* Value = "TTVChangedEvent";
-};
+using TTVChangedEvent = TEvent<void(TObject* Sender, TTreeNode* Node), "TTVChangedEvent">;
 
 class TCustomTreeView : public TWinControl {
     KOVI_CLASS(TCustomTreeView, TWinControl)
