@@ -1,5 +1,6 @@
 #include "foundation/LanguageReader.h"
 
+#include "foundation/AlertLog.h"
 #include "foundation/LibRTTI.h"
 #include "foundation/PublishedLists.h"
 #include "platform/core/StringUtils.h"
@@ -14,6 +15,9 @@ namespace kovi {
 using namespace platform;
 
 namespace {
+
+// The alert log of faults found in language files.
+constexpr const char* LanguageLogName = "LanguageReader";
 
 // A path part "Name_12": the name and the index; nothing when the part has no "_" followed by
 // a number only.
@@ -58,10 +62,19 @@ TObject* IndexedStep(TObject& current, const TIndexedPart& part) {
     return list;
 }
 
-void SetLine(TStrings& lines, int index, const String& text) {
+// How far past the end of a list a language file may name a line: the lines between are padded
+// empty. A line further off is a fault of the file and would only fill memory.
+constexpr int MaxLinePadding = 256;
+
+// Sets line Index of Lines, padding up to it; false (and nothing changed) for a line too far
+// past the end.
+bool SetLine(TStrings& lines, int index, const String& text) {
+    if (index - lines.Count() > MaxLinePadding)
+        return false;
     while (lines.Count() <= index)
         lines.Add(String());
     lines.Put(index, text);
+    return true;
 }
 
 } // namespace
@@ -109,7 +122,12 @@ void TComponentRead::ApplyAttribute(const XmlNode& attributeNode) {
     const std::string_view last = parts.back();
     if (const auto indexed = SplitIndexedPart(last)) {
         if (TStrings* lines = StringsProp(*current, indexed->Name)) {
-            SetLine(*lines, indexed->Index, value);
+            if (!SetLine(*lines, indexed->Index, value))
+                WriteAlertLog(LanguageLogName,
+                              component_->Name() + ": the attribute " + path + " names line " +
+                                  std::to_string(indexed->Index) + " of a list of " +
+                                  std::to_string(lines->Count()) + " lines; it is ignored",
+                              "D");
             return;
         }
     }

@@ -7,6 +7,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "tests/foundation/LanguageTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -134,6 +135,19 @@ TEST_F(LanguageFileTest, AttributesSetPropertiesByPath) {
     EXPECT_EQ(combo_->Items()->Get(0), "首");
     EXPECT_EQ(combo_->ItemIndex(), 1);
     EXPECT_EQ(inner_->Caption(), "内");
+}
+
+TEST_F(LanguageFileTest, ALineFarPastTheListIsReportedOnceAndNotPadded) {
+    Apply(R"(<Lang><mmoNote Lines_999999999="far" Lines_2="near"/></Lang>)");
+    EXPECT_EQ(memo_->Lines()->Text(), "one\r\n\r\nnear\r\n");
+    const String logFolder = machine_.ClientPath() + "Log";
+    ASSERT_TRUE(std::filesystem::is_directory(logFolder));
+    String log;
+    for (const auto& entry : std::filesystem::directory_iterator(logFolder))
+        log += machine_.Folder().Read("client/Log/" + entry.path().filename().string());
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("mmoNote"), String::npos) << log;
+    EXPECT_NE(log.find("Lines_999999999"), String::npos) << log;
 }
 
 TEST_F(LanguageFileTest, BadValuesAreIgnoredAndExcludedComponentsKeepTheirTexts) {

@@ -1,5 +1,6 @@
 // The host's manager object and services over a seeded company database.
 #include "HostFixture.h"
+#include "platform/core/DateTime.h"
 
 #include <gmock/gmock.h>
 
@@ -223,6 +224,21 @@ TEST_F(HostFixture, DatePhraseCharacterAndCalculatorDialogsAnswerThroughTheServi
     EXPECT_EQ(lookup.Call("ShowInputDay", {VarArrayOf({false, "2026/01/01", "DEMO"})}),
               Variant("2026/01/01"))
         << "cancelled: the text stays";
+
+    // A text that is no day opens the window on today, however long its digit run.
+    const platform::ScopedClock clock(
+        std::make_shared<platform::TFixedClock>(platform::EncodeDate(2026, 12, 18)));
+    for (const bool rocYear : {false, true}) {
+        for (const char* text : {"99999999999999990101", "2147483647/01/01", "2026/13/01", "x"}) {
+            dialogs_->ShownDay.reset();
+            EXPECT_EQ(lookup.Call("ShowInputDay", {VarArrayOf({rocYear, text, "DEMO"})}),
+                      Variant(text))
+                << text;
+            ASSERT_TRUE(dialogs_->ShownDay.has_value()) << text;
+            EXPECT_EQ(dialogs_->ShownDay->Year, 2026) << text;
+            EXPECT_EQ(dialogs_->ShownDay->Day, 18) << text;
+        }
+    }
 
     std::vector<Variant> phrase{"ADMIN", "DEMO", 0, "old"};
     dialogs_->Phrase = "合计";
