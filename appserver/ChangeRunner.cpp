@@ -1,7 +1,8 @@
 #include "appserver/ChangeRunner.h"
 
+#include "platform/core/StringUtils.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <optional>
 #include <sqlite3.h>
@@ -65,7 +66,7 @@ private:
 
 bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return std::isspace(c) != 0 || c == ';'; });
+                       [](char c) { return platform::IsAsciiSpace(c) || c == ';'; });
 }
 
 // Prepares one change statement under the guard: a refused action, a text of more than one

@@ -6,8 +6,6 @@
 #include "platform/core/StringUtils.h"
 #include "platform/xml/XmlDocument.h"
 
-#include <cctype>
-
 namespace kovi::host {
 
 using platform::EOleError;
