@@ -50,15 +50,16 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     }
 }
 
-// The next object of a path from an indexed part: an item of the collection that Items or
-// Columns holds; the list itself when the index is out of range. Null for any other name.
+// The next object of a path from an indexed part: an item of the list that Items or Columns
+// holds (a collection, a list view's items, a tree view's nodes); the list itself when the
+// index is out of range. Null for any other name.
 TObject* IndexedStep(TObject& current, const TIndexedPart& part) {
     if (!SameText(part.Name, "Items") && !SameText(part.Name, "Columns"))
         return nullptr;
     TObject* list = GetObjectPropByName(&current, part.Name);
-    if (auto* collection = dynamic_cast<TCollection*>(list);
-        collection != nullptr && part.Index < collection->Count())
-        return collection->Items(part.Index);
+    if (auto* items = dynamic_cast<IIndexedItems*>(list))
+        if (TPersistent* item = items->IndexedItem(part.Index))
+            return item;
     return list;
 }
 
