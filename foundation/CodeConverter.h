@@ -19,6 +19,7 @@
 #include "foundation/Prelude.h"
 #include "foundation/TarvixIni.h"
 #include "platform/core/Component.h"
+#include "platform/core/IndexedItems.h"
 #include "platform/core/Strings.h"
 #include "platform/core/Variant.h"
 #include "platform/ui/Dialogs.h"
@@ -129,6 +130,8 @@ private:
     bool ConvertExcluded(TComponent& component, TConvertMode mode) const;
     void ConvertByKind(TComponent& component, TConvertMode mode, bool deep) const;
     void ConvertListView(TComponent& listView, TConvertMode mode) const;
+    // Every text of the items (nothing for no list).
+    void ConvertItemTexts(platform::IIndexedItems* items, TConvertMode mode) const;
     void UpdateTranslator();
 
     String systemCodePage_ = "936";

@@ -5,7 +5,8 @@
 //   Font.Name             through object properties ("Font" holds the font)
 //   Columns_1.Caption     into item 1 of a collection (names Items and Columns only); an index
 //                         out of range stays on the list itself
-//   Lines_3               line 3 of a string list, which is first padded with empty lines
+//   Lines_3               line 3 of a string list, which is first padded with empty lines; a
+//                         line far past the end is a fault of the file, logged and ignored
 //
 // Values are set through the RTTI helpers, so integer properties take identifiers ("clRed") and
 // failures to set are ignored: a language file only ever changes what it can.

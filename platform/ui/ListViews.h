@@ -3,6 +3,7 @@
 // tree widget shows them, one row per item.
 #pragma once
 
+#include "platform/core/IndexedItems.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ControlCollection.h"
@@ -47,6 +48,7 @@ public:
     String DisplayName() const override {
         return caption_.empty() ? inherited::DisplayName() : caption_;
     }
+    void TransformTexts(const TTextTransform& transform) override;
 
     void Assign(const TPersistent* source) override;
     static void DescribeClass(TClassBuilder<TListColumn>& c);
@@ -101,7 +103,7 @@ private:
     bool checked_ = false;
 };
 
-class TListItems : public TPersistent {
+class TListItems : public TPersistent, public IIndexedItems {
     KOVI_CLASS(TListItems, TPersistent)
 
 public:
@@ -122,6 +124,11 @@ public:
     void EndUpdate();
 
     void Assign(const TPersistent* source) override;
+
+    // The items by position; their texts are the captions and sub-items.
+    int IndexedItemCount() const override { return Count(); }
+    TPersistent* IndexedItem(int index) const override;
+    void TransformItemTexts(const TTextTransform& transform) override;
 
 private:
     friend class TCustomListView;
