@@ -43,10 +43,10 @@ public:
 };
 
 // An edit with an input-method name, as the edits of the class library publish it.
-class TImeEdit : public TTextControl {
-    KOVI_CLASS(TImeEdit, TTextControl)
+class TImeEdit : public platform::TEdit {
+    KOVI_CLASS(TImeEdit, platform::TEdit)
 public:
-    using TTextControl::TTextControl;
+    using TEdit::TEdit;
     const String& ImeName() const { return imeName_; }
     void SetImeName(const String& name) { imeName_ = name; }
     static void DescribeClass(platform::TClassBuilder<TImeEdit>& c) {
