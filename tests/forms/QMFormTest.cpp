@@ -16,6 +16,7 @@ using namespace kovi::testing;
 using platform::NewComponent;
 using platform::TBitmap;
 using platform::TColor;
+using platform::TSpeedButton;
 
 namespace {
 
