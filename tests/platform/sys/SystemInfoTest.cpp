@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace platform;
 
@@ -43,4 +45,35 @@ TEST(SystemInfo, FoldersAndNames) {
     }
     EXPECT_EQ(UserName().find('/'), String::npos);
     EXPECT_FALSE(ComputerName().empty());
+}
+
+TEST(SystemInfo, TheUsersFoldersFollowTheBaseDirectoryVariables) {
+    const char* const variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
+    std::vector<std::optional<String>> saved;
+    for (const char* name : variables)
+        saved.push_back(std::getenv(name) ? std::optional<String>(std::getenv(name))
+                                          : std::nullopt);
+    const struct {
+        const char* Variable;
+        String (*Folder)();
+        const char* BelowHome;
+    } cases[] = {{"XDG_CONFIG_HOME", UserConfigFolder, ".config/"},
+                 {"XDG_DATA_HOME", UserDataFolder, ".local/share/"},
+                 {"XDG_STATE_HOME", UserStateFolder, ".local/state/"}};
+    ::setenv("HOME", "/home/someone", 1);
+    for (const auto& c : cases) {
+        ::unsetenv(c.Variable);
+        EXPECT_EQ(c.Folder(), String("/home/someone/") + c.BelowHome) << c.Variable;
+        ::setenv(c.Variable, "/elsewhere/base", 1);
+        EXPECT_EQ(c.Folder(), "/elsewhere/base/") << c.Variable;
+        // A relative value is no base directory.
+        ::setenv(c.Variable, "relative/base", 1);
+        EXPECT_EQ(c.Folder(), String("/home/someone/") + c.BelowHome) << c.Variable;
+    }
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i])
+            ::setenv(variables[i], saved[i]->c_str(), 1);
+        else
+            ::unsetenv(variables[i]);
+    }
 }
