@@ -6,6 +6,7 @@
 #include "platform/remote/Socket.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/platform/sys/ScopedEnvironment.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -24,29 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* previous = std::getenv(name))
-            previous_ = previous;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (previous_)
-            ::setenv(name_, previous_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using ScopedVariable = platform::testing::ScopedEnvironmentVariable;
 
 // A user of this machine with a home folder of their own and no XDG variables set.
 class HostRunTest : public ::testing::Test {
@@ -54,7 +33,7 @@ protected:
     HostRunTest() {
         char pattern[] = "/tmp/kovi-host-run-XXXXXX";
         home_ = mkdtemp(pattern);
-        homeVariable_.emplace("HOME", home_.c_str());
+        homeVariable_.emplace("HOME", home_.string());
     }
     ~HostRunTest() override {
         std::error_code ignored;
@@ -89,10 +68,10 @@ protected:
 
     fs::path home_;
     std::optional<ScopedVariable> homeVariable_;
-    ScopedVariable config_{"XDG_CONFIG_HOME", nullptr};
-    ScopedVariable data_{"XDG_DATA_HOME", nullptr};
-    ScopedVariable state_{"XDG_STATE_HOME", nullptr};
-    ScopedVariable registry_{"KOVI_REGISTRY", nullptr};
+    ScopedVariable config_{"XDG_CONFIG_HOME", std::nullopt};
+    ScopedVariable data_{"XDG_DATA_HOME", std::nullopt};
+    ScopedVariable state_{"XDG_STATE_HOME", std::nullopt};
+    ScopedVariable registry_{"KOVI_REGISTRY", std::nullopt};
     std::ostringstream log_;
 };
 
@@ -111,10 +90,10 @@ TEST_F(HostRunTest, TheUsersFilesGoToTheBaseDirectories) {
 
     // A second user, whose base directories are set, keeps to them.
     const fs::path other = home_ / "other";
-    const ScopedVariable otherHome("HOME", (other / "home").c_str());
-    const ScopedVariable config("XDG_CONFIG_HOME", (other / "config").c_str());
-    const ScopedVariable data("XDG_DATA_HOME", (other / "data").c_str());
-    const ScopedVariable state("XDG_STATE_HOME", (other / "state").c_str());
+    const ScopedVariable otherHome("HOME", (other / "home").string());
+    const ScopedVariable config("XDG_CONFIG_HOME", (other / "config").string());
+    const ScopedVariable data("XDG_DATA_HOME", (other / "data").string());
+    const ScopedVariable state("XDG_STATE_HOME", (other / "state").string());
     ASSERT_EQ(Run(Screenshot(other / "form.png")), 0) << log_.str();
     EXPECT_TRUE(fs::exists(other / "config/kovi/registry.ini"));
     EXPECT_TRUE(fs::exists(other / "data/kovi/vantor-demo.db"));

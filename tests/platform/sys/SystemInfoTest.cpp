@@ -2,6 +2,7 @@
 
 #include "platform/sys/Files.h"
 #include "platform/sys/Paths.h"
+#include "tests/platform/sys/ScopedEnvironment.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -48,11 +49,7 @@ TEST(SystemInfo, FoldersAndNames) {
 }
 
 TEST(SystemInfo, TheUsersFoldersFollowTheBaseDirectoryVariables) {
-    const char* const variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
-    std::vector<std::optional<String>> saved;
-    for (const char* name : variables)
-        saved.push_back(std::getenv(name) ? std::optional<String>(std::getenv(name))
-                                          : std::nullopt);
+    const platform::testing::ScopedEnvironmentVariable home("HOME", "/home/someone");
     const struct {
         const char* Variable;
         String (*Folder)();
@@ -60,20 +57,17 @@ TEST(SystemInfo, TheUsersFoldersFollowTheBaseDirectoryVariables) {
     } cases[] = {{"XDG_CONFIG_HOME", UserConfigFolder, ".config/"},
                  {"XDG_DATA_HOME", UserDataFolder, ".local/share/"},
                  {"XDG_STATE_HOME", UserStateFolder, ".local/state/"}};
-    ::setenv("HOME", "/home/someone", 1);
     for (const auto& c : cases) {
-        ::unsetenv(c.Variable);
-        EXPECT_EQ(c.Folder(), String("/home/someone/") + c.BelowHome) << c.Variable;
-        ::setenv(c.Variable, "/elsewhere/base", 1);
-        EXPECT_EQ(c.Folder(), "/elsewhere/base/") << c.Variable;
-        // A relative value is no base directory.
-        ::setenv(c.Variable, "relative/base", 1);
-        EXPECT_EQ(c.Folder(), String("/home/someone/") + c.BelowHome) << c.Variable;
-    }
-    for (std::size_t i = 0; i < saved.size(); ++i) {
-        if (saved[i])
-            ::setenv(variables[i], saved[i]->c_str(), 1);
-        else
-            ::unsetenv(variables[i]);
+        const struct {
+            std::optional<String> Value;
+            String Expected;
+        } values[] = {{std::nullopt, String("/home/someone/") + c.BelowHome},
+                      {"/elsewhere/base", "/elsewhere/base/"},
+                      // A relative value is no base directory.
+                      {"relative/base", String("/home/someone/") + c.BelowHome}};
+        for (const auto& v : values) {
+            const platform::testing::ScopedEnvironmentVariable variable(c.Variable, v.Value);
+            EXPECT_EQ(c.Folder(), v.Expected) << c.Variable << "=" << v.Value.value_or("");
+        }
     }
 }
