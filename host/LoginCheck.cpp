@@ -76,10 +76,13 @@ void CheckLogin(const THostSettings& settings, const TLoginCheck& login) {
     transport.SendTimeout = settings.CallTimeout;
     transport.ReceiveTimeout = settings.CallTimeout;
     try {
-        const auto client =
-            platform::RemoteClient::Connect(settings.Server.Host, settings.Server.Port, transport);
-        AskForLogin(platform::OleObject(client->Open(appserver::AppServerProgID, "")), login);
-        client->Open(appserver::LookupDataServerProgID, "");
+        // One server object per connection, as the module opens them.
+        const auto connect = [&settings, &transport] {
+            return platform::RemoteClient::Connect(settings.Server.Host, settings.Server.Port,
+                                                   transport);
+        };
+        AskForLogin(platform::OleObject(connect()->Open(appserver::AppServerProgID, "")), login);
+        connect()->Open(appserver::LookupDataServerProgID, "");
     } catch (const platform::ESocketError& e) {
         throw EHostError(UnreachableText(settings.Server, e.Message));
     } catch (const platform::EOleError& e) {

@@ -1,8 +1,10 @@
 // The host run as a user runs it, inside this process: its files in the user's folders, the
 // window closed as the user closes it, and every failure that ends it said in the user's words.
+#include "appserver/KoviServerObject.h"
 #include "host/HostError.h"
 #include "host/HostFolders.h"
 #include "host/HostProgram.h"
+#include "platform/remote/AutomationServer.h"
 #include "platform/remote/Socket.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -196,6 +198,25 @@ TEST_F(HostRunTest, AServerThatAnswersNothingTimesOut) {
 
     WriteSettings("CallTimeout=soon\n");
     EXPECT_THAT(Failure(THostOptions{}), HasSubstr("CallTimeout"));
+}
+
+TEST_F(HostRunTest, TheModuleLogsInToAServerOverTheNetwork) {
+    // An application server as the appserver program runs it, serving the demo database.
+    ASSERT_EQ(Run(Screenshot(home_ / "first.png")), 0) << log_.str();
+    appserver::ServerOptions served;
+    served.DatabaseFile = (home_ / ".local/share/kovi/vantor-demo.db").string();
+    const auto appServer = appserver::RegisterAppServer(served);
+    const auto lookupServer =
+        appserver::RegisterLookupDataServer(appserver::LookupDataServerProgID);
+    platform::TAutomationServer server(platform::ServeRegisteredClasses(
+        {appserver::AppServerProgID, appserver::LookupDataServerProgID}));
+    server.Start(platform::FrameServerSettings{});
+
+    THostOptions options = Screenshot(home_ / "remote.png");
+    options.Server = TServerAddress{"localhost", server.Port()};
+    ASSERT_EQ(Run(options), 0) << log_.str();
+    EXPECT_THAT(log_.str(), HasSubstr("program KOVI27 财务报表格式"));
+    server.Stop();
 }
 
 TEST(HostErrorReport, TheMessageGoesToTheErrorStreamAndToABoxWhenAsked) {

@@ -11,8 +11,7 @@ namespace platform::testing {
 class ScopedEnvironmentVariable {
 public:
     // None removes the variable.
-    ScopedEnvironmentVariable(const char* name, const std::optional<String>& value)
-        : name_(name) {
+    ScopedEnvironmentVariable(const char* name, const std::optional<String>& value) : name_(name) {
         if (const char* previous = std::getenv(name))
             previous_ = previous;
         if (value)
