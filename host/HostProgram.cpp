@@ -37,6 +37,9 @@ bool ParseInteger(std::string_view text, int& value) {
 std::vector<String> ReadPhrases(const String& fileName) {
     std::vector<String> phrases;
     std::ifstream in(fileName);
+    if (!in)
+        throw EHostError("The phrase list " + fileName +
+                         " cannot be read. Reinstall the program to restore it.");
     for (String line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -210,14 +213,6 @@ void RequireCompanyDatabase(const String& file) {
     }
 }
 
-std::vector<String> LoadPhrases(const String& file) {
-    std::ifstream in(file);
-    if (!in)
-        throw EHostError("The phrase list " + file +
-                         " cannot be read. Reinstall the program to restore it.");
-    return ReadPhrases(file);
-}
-
 } // namespace
 
 int RunHost(const THostOptions& options, std::ostream& log) {
@@ -245,7 +240,7 @@ int RunHost(const THostOptions& options, std::ostream& log) {
     THostServicesOptions serviceOptions;
     serviceOptions.DatabaseFile = databaseFile;
     serviceOptions.MessageTableFile = messagesFile;
-    serviceOptions.Phrases = LoadPhrases(shipped(options.PhrasesFile, "phrases.txt"));
+    serviceOptions.Phrases = ReadPhrases(shipped(options.PhrasesFile, "phrases.txt"));
     serviceOptions.Dialogs = CreateQtHostDialogs();
     serviceOptions.Log = [&log](const String& text) {
         log << "host: " << text << "\n";
