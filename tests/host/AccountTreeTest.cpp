@@ -1,4 +1,5 @@
 // The account picker's tree and its window, driven offscreen as a user drives them.
+#include "HostFixture.h"
 #include "host/AccountTreeDialog.h"
 #include "host/HostDialogs.h"
 #include "platform/ui/Application.h"
@@ -150,6 +151,40 @@ TEST_F(AccountTreeDialogTest, TheHostsDialogsRunTheTreeModally) {
     EXPECT_EQ(dialogs->ChooseAccount(tree_, "6601"), "6601");
     answer(Qt::Key_Escape);
     EXPECT_EQ(dialogs->ChooseAccount(tree_, "6601"), std::nullopt);
+}
+
+// ShowTree called late-bound as the report-format form calls it on F2 in the account column,
+// with the host's own dialogs on the demo company: the user types and presses a key.
+class AccountPickerTest : public testing::HostFixture {
+protected:
+    String ShowTree(const char* text, const QString& typed, int key) {
+        THostServicesOptions options;
+        options.DatabaseFile = databaseFile_;
+        options.MessageTableFile = SourceFile("host/messages.txt");
+        options.Dialogs = CreateQtHostDialogs();
+        const auto registration =
+            RegisterAccountTreePicker(std::make_shared<THostServices>(std::move(options)));
+        QTimer::singleShot(0, [typed, key] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto* search = dialog->findChild<QLineEdit*>();
+            search->setText(typed);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(search, &press);
+        });
+        const platform::OleObject picker(platform::CreateOleObject("CodeWinC.Class1"));
+        return platform::VarToStr(picker.Call(
+            "ShowTree",
+            {platform::VarArrayOf(
+                {"ACTMA", "DEMO", "DEMO", text,
+                 platform::VarArrayOf({"ACTMA", "39", platform::VarArrayOf({""})}), "ADMIN"})}));
+    }
+};
+
+TEST_F(AccountPickerTest, TheChosenAccountComesBackAndEscapeKeepsTheText) {
+    EXPECT_EQ(ShowTree("", "建設銀行", Qt::Key_Return), "100202");
+    EXPECT_EQ(ShowTree("1002", "", Qt::Key_Return), "1002") << "the preselected account";
+    EXPECT_EQ(ShowTree("10", "工商", Qt::Key_Escape), "10");
 }
 
 } // namespace
