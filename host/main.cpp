@@ -3,6 +3,7 @@
 #include "host/HostError.h"
 #include "host/HostProgram.h"
 
+#include <QApplication>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     case TCommand::Run:
         break;
     }
+    // The widget application lives in main, so that it is made after the platform library's
+    // statics and gone before them: destroyed among them at exit it would outlive what Qt made
+    // later (a message box's resources) and crash.
+    QApplication application(argc, argv);
     try {
         return kovi::host::RunHost(line.Options, std::cout);
     } catch (const std::exception& e) {

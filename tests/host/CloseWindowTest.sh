@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The host on an X display of its own, its window closed as the window manager closes it: the
 # process ends by itself, with exit code 0, after the form's close and destroy notifications.
+# A failure on a display shows its message in a box as well as on stderr.
 #   CloseWindowTest.sh HOST CLOSE-WINDOW WORK
 set -euo pipefail
 host=$1 close_window=$2 work=$3
@@ -24,4 +25,14 @@ xvfb-run -a bash -c '
 ' close-window-test "$host" "$close_window" "$work" || { cat "$work/host.log"; exit 1; }
 grep -q "notification 320" "$work/host.log" && grep -q "notification 304" "$work/host.log" ||
     { cat "$work/host.log"; exit 1; }
+
+xvfb-run -a bash -c '
+    "$1" --user NOBODY > "$3/failure.log" 2>&1 &
+    host=$!
+    "$2" "Error" || { kill "$host"; exit 1; }
+    status=0
+    wait "$host" || status=$?
+    [ "$status" -eq 1 ]
+' close-window-test "$host" "$close_window" "$work" || { cat "$work/failure.log"; exit 1; }
+grep -q "no user \"NOBODY\"" "$work/failure.log" || { cat "$work/failure.log"; exit 1; }
 rm -rf "$work"
