@@ -28,6 +28,8 @@ public:
     // What the account tree was shown.
     std::vector<String> ShownAccounts;
     String ShownAccountText;
+    // The day the date window opened on.
+    std::optional<TCalendarDay> ShownDay;
 
     std::optional<std::vector<std::size_t>> ChooseRows(const TLookupTable& table,
                                                        const String& searchText) override {
@@ -36,7 +38,10 @@ public:
         ShownSearch = searchText;
         return Rows;
     }
-    std::optional<TCalendarDay> ChooseDate(const TCalendarDay&) override { return Day; }
+    std::optional<TCalendarDay> ChooseDate(const TCalendarDay& initial) override {
+        ShownDay = initial;
+        return Day;
+    }
     std::optional<String> ChoosePhrase(const std::vector<String>&, const String&) override {
         return Phrase;
     }
