@@ -195,6 +195,9 @@ String PrepareDatabase(const THostOptions& options, const THostFolders& folders,
     try {
         appserver::CreateSeededDatabase(file, seed);
     } catch (const platform::Exception& e) {
+        // Another host made it at the same time: it is complete, since it has its name.
+        if (fs::exists(file, ignored))
+            return file;
         throw EHostError("The database " + file + " cannot be made (" + e.Message +
                          "). Check that its folder can be written and that the seed folder " +
                          seed.Directory + " is complete; reinstalling restores the seed.");
