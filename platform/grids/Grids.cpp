@@ -732,12 +732,16 @@ void TCustomGrid::DrawGridLines(const TRect& r, bool fixed, int, int) {
         options_.Contains(fixed ? goFixedHorzLine : goHorzLine) && options_.Contains(goHorzLine);
     if (gridLineWidth_ <= 0)
         return;
-    canvas.Brush().SetColor(fixed ? clBlack : clSilver);
+    canvas.Brush().SetColor(GridLinesColor(fixed));
     if (vert)
         canvas.FillRect(
             Rect(r.Right, r.Top, r.Right + gridLineWidth_, r.Bottom + (horz ? gridLineWidth_ : 0)));
     if (horz)
         canvas.FillRect(Rect(r.Left, r.Bottom, r.Right, r.Bottom + gridLineWidth_));
+}
+
+void TCustomGrid::DrawCellFocus(int, int, const TRect& rect) {
+    Canvas().DrawFocusRect(rect);
 }
 
 void TCustomGrid::PaintCell(int col, int row, const TRect& rect) {
@@ -771,7 +775,7 @@ void TCustomGrid::PaintCell(int col, int row, const TRect& rect) {
         canvas.LineTo(rect.Left - 1, rect.Bottom - 1);
     } else if (state.Contains(gdFocused) && defaultDrawing_ && !options_.Contains(goRowSelect) &&
                !(editorMode_ && editor_ && editor_->Visible())) {
-        canvas.DrawFocusRect(rect);
+        DrawCellFocus(col, row, rect);
     }
     DrawGridLines(rect, fixed, col, row);
 }
@@ -832,7 +836,7 @@ void TCustomGrid::FocusCell(int col, int row, bool moveAnchor) {
         anchor_ = current_;
     ScrollIntoView(current_.X, current_.Y);
     if (editorMode_) {
-        if (!CanEditShow())
+        if (!MayShowEditor())
             HideEditor();
         else if (editorCell_ != current_)
             UpdateEditor();
@@ -1102,14 +1106,19 @@ void TCustomGrid::SetEditorMode(bool on) {
         HideEditor();
 }
 
-void TCustomGrid::ShowEditor() {
-    if (!CanEditShow())
-        return;
+TInplaceEdit* TCustomGrid::EnsureEditor() {
     if (!editor_) {
         editor_ = CreateEditor();
         editor_->grid_ = this;
         editor_->SetParent(this);
     }
+    return editor_;
+}
+
+void TCustomGrid::ShowEditor() {
+    if (!MayShowEditor())
+        return;
+    EnsureEditor();
     editorMode_ = true;
     UpdateEditor();
 }
@@ -1131,7 +1140,7 @@ void TCustomGrid::UpdateEditor() {
 void TCustomGrid::PlaceEditor() {
     if (!editor_ || !editorMode_ || editorCell_.X < 0)
         return;
-    const TRect r = CellRect(editorCell_.X, editorCell_.Y);
+    const TRect r = EditorBounds(editorCell_.X, editorCell_.Y);
     if (r.IsEmpty()) {
         editor_->SetBounds(0, 0, 0, 0);
         return;
@@ -1159,6 +1168,17 @@ void TCustomGrid::CommitEditorText() {
     editor_->loadedText_ = text;
 }
 
+void TCustomGrid::HideEditorOnExit() {
+    if (!editorMode_)
+        return;
+    CommitEditorText();
+    editorMode_ = false;
+    editorCell_ = {-1, -1};
+    if (editor_)
+        editor_->Hide();
+    Invalidate();
+}
+
 void TCustomGrid::HideEditor() {
     if (!editorMode_)
         return;
@@ -1180,7 +1200,7 @@ void TCustomGrid::CancelEdit() {
 
 void TCustomGrid::DoExit() {
     if (!options_.Contains(goAlwaysShowEditor))
-        HideEditor();
+        HideEditorOnExit();
     else
         CommitEditorText();
     TCustomControl::DoExit();
