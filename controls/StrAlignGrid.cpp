@@ -934,6 +934,10 @@ bool TStringAlignGrid::Validate(int col, int row) {
     OnValidateEdit(this, col, row, result);
     if (result)
         return true;
+    // The editor comes back from a cell it has only just reached: that cell's edit ends
+    // without a check, or two refusing cells would pass the editor back and forth for ever.
+    if (TNewInplaceEdit* editor = Editor())
+        editor->SetEditCell(-1, -1);
     FocusCell(col, row, true);
     ShowEditor();
     keepFocus_ = true;
