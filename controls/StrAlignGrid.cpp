@@ -1287,6 +1287,14 @@ bool TStringAlignGrid::CellHintAt(TPoint point, String& hint, TPoint& screenPos)
     return canShow;
 }
 
+bool TStringAlignGrid::HintAt(TPoint point, TGridHintRequest& request) {
+    if (!showCellHints_)
+        return false;
+    request.Show = CellHintAt(point, request.Text, request.ScreenPos);
+    request.Area = hintCell_.X >= 0 ? CellRect(hintCell_.X, hintCell_.Y) : TRect{};
+    return true;
+}
+
 // --- Procedures
 // ------------------------------------------------------------------------------------
 

@@ -190,7 +190,8 @@ public:
     void NextCell(T_nextcell direction, T_lastcell afterLast, int& column, int& row);
     // The next editable cell for Enter.
     void NextEditCell(int& column, int& row);
-    // The hint request for a client point: the hint of the cell under it.
+    // The hint request for a client point (the editor's stands for the current cell): the
+    // cell's hint, placed at the cell, as OnShowHintCell leaves it. False when no hint shows.
     bool CellHintAt(platform::TPoint point, String& hint, platform::TPoint& screenPos);
     // The last column fills the client width (with AutoAdjustLastCol).
     void AdjustLastCol();
@@ -262,6 +263,7 @@ protected:
     void DoExit() override;
     void BoundsChanged(int oldWidth, int oldHeight) override;
     void FontChanged() override;
+    bool HintAt(platform::TPoint point, platform::TGridHintRequest& request) override;
 
 private:
     using TRecord = std::unique_ptr<TCellProperties>;

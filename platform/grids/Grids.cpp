@@ -1,9 +1,12 @@
 #include "platform/grids/Grids.h"
 
 #include "platform/ui/ControlWidget.h"
+#include "platform/ui/QtText.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
@@ -121,10 +124,28 @@ bool IsNavigationKey(Word key) {
 // wheel turned into rows.
 class TGridWidget : public ui_detail::TControlWidget {
 public:
-    TGridWidget(TWinControl& control, std::function<void(int)> wheel)
-        : TControlWidget(control), wheel_(std::move(wheel)) {}
+    using THintAt = std::function<bool(TPoint, TGridHintRequest&)>;
+    TGridWidget(TWinControl& control, std::function<void(int)> wheel, THintAt hintAt)
+        : TControlWidget(control), wheel_(std::move(wheel)), hintAt_(std::move(hintAt)) {}
 
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip && hintAt_) {
+            const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
+            TGridHintRequest request;
+            if (hintAt_({pos.x(), pos.y()}, request)) {
+                if (request.Show && !request.Text.empty())
+                    QToolTip::showText(QPoint(request.ScreenPos.X, request.ScreenPos.Y),
+                                       ui_detail::ToQString(request.Text), this,
+                                       QRect(request.Area.Left, request.Area.Top,
+                                             request.Area.Width(), request.Area.Height()));
+                else
+                    QToolTip::hideText();
+                return true;
+            }
+        }
+        return TControlWidget::event(event);
+    }
     void wheelEvent(QWheelEvent* event) override {
         const int steps = event->angleDelta().y() / 120;
         if (steps != 0 && wheel_)
@@ -134,6 +155,7 @@ protected:
 
 private:
     std::function<void(int)> wheel_;
+    THintAt hintAt_;
 };
 
 } // namespace
@@ -264,7 +286,9 @@ TCustomGrid::TCustomGrid(TComponent* owner) : TCustomControl(owner) {
 TCustomGrid::~TCustomGrid() = default;
 
 QWidget* TCustomGrid::CreateWidget() {
-    auto* widget = new TGridWidget(*this, [this](int steps) { MouseWheel(steps); });
+    auto* widget = new TGridWidget(
+        *this, [this](int steps) { MouseWheel(steps); },
+        [this](TPoint point, TGridHintRequest& request) { return HintAt(point, request); });
     widget->setFocusPolicy(Qt::StrongFocus);
     hScroll_ = new QScrollBar(Qt::Horizontal, widget);
     vScroll_ = new QScrollBar(Qt::Vertical, widget);
@@ -1072,6 +1096,10 @@ void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
             MoveRow(moveFrom_, cell.Y);
     }
     TCustomControl::MouseUp(button, shift, x, y);
+}
+
+bool TCustomGrid::HintAt(TPoint, TGridHintRequest&) {
+    return false;
 }
 
 void TCustomGrid::MouseWheel(int steps) {

@@ -51,6 +51,15 @@ struct TGridRect {
 
 class TCustomGrid;
 
+// A hint a grid shows for a point: whether one shows, its text, its screen position and the
+// client area it belongs to (leaving the area hides it).
+struct TGridHintRequest {
+    String Text;
+    TPoint ScreenPos;
+    TRect Area;
+    bool Show = false;
+};
+
 using TDrawCellEvent =
     TEvent<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State)>;
 using TSelectCellEvent = TEvent<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)>;
@@ -295,6 +304,9 @@ protected:
     void BoundsChanged(int oldWidth, int oldHeight) override;
     // The wheel moves by rows: positive away from the user.
     virtual void MouseWheel(int steps);
+    // The hint for a client point, asked when a hint is about to show: false leaves it to the
+    // control's own hint.
+    virtual bool HintAt(TPoint point, TGridHintRequest& request);
 
 private:
     enum class TGridState { Normal, Selecting, ColSizing, RowSizing, ColMoving, RowMoving };
