@@ -428,75 +428,51 @@ bool TStringAlignGrid::IsListOnlyCell(int col, int row) const {
 // --- Writers
 // ---------------------------------------------------------------------------------------
 
+template <class T>
+void TStringAlignGrid::WriteField(TCellProperties* record, T TCellProperties::*field, T value,
+                                  bool repaint) {
+    if (!record)
+        return;
+    record->*field = value;
+    if (repaint)
+        RepaintGrid();
+}
+
 void TStringAlignGrid::AlignCell(int ACol, int ARow, TMyAlign align) {
-    if (TCellProperties* r = EnsureCell(ACol, ARow)) {
-        r->Align = align;
-        RepaintGrid();
-    }
+    WriteField(EnsureCell(ACol, ARow), &TCellProperties::Align, align);
 }
-
 void TStringAlignGrid::AlignCol(int ACol, TMyAlign align) {
-    if (TCellProperties* r = Ensure(colRecords_, ACol)) {
-        r->Align = align;
-        RepaintGrid();
-    }
+    WriteField(Ensure(colRecords_, ACol), &TCellProperties::Align, align);
 }
-
 void TStringAlignGrid::FixedAlignCol(int ACol, TMyAlign align) {
-    if (TCellProperties* r = Ensure(fixedColRecords_, ACol)) {
-        r->Align = align;
-        RepaintGrid();
-    }
+    WriteField(Ensure(fixedColRecords_, ACol), &TCellProperties::Align, align);
 }
-
 void TStringAlignGrid::AlignRow(int ARow, TMyAlign align) {
-    if (TCellProperties* r = Ensure(rowRecords_, ARow)) {
-        r->Align = align;
-        RepaintGrid();
-    }
+    WriteField(Ensure(rowRecords_, ARow), &TCellProperties::Align, align);
 }
-
 void TStringAlignGrid::FixedAlignRow(int ARow, TMyAlign align) {
-    if (TCellProperties* r = Ensure(fixedRowRecords_, ARow)) {
-        r->Align = align;
-        RepaintGrid();
-    }
+    WriteField(Ensure(fixedRowRecords_, ARow), &TCellProperties::Align, align);
 }
-
 void TStringAlignGrid::WordwrapCell(int ACol, int ARow, T_Wordwrap wrap) {
-    if (TCellProperties* r = EnsureCell(ACol, ARow)) {
-        r->Wordwrap = wrap;
-        RepaintGrid();
-    }
+    WriteField(EnsureCell(ACol, ARow), &TCellProperties::Wordwrap, wrap);
 }
-
 void TStringAlignGrid::WordwrapCol(int ACol, T_Wordwrap wrap) {
-    if (TCellProperties* r = Ensure(colRecords_, ACol)) {
-        r->Wordwrap = wrap;
-        RepaintGrid();
-    }
+    WriteField(Ensure(colRecords_, ACol), &TCellProperties::Wordwrap, wrap);
 }
-
 void TStringAlignGrid::WordwrapRow(int ARow, T_Wordwrap wrap) {
-    if (TCellProperties* r = Ensure(rowRecords_, ARow)) {
-        r->Wordwrap = wrap;
-        RepaintGrid();
-    }
+    WriteField(Ensure(rowRecords_, ARow), &TCellProperties::Wordwrap, wrap);
 }
-
+// Editability needs no repaint: the editor asks for it.
 void TStringAlignGrid::EditCell(int ACol, int ARow, bool editable) {
-    if (TCellProperties* r = EnsureCell(ACol, ARow))
-        r->Editable = editable ? 2 : 1;
+    WriteField(EnsureCell(ACol, ARow), &TCellProperties::Editable, Byte(editable ? 2 : 1), false);
 }
-
 void TStringAlignGrid::EditCol(int ACol, bool editable) {
-    if (TCellProperties* r = Ensure(colRecords_, ACol))
-        r->Editable = editable ? 2 : 1;
+    WriteField(Ensure(colRecords_, ACol), &TCellProperties::Editable, Byte(editable ? 2 : 1),
+               false);
 }
-
 void TStringAlignGrid::EditRow(int ARow, bool editable) {
-    if (TCellProperties* r = Ensure(rowRecords_, ARow))
-        r->Editable = editable ? 2 : 1;
+    WriteField(Ensure(rowRecords_, ARow), &TCellProperties::Editable, Byte(editable ? 2 : 1),
+               false);
 }
 
 TFont* TStringAlignGrid::FontCell(int ACol, int ARow) {
@@ -551,10 +527,7 @@ void TStringAlignGrid::SelectedColorRow(int ARow, TColor color) {
 }
 
 void TStringAlignGrid::EditMaskCell(int ACol, int ARow, const String& mask) {
-    if (TCellProperties* r = EnsureCell(ACol, ARow)) {
-        r->EditMask = mask;
-        RepaintGrid();
-    }
+    WriteField(EnsureCell(ACol, ARow), &TCellProperties::EditMask, mask);
 }
 
 void TStringAlignGrid::HintCell(int ACol, int ARow, const String& hint) {

@@ -288,6 +288,13 @@ private:
     platform::TBrush* EnsureBrush(TCellProperties* record);
     TControlInfo* EnsureControl(TCellProperties* record);
     void SetSelectedBrush(TCellProperties* record, platform::TColor color);
+    // Sets a field of a record (none for a negative number) and repaints when asked.
+    template <class T>
+    void WriteField(TCellProperties* record, T TCellProperties::*field, T value,
+                    bool repaint = true);
+    // Draws a cell button's face in the rectangle's last 16 pixels and narrows the rectangle;
+    // returns the face's left edge.
+    int DrawButtonFrame(int col, int row, platform::TRect& rect);
     template <class Reset> void ResetCell(int col, int row, Reset reset);
     const std::optional<String>* FindHint(int col, int row) const;
     // Moves the texts of a line without moving the records (they were shifted already).

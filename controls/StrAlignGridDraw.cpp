@@ -157,13 +157,17 @@ void Triangle(TCanvas& canvas, TColor color, int x1, int x2, int x3, int yTop, i
 
 } // namespace
 
-void TStringAlignGrid::DrawComboButton(int col, int row, TGridDrawState, TRect& rect) {
-    TCanvas& canvas = Canvas();
+int TStringAlignGrid::DrawButtonFrame(int col, int row, TRect& rect) {
     const TNewInplaceEdit* editor = Editor();
     const bool pressed = editor && editor->Pressed() && col == Col() && row == Row();
+    return DrawButtonFace(Canvas(), rect, pressed);
+}
+
+void TStringAlignGrid::DrawComboButton(int col, int row, TGridDrawState, TRect& rect) {
+    TCanvas& canvas = Canvas();
     const int top = rect.Top;
     const int h = rect.Height() / 2;
-    const int l = DrawButtonFace(canvas, rect, pressed);
+    const int l = DrawButtonFrame(col, row, rect);
     const bool enabled = IsEnabled() && EditCell(col, row);
     if (enabled) {
         Triangle(canvas, clBtnText, l + 4, l + 10, l + 7, top + h - 2, top + h + 1);
@@ -175,11 +179,9 @@ void TStringAlignGrid::DrawComboButton(int col, int row, TGridDrawState, TRect& 
 
 void TStringAlignGrid::DrawEllipsisButton(int col, int row, TGridDrawState, TRect& rect) {
     TCanvas& canvas = Canvas();
-    const TNewInplaceEdit* editor = Editor();
-    const bool pressed = editor && editor->Pressed() && col == Col() && row == Row();
     const int top = rect.Top;
     const int h = rect.Height() / 2;
-    const int l = DrawButtonFace(canvas, rect, pressed);
+    const int l = DrawButtonFrame(col, row, rect);
     if (!(IsEnabled() && EditCell(col, row)))
         Triangle(canvas, clBtnHighlight, l + 6, l + 12, l + 9, top + h - 1, top + h + 2);
     const int y = h == 2 ? top + 1 : top + h - 2;
