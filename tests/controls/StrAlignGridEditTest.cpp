@@ -350,6 +350,38 @@ TEST_F(Editing, TabMovesToTabStopsAndAddsOneLineAtMost) {
     EXPECT_EQ(grid->Row(), 4);
 }
 
+TEST_F(Editing, TheEditorComesBackWithItsSelectionWhenTheFocusReturns) {
+    StartOn(2, 2);
+    Editor()->SetSelStart(1);
+    Editor()->SetSelLength(2);
+    other->SetFocus();
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(steps, (Steps{"validate 2:2"}));
+    grid->SetFocus();
+    ProcessPostedMessages();
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(Editor()->SelStart(), 1);
+    EXPECT_EQ(Editor()->SelLength(), 2);
+
+    grid->SetSelectEditText(false);
+    grid->SetCol(3);
+    EXPECT_EQ(Editor()->SelLength(), 0);
+}
+
+TEST_F(Editing, LeftPressesOnFixedCellsReportTheirLine) {
+    std::vector<String> clicks;
+    grid->OnFixedColClick = [&](TObject*, int col) {
+        clicks.push_back("col " + std::to_string(col));
+    };
+    grid->OnFixedRowClick = [&](TObject*, int row) {
+        clicks.push_back("row " + std::to_string(row));
+    };
+    Click(mbLeft, 2, 0);
+    Click(mbLeft, 0, 3);
+    Click(mbRight, 2, 0);
+    EXPECT_EQ(clicks, (std::vector<String>{"col 2", "row 3"}));
+}
+
 TEST_F(Editing, NextCellStepsInEveryDirection) {
     struct Case {
         kovi::T_nextcell Direction;
