@@ -1165,7 +1165,8 @@ void TStringAlignGrid::GridKeyDown(Word& key, TShiftState shift) {
         key = 0;
         return;
     }
-    if (key == VK_RETURN && editMultiline_ && EditorMode())
+    // In a multi-line grid Enter belongs to the text: it does not toggle the editor.
+    if (key == VK_RETURN && editMultiline_)
         return;
     TStringGrid::GridKeyDown(key, shift);
 }

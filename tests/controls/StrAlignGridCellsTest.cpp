@@ -1,4 +1,5 @@
 #include "controls/StrAlignGrid.h"
+#include "platform/core/Rtti.h"
 #include "tests/platform/ui/UiFixture.h"
 
 using namespace platform;
@@ -85,6 +86,16 @@ TEST_F(CellProperties, FontsAndBrushesOfFixedCellsStartFromTheirOwnDefaults) {
     grid->SelectedColorCol(1, clNavy);
     EXPECT_EQ(grid->SelectedColorCell(1, 0), clNavy);
     EXPECT_EQ(grid->SelectedFontColorCell(1, 1), clWhite);
+}
+
+TEST_F(CellProperties, SettingsByNameReachTheGridsOwnSetters) {
+    // Settings documents set properties by name: the grid's redeclared ones take effect.
+    SetOrdProp(*grid, "FixedColor", clYellow);
+    EXPECT_EQ(grid->FixedBrush()->Color(), clYellow);
+    SetPropValue(*grid, "Alignment", Variant("alCenter"));
+    EXPECT_EQ(grid->AlignCell(1, 1), kovi::alCenter);
+    SetPropValue(*grid, "AfterLastCellEdit", Variant("lc_first"));
+    EXPECT_EQ(grid->AfterLastCellEdit(), kovi::lc_first);
 }
 
 TEST_F(CellProperties, HintsFallBackToTheGridsHintUnlessTheCellHasOne) {
