@@ -192,7 +192,7 @@ void TStringAlignGrid::DrawEllipsisButton(int col, int row, TGridDrawState, TRec
 }
 
 void TStringAlignGrid::DrawCellFocus(int col, int row, const TRect& rect) {
-    if (!DefaultDrawing() || drawSelection_)
+    if (!DefaultDrawing() || drawSelection_ || !Focused())
         return;
     if (Options().Contains(goEditing) && Options().Contains(goAlwaysShowEditor))
         return;

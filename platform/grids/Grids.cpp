@@ -120,30 +120,58 @@ bool IsNavigationKey(Word key) {
     }
 }
 
-// The grid's widget: the control's painting widget with the two scroll bars on it, and the
-// wheel turned into rows.
+using THintAt = std::function<bool(TPoint, TGridHintRequest&)>;
+
+// Answers a tooltip event of the grid's widget or of a child lying at Offset in it: true when
+// the grid decided about the hint.
+bool ShowGridHint(const THintAt& hintAt, QWidget* widget, const QPoint& pos, TPoint offset) {
+    TGridHintRequest request;
+    if (!hintAt || !hintAt({pos.x() + offset.X, pos.y() + offset.Y}, request))
+        return false;
+    if (request.Show && !request.Text.empty())
+        QToolTip::showText(QPoint(request.ScreenPos.X, request.ScreenPos.Y),
+                           ui_detail::ToQString(request.Text), widget,
+                           QRect(request.Area.Left - offset.X, request.Area.Top - offset.Y,
+                                 request.Area.Width(), request.Area.Height()));
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+// The in-place editor's tooltips: the grid answers them as for the cell under the editor.
+class TEditorHintFilter : public QObject {
+public:
+    TEditorHintFilter(QWidget& widget, const TControl& editor, THintAt hintAt)
+        : QObject(&widget), editor_(editor), hintAt_(std::move(hintAt)) {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
+            return false;
+        return ShowGridHint(hintAt_, static_cast<QWidget*>(watched),
+                            static_cast<QHelpEvent*>(event)->pos(),
+                            {editor_.Left(), editor_.Top()});
+    }
+
+private:
+    const TControl& editor_;
+    THintAt hintAt_;
+};
+
+// The grid's widget: the control's painting widget with the two scroll bars on it, the wheel
+// turned into rows and the hints asked of the grid.
 class TGridWidget : public ui_detail::TControlWidget {
 public:
-    using THintAt = std::function<bool(TPoint, TGridHintRequest&)>;
     TGridWidget(TWinControl& control, std::function<void(int)> wheel, THintAt hintAt)
         : TControlWidget(control), wheel_(std::move(wheel)), hintAt_(std::move(hintAt)) {}
 
 protected:
     bool event(QEvent* event) override {
-        if (event->type() == QEvent::ToolTip && hintAt_) {
-            const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
-            TGridHintRequest request;
-            if (hintAt_({pos.x(), pos.y()}, request)) {
-                if (request.Show && !request.Text.empty())
-                    QToolTip::showText(QPoint(request.ScreenPos.X, request.ScreenPos.Y),
-                                       ui_detail::ToQString(request.Text), this,
-                                       QRect(request.Area.Left, request.Area.Top,
-                                             request.Area.Width(), request.Area.Height()));
-                else
-                    QToolTip::hideText();
-                return true;
-            }
-        }
+        if (event->type() == QEvent::ToolTip &&
+            ShowGridHint(hintAt_, this, static_cast<QHelpEvent*>(event)->pos(), {}))
+            return true;
         return TControlWidget::event(event);
     }
     void wheelEvent(QWheelEvent* event) override {
@@ -1139,6 +1167,10 @@ TInplaceEdit* TCustomGrid::EnsureEditor() {
         editor_ = CreateEditor();
         editor_->grid_ = this;
         editor_->SetParent(this);
+        if (QWidget* widget = editor_->Widget())
+            new TEditorHintFilter(
+                *widget, *editor_,
+                [this](TPoint point, TGridHintRequest& request) { return HintAt(point, request); });
     }
     return editor_;
 }
