@@ -764,47 +764,48 @@ void TStringAlignGrid::FontChanged() {
 // --- Code conversion
 // ------------------------------------------------------------------------------
 
-void TStringAlignGrid::ConvertCells(const std::function<String(const String&)>& convertText,
-                                    const std::function<void(TFont&)>& convertFont) {
-    const auto convertItems = [&](TControlInfo* control) {
-        if (!control || !control->Items())
+void TStringAlignGrid::TransformItemTexts(const TTextTransform& transform) {
+    const auto transformItems = [&](const TCellProperties* record) {
+        if (!record || !record->ControlInfo || !record->ControlInfo->Items())
             return;
-        TGridStrings& items = *control->Items();
+        TGridStrings& items = *record->ControlInfo->Items();
         for (int i = 0; i < items.Count(); ++i)
-            items.Put(i, convertText(items.Get(i)));
-    };
-    const auto convertRecordFont = [&](const TCellProperties* record) {
-        if (record && record->Font)
-            convertFont(*record->Font);
-    };
-    // Only the fonts and controls that records already have: converting creates nothing.
-    const auto recordAt = [](TRecordList& list, int index) -> TCellProperties* {
-        TRecord* record = At(list, index);
-        return record ? record->get() : nullptr;
+            if (String text = transform(items.Get(i)); text != items.Get(i))
+                items.Put(i, text);
     };
     for (int col = 0; col < ColCount(); ++col) {
         for (int row = 0; row < RowCount(); ++row) {
             const String value = GetCellValue(*this, col, row);
-            const String converted = convertText(value);
-            if (converted != value)
-                SetCellText(*this, col, row, converted);
+            if (String text = transform(value); text != value)
+                SetCellText(*this, col, row, text);
             if (const auto* hint = FindHint(col, row))
-                HintCell(col, row, convertText(**hint));
-            TCellProperties* record = FindCellRecord(col, row);
-            convertRecordFont(record);
-            if (record)
-                convertItems(record->ControlInfo.get());
+                if (String text = transform(**hint); text != **hint)
+                    HintCell(col, row, text);
+            transformItems(FindCellRecord(col, row));
         }
-        convertRecordFont(recordAt(colRecords_, col));
-        convertRecordFont(recordAt(fixedColRecords_, col));
-        if (TCellProperties* record = recordAt(colRecords_, col))
-            convertItems(record->ControlInfo.get());
+        transformItems(Find(colRecords_, col));
+    }
+    for (int row = 0; row < RowCount(); ++row)
+        transformItems(Find(rowRecords_, row));
+}
+
+void TStringAlignGrid::ConvertCells(const std::function<String(const String&)>& convertText,
+                                    const std::function<void(TFont&)>& convertFont) {
+    TransformItemTexts(convertText);
+    // Only the fonts that records already have: converting makes no record and no font.
+    const auto convert = [&](const TCellProperties* record) {
+        if (record && record->Font)
+            convertFont(*record->Font);
+    };
+    for (int col = 0; col < ColCount(); ++col) {
+        for (int row = 0; row < RowCount(); ++row)
+            convert(FindCellRecord(col, row));
+        convert(Find(colRecords_, col));
+        convert(Find(fixedColRecords_, col));
     }
     for (int row = 0; row < RowCount(); ++row) {
-        convertRecordFont(recordAt(rowRecords_, row));
-        convertRecordFont(recordAt(fixedRowRecords_, row));
-        if (TCellProperties* record = recordAt(rowRecords_, row))
-            convertItems(record->ControlInfo.get());
+        convert(Find(rowRecords_, row));
+        convert(Find(fixedRowRecords_, row));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "controls/StrAlignGridCells.h"
 #include "foundation/CodeConverter.h"
+#include "platform/core/IndexedItems.h"
 #include "platform/grids/StringGrid.h"
 
 #include <optional>
@@ -38,16 +39,22 @@ struct THintInfo {
     platform::TPoint HintPos;
 };
 
-using TCellNotifyEvent = platform::TEvent<void(platform::TObject* Sender, int ACol, int ARow)>;
+using TCellNotifyEvent =
+    platform::TEvent<void(platform::TObject* Sender, int ACol, int ARow), "TCellNotifyEvent">;
 using TValidateEditEvent =
-    platform::TEvent<void(platform::TObject* Sender, int ACol, int ARow, bool& Result)>;
+    platform::TEvent<void(platform::TObject* Sender, int ACol, int ARow, bool& Result),
+                     "TValidateEditEvent">;
 using TShowHintCellEvent =
     platform::TEvent<void(platform::TObject* Sender, int ACol, int ARow, String& HintStr,
-                          bool& CanShow, THintInfo& HintInfo)>;
-using TLineClickEvent = platform::TEvent<void(platform::TObject* Sender, int Index)>;
-using TCalcCellColorsEvent = platform::TEvent<void(
-    platform::TObject* Sender, int ACol, int ARow, platform::TRect ARect,
-    platform::TGridDrawState AState, platform::TFont* AFont, platform::TBrush* ABrush)>;
+                          bool& CanShow, THintInfo& HintInfo),
+                     "TShowHintCellEvent">;
+using TLineClickEvent =
+    platform::TEvent<void(platform::TObject* Sender, int Index), "TLineClickEvent">;
+using TCalcCellColorsEvent =
+    platform::TEvent<void(platform::TObject* Sender, int ACol, int ARow, platform::TRect ARect,
+                          platform::TGridDrawState AState, platform::TFont* AFont,
+                          platform::TBrush* ABrush),
+                     "TCalcCellColorsEvent">;
 
 // The grid's own messages: cancel (posted by Escape), commit and advance (sent by Enter), end
 // edit (posted when the editor leaves a cell), before edit, restore the editor after the focus
@@ -59,7 +66,9 @@ constexpr platform::Cardinal WM_GRID_BEFOREEDIT = platform::WM_USER + 2003;
 constexpr platform::Cardinal WM_GRID_RESTOREEDITOR = platform::WM_USER + 2004;
 constexpr platform::Cardinal WM_GRID_NOEFFECT = platform::WM_USER + 2005;
 
-class TStringAlignGrid : public platform::TStringGrid, public IConvertibleCells {
+class TStringAlignGrid : public platform::TStringGrid,
+                         public platform::IIndexedItems,
+                         public IConvertibleCells {
     KOVI_CLASS(TStringAlignGrid, platform::TStringGrid)
 
 public:
@@ -196,7 +205,11 @@ public:
     // The last column fills the client width (with AutoAdjustLastCol).
     void AdjustLastCol();
 
-    // IConvertibleCells: cell values, hints and items, and the fonts records have.
+    // IIndexedItems: the cells, which are no objects; their values, hints and items transform.
+    int IndexedItemCount() const override { return ColCount() * RowCount(); }
+    platform::TPersistent* IndexedItem(int) const override { return nullptr; }
+    void TransformItemTexts(const platform::TTextTransform& transform) override;
+    // IConvertibleCells: the texts as above, and the fonts that records have.
     void ConvertCells(const std::function<String(const String&)>& convertText,
                       const std::function<void(platform::TFont&)>& convertFont) override;
 

@@ -4,6 +4,7 @@
 // holds no value for a property leaves it to the next level (see TStringAlignGrid).
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Graphics.h"
 
@@ -11,8 +12,6 @@
 #include <memory>
 
 namespace kovi {
-
-using platform::String;
 
 // Horizontal alignment of a cell text; alDefault: this level holds none.
 KOVI_ENUM(TMyAlign, alRight, alLeft, alCenter, alDefault)

@@ -297,6 +297,14 @@ TEST_F(CellProperties, ConversionRewritesTextsAndTheFontsRecordsHave) {
     EXPECT_EQ(grid->CellControl(3, 1).Items()->Get(0), "國\tG");
     EXPECT_EQ(fonts, 2) << "only fonts that exist are converted; none is made";
     EXPECT_EQ(grid->Cells(2, 1), "") << "an empty check-box cell keeps its text";
+
+    // As an indexed list the cells are no objects, but their texts transform alike.
+    IIndexedItems& cells = *grid;
+    EXPECT_EQ(cells.IndexedItemCount(), 4 * 5);
+    EXPECT_EQ(cells.IndexedItem(0), nullptr);
+    cells.TransformItemTexts([](const String& text) { return text == "國" ? "国" : text; });
+    EXPECT_EQ(grid->Cells(1, 1), "国");
+    EXPECT_EQ(grid->HintCell(1, 2), "国");
 }
 
 } // namespace
