@@ -39,12 +39,12 @@ template <class T> void MoveEntry(std::vector<T>& list, int from, int to) {
 }
 
 // Sets a flag for the lifetime of the object.
-class TScopedFlag {
+class ScopedFlag {
 public:
-    explicit TScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~TScopedFlag() { flag_ = false; }
-    TScopedFlag(const TScopedFlag&) = delete;
-    TScopedFlag& operator=(const TScopedFlag&) = delete;
+    explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ScopedFlag() { flag_ = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
 
 private:
     bool& flag_;
@@ -241,13 +241,13 @@ bool TStringAlignGrid::IsFixedCell(int col, int row) const {
     return col < FixedCols() || row < FixedRows();
 }
 
-const TCellProperties* TStringAlignGrid::Find(const TRecordList& list, int index) {
-    const TRecord* record = At(list, index);
+const TCellProperties* TStringAlignGrid::Find(const RecordList& list, int index) {
+    const Record* record = At(list, index);
     return record ? record->get() : nullptr;
 }
 
 const TCellProperties* TStringAlignGrid::FindCellRecord(int col, int row) const {
-    const TRecordList* column = At(cellRecords_, col);
+    const RecordList* column = At(cellRecords_, col);
     return column ? Find(*column, row) : nullptr;
 }
 
@@ -255,18 +255,18 @@ TCellProperties* TStringAlignGrid::FindCellRecord(int col, int row) {
     return const_cast<TCellProperties*>(std::as_const(*this).FindCellRecord(col, row));
 }
 
-TStringAlignGrid::TLevels TStringAlignGrid::LevelsOf(int col, int row, bool fixedLists) const {
+TStringAlignGrid::Levels TStringAlignGrid::LevelsOf(int col, int row, bool fixedLists) const {
     const bool fixed = fixedLists && IsFixedCell(col, row);
     return {FindCellRecord(col, row), Find(fixed ? fixedColRecords_ : colRecords_, col),
             Find(fixed ? fixedRowRecords_ : rowRecords_, row)};
 }
 
-TCellProperties* TStringAlignGrid::Ensure(TRecordList& list, int index) {
+TCellProperties* TStringAlignGrid::Ensure(RecordList& list, int index) {
     if (index < 0)
         return nullptr;
     if (list.size() <= static_cast<std::size_t>(index))
         list.resize(static_cast<std::size_t>(index) + 1);
-    TRecord& record = list[static_cast<std::size_t>(index)];
+    Record& record = list[static_cast<std::size_t>(index)];
     if (!record)
         record = NewRecord();
     return record.get();
@@ -606,7 +606,7 @@ void TStringAlignGrid::ResetCellProperties(int ACol, int ARow) {
 // -----------------------------------------------------------------------------------------
 
 void TStringAlignGrid::MoveTextsOnly(bool columns, int from, int to) {
-    const TScopedFlag moving(movingTextsOnly_);
+    const ScopedFlag moving(movingTextsOnly_);
     if (columns)
         MoveColumn(from, to);
     else
@@ -631,7 +631,7 @@ void TStringAlignGrid::RemoveRow(int ARow) {
         }
     }
     EraseEntry(rowRecords_, ARow);
-    for (TRecordList& column : cellRecords_)
+    for (RecordList& column : cellRecords_)
         EraseEntry(column, ARow);
     for (auto& column : hints_)
         EraseEntry(column, ARow);
@@ -657,13 +657,13 @@ void TStringAlignGrid::InsertRow(int ARow) {
     if (TNewInplaceEdit* editor = Editor(); editor && editor->EditRow() >= ARow)
         editor->SetEditCell(editor->EditCol(), editor->EditRow() + 1);
     InsertEntry(rowRecords_, ARow);
-    for (TRecordList& column : cellRecords_)
+    for (RecordList& column : cellRecords_)
         InsertEntry(column, ARow);
     for (auto& column : hints_)
         InsertEntry(column, ARow);
     const int current = Row();
     {
-        const TScopedFlag moving(movingTextsOnly_);
+        const ScopedFlag moving(movingTextsOnly_);
         InsertRowAt(ARow);
     }
     if (current >= ARow)
@@ -685,7 +685,7 @@ void TStringAlignGrid::InsertColumn(int ACol) {
     InsertEntry(hints_, ACol);
     const int current = Col();
     {
-        const TScopedFlag moving(movingTextsOnly_);
+        const ScopedFlag moving(movingTextsOnly_);
         InsertColumnAt(ACol);
     }
     if (current >= ACol)
@@ -709,7 +709,7 @@ void TStringAlignGrid::ColumnMoved(int from, int to) {
 void TStringAlignGrid::RowMoved(int from, int to) {
     if (!movingTextsOnly_ && from != to) {
         MoveEntry(rowRecords_, from, to);
-        for (TRecordList& column : cellRecords_)
+        for (RecordList& column : cellRecords_)
             MoveEntry(column, from, to);
         for (auto& column : hints_)
             MoveEntry(column, from, to);
@@ -1047,16 +1047,16 @@ T_nextcell TStringAlignGrid::Reversed(T_nextcell direction) {
 
 void TStringAlignGrid::NextCell(T_nextcell direction, T_lastcell afterLast, int& column, int& row) {
     // The step along the line, the step to the next line, and whether the first moves columns.
-    struct TWay {
+    struct Way {
         int Along;
         int Across;
         bool Columns;
     };
-    static constexpr TWay ways[] = {
+    static constexpr Way ways[] = {
         {+1, +1, true}, {+1, +1, false}, {-1, +1, true}, {+1, -1, false},
         {-1, -1, true}, {-1, -1, false}, {+1, -1, true}, {-1, +1, false},
     };
-    const TWay way = ways[direction];
+    const Way way = ways[direction];
     int& along = way.Columns ? column : row;
     int& across = way.Columns ? row : column;
     const int alongFirst = way.Columns ? FixedCols() : FixedRows();
@@ -1082,7 +1082,7 @@ void TStringAlignGrid::NextCell(T_nextcell direction, T_lastcell afterLast, int&
         return;
     case lc_newcolrow: {
         // The new line lies where the search went past the end.
-        const TScopedFlag adding(addingLine_);
+        const ScopedFlag adding(addingLine_);
         const bool atEnd = way.Across > 0;
         if (way.Columns)
             InsertRow(atEnd ? RowCount() : FixedRows());
@@ -1152,10 +1152,10 @@ void TStringAlignGrid::GridKeyDown(Word& key, TShiftState shift) {
         const T_nextcell saved = nextCellEdit_;
         if (shift.Contains(ssShift))
             nextCellEdit_ = Reversed(saved);
-        const struct TRestore {
+        const struct Restore {
             T_nextcell& direction;
             T_nextcell saved;
-            ~TRestore() { direction = saved; }
+            ~Restore() { direction = saved; }
         } restore{nextCellEdit_, saved};
         Perform(WM_GRID_COMMITEDIT, static_cast<WPARAM>(Col()), static_cast<LPARAM>(Row()));
         key = 0;
@@ -1262,7 +1262,7 @@ bool TStringAlignGrid::CellHintAt(TPoint point, String& hint, TPoint& screenPos)
     return canShow;
 }
 
-bool TStringAlignGrid::HintAt(TPoint point, TGridHintRequest& request) {
+bool TStringAlignGrid::HintAt(TPoint point, GridHintRequest& request) {
     if (!showCellHints_)
         return false;
     request.Show = CellHintAt(point, request.Text, request.ScreenPos);

@@ -276,26 +276,26 @@ protected:
     void DoExit() override;
     void BoundsChanged(int oldWidth, int oldHeight) override;
     void FontChanged() override;
-    bool HintAt(platform::TPoint point, platform::TGridHintRequest& request) override;
+    bool HintAt(platform::TPoint point, platform::GridHintRequest& request) override;
 
 private:
-    using TRecord = std::unique_ptr<TCellProperties>;
-    using TRecordList = std::vector<TRecord>;
+    using Record = std::unique_ptr<TCellProperties>;
+    using RecordList = std::vector<Record>;
 
     std::unique_ptr<TCellProperties> NewRecord() const;
     bool IsFixedCell(int col, int row) const;
     // The records of a cell: its own, its column level and its row level, null when missing.
-    struct TLevels {
+    struct Levels {
         const TCellProperties* Cell;
         const TCellProperties* Column;
         const TCellProperties* Row;
     };
-    TLevels LevelsOf(int col, int row, bool fixedLists) const;
-    static const TCellProperties* Find(const TRecordList& list, int index);
+    Levels LevelsOf(int col, int row, bool fixedLists) const;
+    static const TCellProperties* Find(const RecordList& list, int index);
     const TCellProperties* FindCellRecord(int col, int row) const;
     TCellProperties* FindCellRecord(int col, int row);
     // The record at Index, made when missing; null for a negative index.
-    TCellProperties* Ensure(TRecordList& list, int index);
+    TCellProperties* Ensure(RecordList& list, int index);
     TCellProperties* EnsureCell(int col, int row);
     platform::TFont* EnsureFont(TCellProperties* record);
     platform::TBrush* EnsureBrush(TCellProperties* record);
@@ -330,11 +330,11 @@ private:
     bool ButtonRect(int col, int row, platform::TRect& rect) const;
 
     // Stores.
-    TRecordList colRecords_;
-    TRecordList rowRecords_;
-    TRecordList fixedColRecords_;
-    TRecordList fixedRowRecords_;
-    std::vector<TRecordList> cellRecords_;                  // by column, then row
+    RecordList colRecords_;
+    RecordList rowRecords_;
+    RecordList fixedColRecords_;
+    RecordList fixedRowRecords_;
+    std::vector<RecordList> cellRecords_;                   // by column, then row
     std::vector<std::vector<std::optional<String>>> hints_; // by column, then row
     bool hintsSet_ = false;
 

@@ -50,7 +50,7 @@ private:
 // with its items, or a stored text. Only the fields of its kind are kept.
 class TControlInfo {
 public:
-    enum TKind : platform::Byte {
+    enum ControlKind : platform::Byte {
         ckNone = 0,
         ckEllipsis = 1,
         ckCheckBox = 2,

@@ -31,9 +31,9 @@ int FindItemStartingWith(const TStrings& items, const String& start) {
 
 } // namespace
 
-// --- TIncrementalSearch -------------------------------------------------------------------------
+// --- IncrementalSearch -------------------------------------------------------------------------
 
-int TIncrementalSearch::Type(char ch, const TStrings& items) {
+int IncrementalSearch::Type(char ch, const TStrings& items) {
     const TDateTime now = Now();
     if (lastKey_ && std::abs(now - *lastKey_) * MillisecondsPerDay > SearchResetMs)
         text_.clear();
@@ -48,7 +48,7 @@ int TIncrementalSearch::Type(char ch, const TStrings& items) {
     return found;
 }
 
-void TIncrementalSearch::Backspace() {
+void IncrementalSearch::Backspace() {
     if (!text_.empty())
         text_.pop_back();
 }

@@ -17,7 +17,7 @@ class TStringAlignGrid;
 
 // Typing that finds the first item starting with the typed text (ignoring case); the text
 // starts afresh after two seconds without a printable character and holds at most 32.
-class TIncrementalSearch {
+class IncrementalSearch {
 public:
     // The item found for a typed character, -1 when none; the character alone is tried when
     // the whole text finds nothing.
@@ -47,19 +47,19 @@ public:
     static void DescribeClass(platform::TClassBuilder<TPopupListbox>&) {}
 
 private:
-    TIncrementalSearch search_;
+    IncrementalSearch search_;
 };
 
 class TNewInplaceEdit : public platform::TInplaceEdit {
     KOVI_CLASS(TNewInplaceEdit, platform::TInplaceEdit)
 
 public:
-    enum TEditStyle : platform::Byte { esSimple = 0, esEllipsis = 1, esPickList = 2 };
+    enum EditStyleKind : platform::Byte { esSimple = 0, esEllipsis = 1, esPickList = 2 };
     static constexpr int ButtonWidth = 16;
 
     explicit TNewInplaceEdit(platform::TComponent* owner);
 
-    TEditStyle EditStyle() const { return editStyle_; }
+    EditStyleKind EditStyle() const { return editStyle_; }
     // The cell the editor belongs to; -1 when none.
     int EditCol() const { return editCol_; }
     int EditRow() const { return editRow_; }
@@ -109,13 +109,13 @@ private:
     void SearchList(char key);
     void StopTracking();
 
-    TEditStyle editStyle_ = esSimple;
+    EditStyleKind editStyle_ = esSimple;
     TPopupListbox* list_ = nullptr; // owned as a component
     bool tracking_ = false;
     bool pressed_ = false;
     bool multiline_ = false;
     bool checkBoxCell_ = false;
-    TIncrementalSearch search_;
+    IncrementalSearch search_;
     int editCol_ = -1;
     int editRow_ = -1;
     bool beforeEdit_ = false;

@@ -120,12 +120,12 @@ bool IsNavigationKey(Word key) {
     }
 }
 
-using THintAt = std::function<bool(TPoint, TGridHintRequest&)>;
+using THintAt = std::function<bool(TPoint, GridHintRequest&)>;
 
 // Answers a tooltip event of the grid's widget or of a child lying at Offset in it: true when
 // the grid decided about the hint.
 bool ShowGridHint(const THintAt& hintAt, QWidget* widget, const QPoint& pos, TPoint offset) {
-    TGridHintRequest request;
+    GridHintRequest request;
     if (!hintAt || !hintAt({pos.x() + offset.X, pos.y() + offset.Y}, request))
         return false;
     if (request.Show && !request.Text.empty())
@@ -139,9 +139,9 @@ bool ShowGridHint(const THintAt& hintAt, QWidget* widget, const QPoint& pos, TPo
 }
 
 // The in-place editor's tooltips: the grid answers them as for the cell under the editor.
-class TEditorHintFilter : public QObject {
+class EditorHintFilter : public QObject {
 public:
-    TEditorHintFilter(QWidget& widget, const TControl& editor, THintAt hintAt)
+    EditorHintFilter(QWidget& widget, const TControl& editor, THintAt hintAt)
         : QObject(&widget), editor_(editor), hintAt_(std::move(hintAt)) {
         widget.installEventFilter(this);
     }
@@ -316,7 +316,7 @@ TCustomGrid::~TCustomGrid() = default;
 QWidget* TCustomGrid::CreateWidget() {
     auto* widget = new TGridWidget(
         *this, [this](int steps) { MouseWheel(steps); },
-        [this](TPoint point, TGridHintRequest& request) { return HintAt(point, request); });
+        [this](TPoint point, GridHintRequest& request) { return HintAt(point, request); });
     widget->setFocusPolicy(Qt::StrongFocus);
     hScroll_ = new QScrollBar(Qt::Horizontal, widget);
     vScroll_ = new QScrollBar(Qt::Vertical, widget);
@@ -1126,7 +1126,7 @@ void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
     TCustomControl::MouseUp(button, shift, x, y);
 }
 
-bool TCustomGrid::HintAt(TPoint, TGridHintRequest&) {
+bool TCustomGrid::HintAt(TPoint, GridHintRequest&) {
     return false;
 }
 
@@ -1168,9 +1168,9 @@ TInplaceEdit* TCustomGrid::EnsureEditor() {
         editor_->grid_ = this;
         editor_->SetParent(this);
         if (QWidget* widget = editor_->Widget())
-            new TEditorHintFilter(
-                *widget, *editor_,
-                [this](TPoint point, TGridHintRequest& request) { return HintAt(point, request); });
+            new EditorHintFilter(*widget, *editor_, [this](TPoint point, GridHintRequest& request) {
+                return HintAt(point, request);
+            });
     }
     return editor_;
 }

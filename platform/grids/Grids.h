@@ -53,7 +53,7 @@ class TCustomGrid;
 
 // A hint a grid shows for a point: whether one shows, its text, its screen position and the
 // client area it belongs to (leaving the area hides it).
-struct TGridHintRequest {
+struct GridHintRequest {
     String Text;
     TPoint ScreenPos;
     TRect Area;
@@ -295,7 +295,7 @@ protected:
     virtual void MouseWheel(int steps);
     // The hint for a client point, asked when a hint is about to show: false leaves it to the
     // control's own hint.
-    virtual bool HintAt(TPoint point, TGridHintRequest& request);
+    virtual bool HintAt(TPoint point, GridHintRequest& request);
 
 private:
     enum class TGridState { Normal, Selecting, ColSizing, RowSizing, ColMoving, RowMoving };

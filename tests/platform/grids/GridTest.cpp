@@ -18,7 +18,7 @@ public:
     explicit CellHintGrid(TComponent* owner) : TStringGrid(owner) {}
 
 protected:
-    bool HintAt(TPoint point, TGridHintRequest& request) override {
+    bool HintAt(TPoint point, GridHintRequest& request) override {
         const TGridCoord cell = MouseCoord(point.X, point.Y);
         request.Text = "cell " + std::to_string(cell.X) + ":" + std::to_string(cell.Y);
         request.Area = CellRect(cell.X, cell.Y);
