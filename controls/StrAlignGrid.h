@@ -320,6 +320,8 @@ private:
     void EndEditStep(int col, int row);
     void CommitStep(int col, int row);
     void RestoreEditorStep();
+    // Fires OnValidateEdit; a refused value brings the editor back to its cell and keeps the
+    // focus in the grid.
     bool Validate(int col, int row);
     void TabToNextCell(bool back);
     static T_nextcell Reversed(T_nextcell direction);
