@@ -2,6 +2,7 @@
 
 #include "platform/core/Rtti.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/foundation/LanguageTestSupport.h"
@@ -14,6 +15,7 @@ using namespace kovi::testing;
 using platform::NewComponent;
 using platform::TBitmap;
 using platform::TColor;
+using platform::TSpeedButton;
 
 namespace {
 
@@ -40,30 +42,14 @@ public:
     using TDataModule::TDataModule;
 };
 
-// A speed button as the glyph code sees it: a glyph and the number of pictures in it.
-class TSpeedButton : public platform::TGraphicControl {
-    KOVI_CLASS(TSpeedButton, platform::TGraphicControl)
-public:
-    using TGraphicControl::TGraphicControl;
-    TBitmap* Glyph() const { return glyph_.get(); }
-    int NumGlyphs() const { return numGlyphs_; }
-    void SetNumGlyphs(int count) { numGlyphs_ = count; }
-    static void DescribeClass(platform::TClassBuilder<TSpeedButton>& c) {
-        c.Property("Glyph", &TSpeedButton::Glyph);
-        c.Property("NumGlyphs", &TSpeedButton::NumGlyphs, &TSpeedButton::SetNumGlyphs);
-    }
-
-private:
-    std::unique_ptr<TBitmap> glyph_ = std::make_unique<TBitmap>(16, 16);
-    int numGlyphs_ = 1;
-};
-
 // A labelled edit with a lookup button it publishes, and an input-method name.
 class TQmBtnDBEdit : public platform::TEdit {
     KOVI_CLASS(TQmBtnDBEdit, platform::TEdit)
 public:
     explicit TQmBtnDBEdit(TComponent* owner)
-        : TEdit(owner), button_(NewComponent<TSpeedButton>(this)) {}
+        : TEdit(owner), button_(NewComponent<TSpeedButton>(this)) {
+        button_->Glyph()->SetSize(16, 16);
+    }
     TSpeedButton* Button() const { return button_; }
     const String& ImeName() const { return imeName_; }
     void SetImeName(const String& name) { imeName_ = name; }
@@ -151,6 +137,8 @@ TEST(RootForm, OneGlyphButtonsGetADisabledGlyph) {
     auto form = MakeForm<TfrmLevel1>();
     auto* single = NewComponent<TSpeedButton>(form.get());
     auto* twice = NewComponent<TSpeedButton>(form.get());
+    single->Glyph()->SetSize(16, 16);
+    twice->Glyph()->SetSize(16, 16);
     twice->SetNumGlyphs(2);
     auto* edit = NewComponent<TQmBtnDBEdit>(form.get());
     form->FormCreate(form.get());
