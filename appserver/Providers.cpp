@@ -139,26 +139,6 @@ int ColumnIndex(const ProviderLevel& level, const String& column) {
     return -1;
 }
 
-RequestTexts ReadDataRequest(const platform::TDataRequest& request) {
-    if (request.IsEmpty() || request.IsNull())
-        return {};
-    if (!request.IsArray())
-        return {platform::VarToStr(request), {}};
-    if (request.DimCount() != 1 || request.IsByteArray())
-        throw platform::EDatabaseError("a data request is [condition, order]");
-    const platform::VarArrayBound bound = request.Bound(1);
-    const auto text = [&](int offset) {
-        const int index = bound.LowBound + offset;
-        if (index > bound.HighBound)
-            return String();
-        const platform::Variant& item = request[index];
-        if (item.IsArray())
-            throw platform::EDatabaseError("a data request is [condition, order]");
-        return platform::VarToStr(item);
-    };
-    return {text(0), text(1)};
-}
-
 // --- TDocumentSource ---
 
 TDocumentSource::TDocumentSource(KoviServerSession& session) : session_(session) {
@@ -206,8 +186,7 @@ void TDocumentSource::Open(const platform::TDataRequest& request) {
     next_ = 0;
     if (!session_.LoggedIn())
         return;
-    const RequestTexts texts = ReadDataRequest(request);
-    rows_ = session_.QueryHead(texts.Where, texts.OrderBy);
+    rows_ = session_.QueryHead(request.Where, request.OrderBy);
     if (!body_)
         return;
     String link;

@@ -7,23 +7,6 @@
 
 namespace kovi::appserver {
 
-namespace {
-
-bool IsWordCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-}
-
-} // namespace
-
-bool IsIdentifier(std::string_view name) {
-    return !name.empty() && std::isdigit(static_cast<unsigned char>(name[0])) == 0 &&
-           std::all_of(name.begin(), name.end(), IsWordCharacter);
-}
-
-String QuoteIdentifier(std::string_view name) {
-    return "\"" + String(name) + "\"";
-}
-
 std::vector<String> SplitList(std::string_view text, char separator) {
     std::vector<String> items;
     std::size_t start = 0;
@@ -35,35 +18,6 @@ std::vector<String> SplitList(std::string_view text, char separator) {
             return items;
         start = end + 1;
     }
-}
-
-std::size_t QuotedEnd(std::string_view text, std::size_t at) {
-    const char c = text[at];
-    if (c != '\'' && c != '"' && c != '[' && c != '`')
-        return at;
-    return text.find(c == '[' ? ']' : c, at + 1);
-}
-
-std::size_t FindTopLevelKeyword(std::string_view sql, std::string_view keyword) {
-    int depth = 0;
-    for (std::size_t i = 0; i < sql.size(); ++i) {
-        const char c = sql[i];
-        if (const std::size_t end = QuotedEnd(sql, i); end != i) {
-            if (end == std::string_view::npos)
-                return std::string_view::npos;
-            i = end;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (depth == 0 && SameText(sql.substr(i, keyword.size()), keyword) &&
-                   (i == 0 || !IsWordCharacter(sql[i - 1])) &&
-                   (i + keyword.size() == sql.size() ||
-                    !IsWordCharacter(sql[i + keyword.size()]))) {
-            return i;
-        }
-    }
-    return std::string_view::npos;
 }
 
 std::vector<String> KeyColumns(std::string_view list, std::string_view what) {
@@ -108,7 +62,7 @@ String DropTablePrefix(std::string_view sql, std::string_view prefix) {
         } else if (c == '\'' || c == '"') {
             quote = c;
         } else if (SameText(sql.substr(i, prefix.size()), prefix) &&
-                   (i == 0 || !IsWordCharacter(sql[i - 1]))) {
+                   (i == 0 || !platform::IsIdentifierCharacter(sql[i - 1]))) {
             i += prefix.size() - 1;
             continue;
         }

@@ -91,8 +91,11 @@ public:
     // Refreshes Today from the server ("TODAY"), the local date when the call fails; without an
     // application server Today is left as it was.
     void LoadServerToday();
-    // "name=value" joined by " and " for the comma-separated Fields of the current record; see
-    // the source for the naming and quoting rules.
+    // "name=value" joined by " and " for the comma-separated Fields of the current record. The
+    // fields the data set has take the entries of Names in turn (an empty entry, or no Names,
+    // names a field by its own entry); a name "alias.name" brings its alias, else DefaultAlias
+    // qualifies it. Values are SQL literals (SqlLiteral); a name or alias that is no plain
+    // identifier raises EDatabaseError.
     static void BuildKeyCondition(const platform::TDataSet* dataSet, const platform::String& fields,
                                   platform::String& condition, const platform::String& defaultAlias,
                                   const platform::String& names);

@@ -82,7 +82,7 @@ public:
     // for the login to open.
     bool OpenDocument() override {
         cdsMain->Close();
-        cdsMain->DataRequest(platform::VarArrayOf({Variant::FromOleStr(HeadCondition), ""}));
+        cdsMain->DataRequest(platform::TDataRequest{HeadCondition, ""});
         cdsMain->Open();
         LabelAuditFields(cdsMain);
         if (!cdsBody1->DataSetField())
