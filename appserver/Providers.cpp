@@ -282,9 +282,12 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
     // A body row belongs to its head: its link columns are the head's current key values.
     std::vector<std::pair<int, FieldValue>> linked;
     if (isBody) {
+        // A head deleted with its body rows carries only the values it was read with.
+        const platform::TDeltaRow& master = *change.Masters.front();
+        const platform::TRow& masterValues =
+            master.Values.empty() ? master.Original : master.Values;
         for (const auto& [headColumn, bodyColumn] : links_)
-            linked.emplace_back(
-                bodyColumn, change.Masters.front()->Values[static_cast<std::size_t>(headColumn)]);
+            linked.emplace_back(bodyColumn, masterValues[static_cast<std::size_t>(headColumn)]);
     }
     const auto originalOf = [&](std::size_t i) -> const FieldValue& {
         for (const auto& [column, value] : linked) {
