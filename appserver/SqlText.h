@@ -19,8 +19,6 @@ using platform::QuoteIdentifier;
 using platform::SameText;
 using platform::String;
 
-// The entries of a list separated by `separator`, each trimmed.
-std::vector<String> SplitList(std::string_view text, char separator);
 // The column names of a comma list of key fields, each without its table alias ("A.TF001");
 // raises EDatabaseError naming `what` for an entry that is no plain name.
 std::vector<String> KeyColumns(std::string_view list, std::string_view what);

@@ -5,7 +5,6 @@
 #include "platform/data/Fields.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 
@@ -42,11 +41,11 @@ String IsoDateTimeText(TFieldType type, TDateTime value) {
 } // namespace
 
 bool IsIdentifierCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_';
 }
 
 bool IsIdentifier(std::string_view name) {
-    return !name.empty() && std::isdigit(static_cast<unsigned char>(name[0])) == 0 &&
+    return !name.empty() && !IsAsciiDigit(name[0]) &&
            std::all_of(name.begin(), name.end(), IsIdentifierCharacter);
 }
 
