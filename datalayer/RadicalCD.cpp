@@ -49,6 +49,31 @@ TdmRadical::~TdmRadical() = default;
 void TdmRadical::DescribeClass(platform::TClassBuilder<TdmRadical>& c) {
     c.Method("DataModuleCreate", &TdmRadical::DataModuleCreate);
     c.Method("DataModuleDestroy", &TdmRadical::DataModuleDestroy);
+    c.Method("TimeFieldGetText", &TdmRadical::TimeFieldGetText);
+    c.Method("DateFieldGetText", &TdmRadical::DateFieldGetText);
+    c.Method("MDFieldGetText", &TdmRadical::MDFieldGetText);
+    c.Method("YMFieldGetText", &TdmRadical::YMFieldGetText);
+    c.Method("YearFieldGetText", &TdmRadical::YearFieldGetText);
+    c.Method("SecondFldGetText", &TdmRadical::SecondFldGetText);
+    c.Method("PercentFieldGetText", &TdmRadical::PercentFieldGetText);
+    c.Method("DateTimeFieldGetText", &TdmRadical::DateTimeFieldGetText);
+    c.Method("DOGetText", &TdmRadical::DOGetText);
+    c.Method("TimeFieldSetText", &TdmRadical::TimeFieldSetText);
+    c.Method("DayFieldSetText", &TdmRadical::DayFieldSetText);
+    c.Method("MonthFieldSetText", &TdmRadical::MonthFieldSetText);
+    c.Method("DateFieldSetText", &TdmRadical::DateFieldSetText);
+    c.Method("MDFieldSetText", &TdmRadical::MDFieldSetText);
+    c.Method("YMFieldSetText", &TdmRadical::YMFieldSetText);
+    c.Method("YearFieldSetText", &TdmRadical::YearFieldSetText);
+    c.Method("SecondFldSetText", &TdmRadical::SecondFldSetText);
+    c.Method("PercentFieldSetText", &TdmRadical::PercentFieldSetText);
+    c.Method("DOSetText", &TdmRadical::DOSetText);
+    c.Method("TimeFieldValidate", &TdmRadical::TimeFieldValidate);
+    c.Method("DayFieldValidate", &TdmRadical::DayFieldValidate);
+    c.Method("MonthFieldValidate", &TdmRadical::MonthFieldValidate);
+    c.Method("DateFieldValidate", &TdmRadical::DateFieldValidate);
+    c.Method("MDFieldValidate", &TdmRadical::MDFieldValidate);
+    c.Method("YMFieldValidate", &TdmRadical::YMFieldValidate);
 }
 
 void TdmRadical::DataModuleCreate(platform::TObject* /*sender*/) {
