@@ -149,7 +149,7 @@ public:
     platform::String PercentFieldEditMask() const;
     void PercentFieldGetText(platform::TField* sender, platform::String& text, bool displayText);
     void PercentFieldSetText(platform::TField* sender, const platform::String& text);
-    // A date field, or a 17-digit date-time text, in the layout with its time.
+    // A date field, or a text "YYYYMMDD" or "YYYYMMDDhhnnsszzz", in the layout with its time.
     void DateTimeFieldGetText(platform::TField* sender, platform::String& text, bool displayText);
     // A text field's value converted for display by the owner form, and back.
     void DOGetText(platform::TField* sender, platform::String& text, bool displayText);

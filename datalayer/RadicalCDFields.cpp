@@ -346,7 +346,9 @@ void TdmRadical::DateTimeFieldGetText(TField* sender, String& text, bool /*displ
         return;
     }
     const String stored = sender->AsString();
-    const platform::TDateTime value = stored.size() == 17 ? YMDHMSToDateTime(stored) : 0;
+    // "YYYYMMDD" with or without the time "hhnnsszzz" after it.
+    const platform::TDateTime value =
+        stored.size() >= 8 && stored.size() <= 17 ? YMDHMSToDateTime(stored) : 0;
     text = value == 0 ? stored : DateTimeToStrByKind(DateLayout, DateSeparator, value);
 }
 

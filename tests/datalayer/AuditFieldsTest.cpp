@@ -267,10 +267,14 @@ TEST_F(AuditFieldServicesTest, LabelsComeFromTheLanguageTextsAndDatesGetTheirHan
     EXPECT_TRUE(dataSet.FieldByName("CREATE_DATE")->OnGetText);
     EXPECT_TRUE(dataSet.FieldByName("MODI_DATE")->OnGetText);
     EXPECT_FALSE(dataSet.FieldByName("CREATOR")->OnGetText);
+    // The module's own display handler shows the stored date in the company's layout.
+    module->DateLayout = 3;
+    module->DateSeparator = "-";
     dataSet.Append();
     dataSet.FieldByName("CREATE_DATE")->SetAsString("20240105");
-    EXPECT_EQ(dataSet.FieldByName("CREATE_DATE")->DisplayText(), "<date>");
-    EXPECT_EQ(module->DateTextCalls, 1);
+    EXPECT_EQ(dataSet.FieldByName("CREATE_DATE")->DisplayText(), "05-01-2024 00:00:00:000");
+    dataSet.FieldByName("MODI_DATE")->SetAsString("20240105134501002");
+    EXPECT_EQ(dataSet.FieldByName("MODI_DATE")->DisplayText(), "05-01-2024 13:45:01:002");
     dataSet.Cancel();
 }
 

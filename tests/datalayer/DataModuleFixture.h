@@ -87,7 +87,6 @@ public:
     platform::TwwClientDataSet* cdsMain = platform::NewComponent<platform::TwwClientDataSet>(this);
     platform::TwwClientDataSet* cdsBody1 = platform::NewComponent<platform::TwwClientDataSet>(this);
     String HeadCondition = "1=1";
-    int DateTextCalls = 0;
 
     bool IsLocalServer() override { return IsLocalHostAddr(MIDAS->Address()); }
 
@@ -104,14 +103,7 @@ public:
         return true;
     }
 
-    void DateTimeFieldGetText(TField* /*sender*/, String& text, bool /*displayText*/) {
-        ++DateTextCalls;
-        text = "<date>";
-    }
-
-    static void DescribeClass(platform::TClassBuilder<TdmTestDocument>& c) {
-        c.Method("DateTimeFieldGetText", &TdmTestDocument::DateTimeFieldGetText);
-    }
+    static void DescribeClass(platform::TClassBuilder<TdmTestDocument>&) {}
 };
 
 // The server's clock stands at noon of this day.
