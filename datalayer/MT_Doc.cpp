@@ -108,40 +108,48 @@ void TMT_Doc::LoadXML(std::string_view text) {
     components_ = FindChild(root_, "Components", true);
 }
 
-XmlNode TMT_Doc::FindChild(const XmlNode& parent, const String& name, bool create) {
+XmlNode TMT_Doc::ChildNamed(const XmlNode& parent, const String& name) {
     for (const XmlNode& child : ChildElements(parent)) {
         if (child.NodeName() == name)
             return child;
     }
-    return create ? XmlNode(parent).AppendChild(document_.CreateElement(name)) : XmlNode();
+    return {};
 }
 
-XmlNode TMT_Doc::FindChildByID(const XmlNode& parent, const String& tag, bool create,
-                               const String& id) {
+XmlNode TMT_Doc::ChildWithID(const XmlNode& parent, const String& tag, const String& id) {
     for (const XmlNode& child : ChildElements(parent)) {
         if (child.NodeName() == tag && IdOf(child) == id)
             return child;
     }
-    if (!create)
-        return {};
+    return {};
+}
+
+XmlNode TMT_Doc::FindChild(const XmlNode& parent, const String& name, bool create) {
+    if (XmlNode child = ChildNamed(parent, name); child || !create)
+        return child;
+    return XmlNode(parent).AppendChild(document_.CreateElement(name));
+}
+
+XmlNode TMT_Doc::FindChildByID(const XmlNode& parent, const String& tag, bool create,
+                               const String& id) {
+    if (XmlNode child = ChildWithID(parent, tag, id); child || !create)
+        return child;
     XmlNode element = XmlNode(parent).AppendChild(document_.CreateElement(tag));
     element.SetAttribute("ID", id);
     return element;
 }
 
 String TMT_Doc::GetComponentProp(const String& componentName, const String& propName) const {
-    auto& self = const_cast<TMT_Doc&>(*this);
-    const XmlNode component = self.FindChildByID(components_, "Component", false, componentName);
-    const XmlNode prop = component ? self.FindChild(component, propName, false) : XmlNode();
+    const XmlNode component = ChildWithID(components_, "Component", componentName);
+    const XmlNode prop = component ? ChildNamed(component, propName) : XmlNode();
     return prop ? prop.Text() : NotFoundMarker;
 }
 
 String TMT_Doc::GetFieldProp(const String& section, const String& fieldName,
                              const String& propName) const {
-    auto& self = const_cast<TMT_Doc&>(*this);
-    const XmlNode grid = self.FindChild(root_, section, false);
-    const XmlNode field = grid ? self.FindChildByID(grid, "Field", false, fieldName) : XmlNode();
-    const XmlNode prop = field ? self.FindChild(field, propName, false) : XmlNode();
+    const XmlNode grid = ChildNamed(root_, section);
+    const XmlNode field = grid ? ChildWithID(grid, "Field", fieldName) : XmlNode();
+    const XmlNode prop = field ? ChildNamed(field, propName) : XmlNode();
     return prop ? prop.Text() : NotFoundMarker;
 }
 
@@ -230,7 +238,7 @@ void TMT_Doc::ApplyComponentSettings(TComponent& form) {
 }
 
 void TMT_Doc::ApplyGridFieldSettings(platform::TwwDBGrid& grid, const String& section) {
-    const XmlNode settings = FindChild(root_, section, false);
+    const XmlNode settings = ChildNamed(root_, section);
     platform::TDataSet* dataSet = grid.DataSet();
     if (!settings || !dataSet)
         return;
@@ -244,7 +252,7 @@ void TMT_Doc::ApplyGridFieldSettings(platform::TwwDBGrid& grid, const String& se
     for (int i = 0; i < dataSet->FieldCount(); ++i)
         fields.push_back(dataSet->Fields()[i]);
     for (TField* field : fields) {
-        const XmlNode element = FindChildByID(settings, "Field", false, field->FieldName());
+        const XmlNode element = ChildWithID(settings, "Field", field->FieldName());
         if (!element)
             continue;
         for (const XmlNode& setting : ChildElements(element)) {
@@ -306,7 +314,7 @@ void TMT_Doc::ApplyComboDefaults(TComponent& form) {
 }
 
 void TMT_Doc::ApplyUDFComboDefaults(platform::TwwDBGrid& grid) {
-    const XmlNode settings = FindChild(root_, grid.Name(), false);
+    const XmlNode settings = ChildNamed(root_, grid.Name());
     platform::TDataSet* dataSet = grid.DataSet();
     if (!settings || !dataSet)
         return;
@@ -314,8 +322,8 @@ void TMT_Doc::ApplyUDFComboDefaults(platform::TwwDBGrid& grid) {
         const String id = IdOf(element);
         if (element.NodeName() != "Field" || id.find("UDF") == String::npos)
             continue;
-        const XmlNode controlType = FindChild(element, "ControlType", false);
-        const XmlNode defaultText = FindChild(element, "DefaultText", false);
+        const XmlNode controlType = ChildNamed(element, "ControlType");
+        const XmlNode defaultText = ChildNamed(element, "DefaultText");
         if (!controlType || controlType.Text() != "Combo" || !defaultText ||
             platform::Trim(defaultText.Text()).empty())
             continue;

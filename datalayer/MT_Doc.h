@@ -83,6 +83,8 @@ public:
     String ListIDSuffixes(std::string_view xpath) const;
 
 private:
+    static XmlNode ChildNamed(const XmlNode& parent, const String& name);
+    static XmlNode ChildWithID(const XmlNode& parent, const String& tag, const String& id);
     String ToUI(const String& text) const;
     // Applies one setting and logs it when it fails.
     void ApplySetting(platform::TComponent& target, const String& name, const String& value);
