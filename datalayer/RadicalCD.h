@@ -108,6 +108,10 @@ public:
     // Published handlers.
     void DataModuleCreate(platform::TObject* sender);
     void DataModuleDestroy(platform::TObject* sender);
+    // Shows a date-time (a date field, or the stored text "YYYYMMDDhhnnsszzz", of which "YYYYMMDD"
+    // is the day at midnight) in the company's date layout with its time; a text that reads as
+    // no date-time is shown as stored. LabelAuditFields installs it on CREATE_DATE and MODI_DATE.
+    void DateTimeFieldGetText(platform::TField* sender, platform::String& text, bool displayText);
 
     // --- Field text handlers (RadicalCDFields.cpp) --------------------------------------------
     // Bound to fields by name. EditMask operations answer the mask of the company's layout;
@@ -149,8 +153,7 @@ public:
     platform::String PercentFieldEditMask() const;
     void PercentFieldGetText(platform::TField* sender, platform::String& text, bool displayText);
     void PercentFieldSetText(platform::TField* sender, const platform::String& text);
-    // A date field, or a text "YYYYMMDD" or "YYYYMMDDhhnnsszzz", in the layout with its time.
-    void DateTimeFieldGetText(platform::TField* sender, platform::String& text, bool displayText);
+    // DateTimeFieldGetText (audit dates) is declared with the audit-field services.
     // A text field's value converted for display by the owner form, and back.
     void DOGetText(platform::TField* sender, platform::String& text, bool displayText);
     void DOSetText(platform::TField* sender, const platform::String& text);

@@ -336,22 +336,6 @@ void TdmRadical::PercentFieldSetText(TField* sender, const String& text) {
 
 // ---- Other display handlers and number formats ----------------------------------------------
 
-void TdmRadical::DateTimeFieldGetText(TField* sender, String& text, bool /*displayText*/) {
-    if (sender->IsNull()) {
-        text.clear();
-        return;
-    }
-    if (IsDateField(*sender)) {
-        text = DateTimeToStrByKind(DateLayout, DateSeparator, sender->AsDateTime());
-        return;
-    }
-    const String stored = sender->AsString();
-    // "YYYYMMDD" with or without the time "hhnnsszzz" after it.
-    const platform::TDateTime value =
-        stored.size() >= 8 && stored.size() <= 17 ? YMDHMSToDateTime(stored) : 0;
-    text = value == 0 ? stored : DateTimeToStrByKind(DateLayout, DateSeparator, value);
-}
-
 void TdmRadical::DOGetText(TField* sender, String& text, bool /*displayText*/) {
     text = platform::VarToStr(OwnerForm().ConvertUIText(Variant(sender->AsString())));
 }
