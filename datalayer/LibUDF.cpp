@@ -10,6 +10,7 @@
 #include "platform/data/Fields.h"
 
 #include <algorithm>
+#include <map>
 
 namespace kovi {
 
@@ -86,13 +87,17 @@ std::unique_ptr<TUDFFields> LoadUDFRules(TBrokers& brokers, const String& progra
 }
 
 void HookUDFTriggers(TUDFFields& rules, const platform::TFieldNotifyEvent& handler) {
+    // A field several rules depend on keeps, in each of them, the handler it had before the
+    // first one took it over, never the rules' own handler.
+    std::map<const TField*, platform::TFieldNotifyEvent> previous;
     for (int i = 0; i < rules.Count(); ++i) {
         const TUDFRelatedFields& related = rules.GetItem(i)->RelatedFields();
         for (int j = 0; j < related.Count(); ++j) {
             TUDFRelatedField* item = related.GetItem(j);
             if (!item->Field)
                 continue;
-            item->OldChange = item->Field->OnChange;
+            item->OldChange =
+                previous.try_emplace(item->Field, item->Field->OnChange).first->second;
             item->Field->OnChange = handler;
         }
     }

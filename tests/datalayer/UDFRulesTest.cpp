@@ -151,11 +151,13 @@ TEST_F(UDFRulesTest, HookingKeepsTheFieldsPreviousHandler) {
         ++previousCalls;
     };
     const TFieldNotifyEvent previous = Field("TE002")->OnChange;
-    const auto rules = Rules({{"UDF01", "JOIN", "TE002;OTHER"}});
+    const auto rules = Rules({{"UDF01", "JOIN", "TE002;OTHER"}, {"UDF02", "ECHO", "TE002"}});
     HookTriggers(*rules);
     const TUDFRelatedFields& related = rules->GetItem(0)->RelatedFields();
     EXPECT_EQ(related.GetItem(0)->OldChange.Id(), previous.Id());
     EXPECT_FALSE(related.GetItem(1)->OldChange.Assigned());
+    // The second rule on the same field keeps the same previous handler, not the first's hook.
+    EXPECT_EQ(rules->GetItem(1)->RelatedFields().GetItem(0)->OldChange.Id(), previous.Id());
     Field("TE002")->SetAsString("A");
     EXPECT_EQ(Text("UDF01"), "A+");
     EXPECT_EQ(previousCalls, 0);
