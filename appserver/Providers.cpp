@@ -379,6 +379,34 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
     }
 }
 
+std::optional<TRow> TDocumentSource::CurrentRow(const platform::TApplyChange& change) {
+    Prepare();
+    if (!session_.LoggedIn() || change.Masters.size() > (body_ ? 1u : 0u))
+        return {};
+    const bool isBody = !change.Masters.empty();
+    const ProviderLevel& level = isBody ? *body_ : head_;
+    String condition;
+    std::vector<SqlValue> values;
+    for (std::size_t i = 0; i < level.Keys.size(); ++i) {
+        // A body row's link columns are its head's key values.
+        const FieldValue& value =
+            isBody && i < links_.size()
+                ? change.Masters.front()->Values[static_cast<std::size_t>(links_[i].first)]
+                : change.Row->Original[static_cast<std::size_t>(ColumnIndex(level, level.Keys[i]))];
+        values.push_back(ToSqlValue(value));
+        condition += (condition.empty() ? "" : " AND ") + QuoteIdentifier(level.Table) + "." +
+                     QuoteIdentifier(level.Keys[i]) + " = ?" + std::to_string(values.size());
+    }
+    Statement statement =
+        PrepareClientQuery(session_.Connection(), {level.Select, "", "", condition, values, 0});
+    if (!statement.Step())
+        return {};
+    TRow row = ToRow(statement.CurrentRow(), *level.Schema);
+    if (!isBody && body_)
+        row.emplace_back(platform::TNestedTable());
+    return row;
+}
+
 // --- TSchemeSource ---
 
 std::shared_ptr<const TTableSchema> TSchemeSource::Schema() {

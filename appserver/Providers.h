@@ -56,6 +56,7 @@ public:
     void Commit() override;
     void Rollback() override;
     void Apply(const platform::TApplyChange& change) override;
+    std::optional<platform::TRow> CurrentRow(const platform::TApplyChange& change) override;
 
 private:
     void Prepare();

@@ -86,10 +86,11 @@ void TLocalProvider::ApplyRows(const TTableSchema& schema, const std::vector<TDe
             try {
                 Source_.Apply(context);
             } catch (const EUpdateError& e) {
-                refuse({row.RowNumber, e.Message, e.Context, e.ErrorCode, e.PreviousError});
+                refuse({row.RowNumber, e.Message, e.Context, e.ErrorCode, e.PreviousError,
+                        CurrentRow(context)});
                 continue;
             } catch (const std::exception& e) {
-                refuse({row.RowNumber, e.what(), {}, 0, 0});
+                refuse({row.RowNumber, e.what(), {}, 0, 0, CurrentRow(context)});
                 continue;
             }
         }
@@ -98,6 +99,26 @@ void TLocalProvider::ApplyRows(const TTableSchema& schema, const std::vector<TDe
             applyNested(row);
         }
     }
+}
+
+std::optional<TRow> TLocalProvider::CurrentRow(const TApplyChange& change) {
+    if (change.Kind == TUpdateKind::ukInsert) {
+        return {};
+    }
+    try {
+        std::optional<TRow> row = Source_.CurrentRow(change);
+        if (row && row->size() == change.Schema->Columns.size()) {
+            for (size_t i = 0; i < row->size(); ++i) {
+                if (change.Schema->Columns[i].DataType == TFieldType::ftDataSet) {
+                    (*row)[i] = std::monostate{};
+                }
+            }
+            return row;
+        }
+    } catch (const std::exception&) {
+        // The refusal stands without the row.
+    }
+    return {};
 }
 
 namespace {

@@ -88,6 +88,10 @@ public:
     virtual void Rollback() {}
     // Stores one change; raises (EUpdateError for context and codes) to refuse it.
     virtual void Apply(const TApplyChange& change) = 0;
+    // The stored row a refused change of a modified or deleted row was about, as it stands now
+    // (the values of its columns, data-set columns null), so that the client can show it;
+    // nothing when it is gone or the source cannot tell.
+    virtual std::optional<TRow> CurrentRow(const TApplyChange& /*change*/) { return {}; }
 };
 
 class TLocalProvider {
@@ -103,6 +107,8 @@ public:
     std::function<TDataRequest(TLocalProvider* Sender, const TDataRequest& Data)> OnDataRequest;
 
 private:
+    // The stored row a refused change was about, when the source can give one that fits.
+    std::optional<TRow> CurrentRow(const TApplyChange& change);
     void ApplyRows(const TTableSchema& schema, const std::vector<TDeltaRow>& rows,
                    TApplyChange& context, int maxErrors, TApplyResult& result, bool& stop);
 

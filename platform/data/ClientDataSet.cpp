@@ -779,9 +779,29 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
             Error("Invalid data packet: the apply result names row " +
                   std::to_string(error.RowNumber) + ", which was not sent");
         }
+        if (error.Current) {
+            CheckRowFits(*sources[static_cast<size_t>(error.RowNumber)].Table->Schema(),
+                         *error.Current);
+        }
     }
     Reconcile(result, sources);
     return static_cast<int>(result.Errors.size());
+}
+
+void TClientDataSet::RefreshRecord(TRecordTable& table, TStoredRecord& record,
+                                   const std::optional<TRow>& current) {
+    const bool known = record.Status != TUpdateStatus::usInserted;
+    table.RevertRecord(record);
+    if (!known || !current) {
+        return;
+    }
+    TRow values = record.Values;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!std::holds_alternative<TNestedTable>(values[i])) {
+            values[i] = (*current)[i];
+        }
+    }
+    table.Modify(record, std::move(values), false);
 }
 
 void TClientDataSet::Reconcile(const TApplyResult& result,
@@ -854,8 +874,10 @@ void TClientDataSet::Reconcile(const TApplyResult& result,
                 sources[r].Table->MergeRecord(*record);
                 break;
             case TReconcileAction::raCancel:
-            case TReconcileAction::raRefresh:
                 sources[r].Table->RevertRecord(*record);
+                break;
+            case TReconcileAction::raRefresh:
+                RefreshRecord(*sources[r].Table, *record, error->Current);
                 break;
             case TReconcileAction::raSkip:
             case TReconcileAction::raCorrect:

@@ -57,6 +57,24 @@ public:
         }
     }
 
+    // A scalar value with its tag; a data-set column's value is written as null.
+    void Value(const FieldValue& value) {
+        if (const auto* b = std::get_if<bool>(&value)) {
+            Byte1(*b ? tagTrue : tagFalse);
+        } else if (const auto* n = std::get_if<Int64>(&value)) {
+            Byte1(tagInteger);
+            Signed(*n);
+        } else if (const auto* d = std::get_if<double>(&value)) {
+            Byte1(tagDouble);
+            Double(*d);
+        } else if (const auto* text = std::get_if<String>(&value)) {
+            Byte1(tagText);
+            Text(*text);
+        } else {
+            Byte1(tagNull);
+        }
+    }
+
     void Schema(const TTableSchema& schema) {
         Unsigned(schema.Columns.size());
         for (const TColumnDef& column : schema.Columns) {
@@ -143,19 +161,8 @@ private:
                     // Not made yet: no rows.
                     W_.Unsigned(0);
                 }
-            } else if (std::holds_alternative<std::monostate>(v)) {
-                W_.Byte1(tagNull);
-            } else if (const auto* b = std::get_if<bool>(&v)) {
-                W_.Byte1(*b ? tagTrue : tagFalse);
-            } else if (const auto* n = std::get_if<Int64>(&v)) {
-                W_.Byte1(tagInteger);
-                W_.Signed(*n);
-            } else if (const auto* d = std::get_if<double>(&v)) {
-                W_.Byte1(tagDouble);
-                W_.Double(*d);
             } else {
-                W_.Byte1(tagText);
-                W_.Text(std::get<String>(v));
+                W_.Value(v);
             }
         }
     }
@@ -215,6 +222,51 @@ bool ValidUtf8(std::string_view text) {
 bool IsTextType(TFieldType type) {
     return type == TFieldType::ftString || type == TFieldType::ftWideString ||
            type == TFieldType::ftFixedChar || type == TFieldType::ftMemo;
+}
+
+// Whether a value of that tag may stand in a column of that type.
+bool TagFits(Tag tag, TFieldType type) {
+    switch (tag) {
+    case tagNull:
+        return true;
+    case tagFalse:
+    case tagTrue:
+        return type == TFieldType::ftBoolean || type == TFieldType::ftVariant;
+    case tagInteger:
+        return type == TFieldType::ftSmallint || type == TFieldType::ftInteger ||
+               type == TFieldType::ftWord || type == TFieldType::ftLargeint ||
+               type == TFieldType::ftAutoInc || type == TFieldType::ftVariant;
+    case tagDouble:
+        return type == TFieldType::ftFloat || type == TFieldType::ftCurrency ||
+               type == TFieldType::ftBCD || type == TFieldType::ftDate ||
+               type == TFieldType::ftTime || type == TFieldType::ftDateTime ||
+               type == TFieldType::ftVariant;
+    case tagText:
+        return IsTextType(type) || type == TFieldType::ftBlob || type == TFieldType::ftBytes ||
+               type == TFieldType::ftVariant;
+    case tagNested:
+        return type == TFieldType::ftDataSet;
+    }
+    return false;
+}
+
+Tag TagOf(const FieldValue& value) {
+    if (std::holds_alternative<TNestedTable>(value)) {
+        return tagNested;
+    }
+    if (const auto* b = std::get_if<bool>(&value)) {
+        return *b ? tagTrue : tagFalse;
+    }
+    if (std::holds_alternative<Int64>(value)) {
+        return tagInteger;
+    }
+    if (std::holds_alternative<double>(value)) {
+        return tagDouble;
+    }
+    if (std::holds_alternative<String>(value)) {
+        return tagText;
+    }
+    return tagNull;
 }
 
 class Reader {
@@ -339,61 +391,32 @@ public:
 
     FieldValue Value(const TColumnDef& column, const std::function<void()>& nested) {
         const Byte tag = Byte1();
-        const TFieldType type = column.DataType;
+        if (tag > tagNested) {
+            Malformed("unknown value tag " + std::to_string(tag));
+        }
+        if (!TagFits(static_cast<Tag>(tag), column.DataType)) {
+            Mismatch(column);
+        }
         switch (tag) {
-        case tagNull:
-            return {};
         case tagFalse:
         case tagTrue:
-            if (type != TFieldType::ftBoolean && type != TFieldType::ftVariant) {
-                Mismatch(column);
-            }
             return tag == tagTrue;
         case tagInteger:
-            switch (type) {
-            case TFieldType::ftSmallint:
-            case TFieldType::ftInteger:
-            case TFieldType::ftWord:
-            case TFieldType::ftLargeint:
-            case TFieldType::ftAutoInc:
-            case TFieldType::ftVariant:
-                return Signed();
-            default:
-                Mismatch(column);
-            }
+            return Signed();
         case tagDouble:
-            switch (type) {
-            case TFieldType::ftFloat:
-            case TFieldType::ftCurrency:
-            case TFieldType::ftBCD:
-            case TFieldType::ftDate:
-            case TFieldType::ftTime:
-            case TFieldType::ftDateTime:
-            case TFieldType::ftVariant:
-                return Double();
-            default:
-                Mismatch(column);
-            }
+            return Double();
         case tagText: {
-            const bool bytes = type == TFieldType::ftBlob || type == TFieldType::ftBytes ||
-                               type == TFieldType::ftVariant;
-            if (!IsTextType(type) && !bytes) {
-                Mismatch(column);
-            }
             String text = Text();
-            if (IsTextType(type) && !ValidUtf8(text)) {
+            if (IsTextType(column.DataType) && !ValidUtf8(text)) {
                 Malformed("text of column '" + column.Name + "' is not UTF-8");
             }
             return text;
         }
         case tagNested:
-            if (type != TFieldType::ftDataSet) {
-                Mismatch(column);
-            }
             nested();
             return {};
         default:
-            Malformed("unknown value tag " + std::to_string(tag));
+            return {};
         }
     }
 
@@ -579,6 +602,13 @@ AnsiBytes EncodeApplyResult(const TApplyResult& result) {
         writer.Text(error.Context);
         writer.Signed(error.ErrorCode);
         writer.Signed(error.PreviousError);
+        writer.Byte1(error.Current ? 1 : 0);
+        if (error.Current) {
+            writer.Unsigned(error.Current->size());
+            for (const FieldValue& value : *error.Current) {
+                writer.Value(value);
+            }
+        }
     }
     return writer.Take();
 }
@@ -608,10 +638,40 @@ TApplyResult DecodeApplyResult(std::string_view packet) {
         }
         error.ErrorCode = static_cast<int>(code);
         error.PreviousError = static_cast<int>(previous);
+        const Byte hasCurrent = reader.Byte1();
+        if (hasCurrent > 1) {
+            Malformed("bad current row flag");
+        }
+        if (hasCurrent == 1) {
+            // Of any kind here; the client checks the values against its columns.
+            static const TColumnDef anyValue{"current row", TFieldType::ftVariant, 0, false, {}};
+            TRow current(reader.Count());
+            for (FieldValue& value : current) {
+                value = reader.Value(anyValue, [] { Malformed("nested rows in a current row"); });
+            }
+            error.Current = std::move(current);
+        }
         result.Errors.push_back(std::move(error));
     }
     reader.End();
     return result;
+}
+
+void CheckRowFits(const TTableSchema& schema, const TRow& row) {
+    if (row.size() != schema.Columns.size()) {
+        Malformed("a row of " + std::to_string(row.size()) + " values for " +
+                  std::to_string(schema.Columns.size()) + " columns");
+    }
+    for (size_t i = 0; i < row.size(); ++i) {
+        const TColumnDef& column = schema.Columns[i];
+        const Tag tag = TagOf(row[i]);
+        if (tag == tagNested || !TagFits(tag, column.DataType)) {
+            Mismatch(column);
+        }
+        if (tag == tagText && IsTextType(column.DataType) && !ValidUtf8(std::get<String>(row[i]))) {
+            Malformed("text of column '" + column.Name + "' is not UTF-8");
+        }
+    }
 }
 
 } // namespace platform

@@ -16,7 +16,8 @@
 // nested rows; rows are numbered depth-first from 0 in the order they appear, which is how an
 // apply result names them.
 //   apply result: committed flag (1 when the provider kept what it applied), error count, then
-//   per error: row number, message, context, error code, previous error code
+//   per error: row number, message, context, error code, previous error code, and the row as the
+//   server holds it now: 0 when not given, or 1 and a value count and values
 //
 // Decoding checks everything: a malformed packet raises EDatabaseError and yields nothing.
 #pragma once
@@ -80,6 +81,9 @@ struct TApplyError {
     String Context;
     int ErrorCode = 0;
     int PreviousError = 0;
+    // The refused row as the server holds it now, when the server gave it (data-set columns
+    // null); a client checks it against its columns with CheckRowFits before showing it.
+    std::optional<TRow> Current;
 };
 
 struct TApplyResult {
@@ -89,5 +93,9 @@ struct TApplyResult {
 
 AnsiBytes EncodeApplyResult(const TApplyResult& result);
 TApplyResult DecodeApplyResult(std::string_view packet);
+
+// Raises EDatabaseError (an invalid packet) unless every value of the row is of a kind its column
+// holds, as decoding checks values: texts of text columns UTF-8, data-set columns null.
+void CheckRowFits(const TTableSchema& schema, const TRow& row);
 
 } // namespace platform

@@ -134,6 +134,10 @@ TEST_F(Providers, ASecondUsersSaveInBetweenIsAReconcileErrorAndLosesNothing) {
     EXPECT_FALSE(result.Committed);
     EXPECT_NE(result.Errors[0].Message.find("已被其他用户修改"), String::npos);
     EXPECT_NE(result.Errors[0].Context.find("BS01"), String::npos);
+    ASSERT_TRUE(result.Errors[0].Current) << "the row as the other user saved it comes back";
+    EXPECT_EQ(platform::ValueToText(
+                  (*result.Errors[0].Current)[static_cast<std::size_t>(Column(*mine, "TE002"))]),
+              "他人的名称");
     EXPECT_EQ(Stored("SELECT TE002 || '/' || TE004 FROM ACTTE WHERE TE001 = 'BS01'"),
               "他人的名称/月末资产负债表，左栏资产，右栏负债及所有者权益");
 
@@ -321,6 +325,44 @@ TEST_F(Providers, ANewDocumentWithItsLinesAndItsDeletion) {
     ASSERT_TRUE(admin_.Apply(*reread).Errors.empty());
     EXPECT_EQ(Stored("SELECT count(*) FROM ACTTF WHERE TF001 = 'NEW1'"), "0");
     EXPECT_EQ(Stored("SELECT count(*) FROM ACTTE WHERE TE001 = 'NEW1'"), "0");
+}
+
+// A new document's lines are part of adding it: they take the Add right, not the Edit right.
+TEST_F(Providers, TheLinesOfANewDocumentTakeTheAddRight) {
+    struct Case {
+        const char* Rights; // item 3: Edit at position 2, Add at position 9
+        bool Saved;
+    };
+    const Case cases[] = {
+        {"KOVI27,N,N,NNNNNYRRYNNN,NNNNNNN,NNNNNNN", true},  // Add, no Edit
+        {"KOVI27,N,N,NYNNNYRRNNNN,NNNNNNN,NNNNNNN", false}, // Edit, no Add
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Rights);
+        db_.Execute("DELETE FROM ACTTF WHERE TF001 = 'NEW1'");
+        db_.Execute("DELETE FROM ACTTE WHERE TE001 = 'NEW1'");
+        db_.Execute("UPDATE ADMMG SET MG004 = ?1 WHERE MG003 = 'CLERK'", {String(c.Rights)});
+        Client clerk(DatabaseFile(), "CLERK");
+        auto heads = clerk.Open("1=0");
+        TRow head = heads->NewRow();
+        head[static_cast<std::size_t>(Column(*heads, "TE001"))] = String("NEW1");
+        head[static_cast<std::size_t>(Column(*heads, "TE002"))] = String("新报表");
+        head[static_cast<std::size_t>(Column(*heads, "TE003"))] = String("2");
+        platform::TStoredRecord& stored = heads->Insert(head, true);
+        TRecordTable& lines = *std::get<platform::TNestedTable>(
+            stored.Values[static_cast<std::size_t>(Column(*heads, BodyFieldName))]);
+        TRow line = lines.NewRow();
+        line[static_cast<std::size_t>(Column(lines, "TF001"))] = String("NEW1");
+        line[static_cast<std::size_t>(Column(lines, "TF002"))] = String("0010");
+        line[static_cast<std::size_t>(Column(lines, "TF007"))] = String("6601");
+        lines.Insert(line, true);
+        int errors = 0;
+        const platform::TApplyResult result =
+            platform::DecodeApplyResult(clerk.Providers.AppServer().AS_ApplyUpdates(
+                "pvdMain", platform::EncodeDeltaPacket(*heads, nullptr), -1, errors));
+        EXPECT_EQ(result.Errors.empty(), c.Saved);
+        EXPECT_EQ(Stored("SELECT count(*) FROM ACTTF WHERE TF001 = 'NEW1'"), c.Saved ? "1" : "0");
+    }
 }
 
 TEST_F(Providers, RecordLevelRightsFollowTheCreatorAndTheGroup) {
