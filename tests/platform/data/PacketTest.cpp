@@ -150,6 +150,10 @@ TEST(Packet, MalformedPacketsAreRefusedWithADatabaseError) {
     duplicate.replace(12, 5, "\x02ID");
     AnsiBytes caseless = good;
     caseless.replace(12, 5, "\x02id");
+    // A type one past the last, on a column whose value is null (a null fits every type).
+    AnsiBytes typePastTheLast = good;
+    typePastTheLast[9] = static_cast<char>(static_cast<int>(TFieldType::ftDataSet) + 1);
+    typePastTheLast.replace(22, 2, AnsiBytes(1, '\0'));
     AnsiBytes overlong = good;
     overlong.replace(26, 2, "\xC0\xAF"); // "/" in two bytes
     struct Case {
@@ -165,8 +169,7 @@ TEST(Packet, MalformedPacketsAreRefusedWithADatabaseError) {
         {"trailing bytes", good + "x"},
         {"column count beyond the packet", with(5, 100)},
         {"unknown column type", with(9, 99)},
-        {"column type one past the last",
-         with(9, static_cast<char>(static_cast<int>(TFieldType::ftDataSet) + 1))},
+        {"column type one past the last", typePastTheLast},
         {"duplicate column", duplicate},
         {"column names equal ignoring case", caseless},
         {"integer where text belongs", with(24, 3)},
