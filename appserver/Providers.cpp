@@ -63,6 +63,24 @@ FieldValue ToFieldValue(const SqlValue& value, TFieldType type) {
     }
 }
 
+// A stored value as the column's field type delivers it, straight into the packet.
+void WriteValue(platform::TRowsPacketWriter& packet, const SqlValue& value, TFieldType type) {
+    if (const auto* text = std::get_if<String>(&value);
+        text && type != TFieldType::ftInteger && type != TFieldType::ftFloat) {
+        packet.Text(*text);
+        return;
+    }
+    const FieldValue field = ToFieldValue(value, type);
+    if (const auto* number = std::get_if<Int64>(&field))
+        packet.Integer(*number);
+    else if (const auto* real = std::get_if<double>(&field))
+        packet.Float(*real);
+    else if (const auto* text = std::get_if<String>(&field))
+        packet.Text(*text);
+    else
+        packet.Null();
+}
+
 bool SameValue(const FieldValue& a, const FieldValue& b) {
     if (platform::IsNullValue(a) || platform::IsNullValue(b))
         return platform::IsNullValue(a) == platform::IsNullValue(b);
@@ -244,6 +262,33 @@ bool TDocumentSource::Next(TRow& row) {
     row = ToRow(rows_.Rows[next_++], *head_.Schema);
     if (body_)
         ReadBody(row);
+    return true;
+}
+
+bool TDocumentSource::WriteNext(platform::TRowsPacketWriter& packet) {
+    if (next_ >= rows_.Rows.size())
+        return false;
+    const SqlRow& head = rows_.Rows[next_++];
+    packet.BeginRow();
+    for (std::size_t i = 0; i < head.size(); ++i)
+        WriteValue(packet, head[i], head_.Schema->Columns[i].DataType);
+    if (!body_)
+        return true;
+    Statement& body = *bodyRows_;
+    body.Reset();
+    for (std::size_t i = 0; i < links_.size(); ++i) {
+        const std::size_t column = static_cast<std::size_t>(links_[i].first);
+        body.Bind(static_cast<int>(i) + 1,
+                  ToSqlValue(ToFieldValue(head[column], head_.Schema->Columns[column].DataType)));
+    }
+    const std::vector<TColumnDef>& columns = body_->Schema->Columns;
+    packet.BeginNested();
+    while (body.Step()) {
+        packet.BeginRow();
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            WriteValue(packet, body.Column(static_cast<int>(i)), columns[i].DataType);
+    }
+    packet.EndNested();
     return true;
 }
 

@@ -52,6 +52,8 @@ public:
     std::shared_ptr<const platform::TTableSchema> Schema() override;
     void Open(const platform::TDataRequest& request) override;
     bool Next(platform::TRow& row) override;
+    // Streams the head's values and its lines from the statements into the packet.
+    bool WriteNext(platform::TRowsPacketWriter& packet) override;
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;

@@ -83,6 +83,9 @@ public:
     virtual void Open(const TDataRequest& request) = 0;
     // The next row of the result; false at its end.
     virtual bool Next(TRow& row) = 0;
+    // Writes the next row of the result to the packet; false at its end. A source that reads
+    // its rows from a store overrides it to write the values straight from there.
+    virtual bool WriteNext(TRowsPacketWriter& packet);
     virtual void StartTransaction() {}
     virtual void Commit() {}
     virtual void Rollback() {}

@@ -484,7 +484,18 @@ int TClientDataSet::CursorPost(int position, bool inserting, TRow row) {
     if (inserting) {
         CheckUniqueKey(row, 0);
         const Int64 before = position >= 0 && position < CursorCount() ? RecordAt(position).Id : 0;
-        id = Table_->Insert(std::move(row), LogChanges_, before).Id;
+        // A record added at the end of a view in arrival order goes at its end: rebuilding the
+        // view for it would make appending many rows quadratic.
+        const bool atViewEnd =
+            before == 0 && !Ordered_ && !Filtered() && !ViewDirty_ && ViewTable_ == Table_.get();
+        TStoredRecord& record = Table_->Insert(std::move(row), LogChanges_, before);
+        id = record.Id;
+        if (atViewEnd) {
+            View_.push_back(&record);
+            ViewIndex_.emplace(id, static_cast<int>(View_.size()) - 1);
+            ViewVersion_ = Table_->Version();
+            ViewLayoutVersion_ = Table_->LayoutVersion();
+        }
     } else {
         TStoredRecord& record = RecordAt(position);
         CheckUniqueKey(row, record.Id);

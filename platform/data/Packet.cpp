@@ -26,6 +26,8 @@ enum Tag : Byte { tagNull, tagFalse, tagTrue, tagInteger, tagDouble, tagText, ta
 
 class Writer {
 public:
+    // Values only, without a header.
+    Writer() = default;
     explicit Writer(char kind) {
         Out_.append(kMagic, sizeof kMagic);
         Out_ += kind;
@@ -390,7 +392,8 @@ public:
         return schema;
     }
 
-    FieldValue Value(const TColumnDef& column, const std::function<void()>& nested) {
+    // A value of the column; for a data-set column's rows, nested() reads them.
+    template <class ReadNested> FieldValue Value(const TColumnDef& column, ReadNested&& nested) {
         const Byte tag = Byte1();
         if (tag > tagNested) {
             Malformed("unknown value tag " + std::to_string(tag));
@@ -566,14 +569,99 @@ std::shared_ptr<TRecordTable> DecodeDataPacket(std::string_view packet) {
 }
 
 AnsiBytes EncodeRowsPacket(const TTableSchema& schema, const std::vector<TRow>& rows) {
-    TRecordTable table(std::make_shared<TTableSchema>(schema));
+    TRowsPacketWriter writer(schema);
     for (const TRow& row : rows) {
         if (row.size() != schema.Columns.size()) {
             throw EDatabaseError("Row does not match the columns");
         }
-        table.AddFetched(row);
+        writer.Row(row);
     }
-    return EncodeDataPacket(table);
+    return writer.Finish();
+}
+
+class TRowsPacketWriter::Impl {
+public:
+    explicit Impl(const TTableSchema& schema) : Header('D') { Header.Schema(schema); }
+
+    Writer Header;
+    Writer Rows;
+    // Per data-set column being written: where its row count goes and its rows so far.
+    struct Nested {
+        size_t CountAt = 0;
+        size_t Rows = 0;
+    };
+    std::vector<Nested> Open;
+    size_t TopRows = 0;
+};
+
+TRowsPacketWriter::TRowsPacketWriter(const TTableSchema& schema)
+    : Impl_(std::make_unique<Impl>(schema)) {
+}
+
+TRowsPacketWriter::~TRowsPacketWriter() = default;
+
+void TRowsPacketWriter::Row(const TRow& row) {
+    BeginRow();
+    for (const FieldValue& value : row) {
+        if (const auto* nested = std::get_if<TNestedTable>(&value)) {
+            BeginNested();
+            if (*nested) {
+                for (const auto& record : (*nested)->Records()) {
+                    Row(record->Values);
+                }
+            }
+            EndNested();
+        } else {
+            Impl_->Rows.Value(value);
+        }
+    }
+}
+
+void TRowsPacketWriter::BeginRow() {
+    ++(Impl_->Open.empty() ? Impl_->TopRows : Impl_->Open.back().Rows);
+    Impl_->Rows.Byte1(static_cast<Byte>(TUpdateStatus::usUnmodified));
+}
+
+void TRowsPacketWriter::Null() {
+    Impl_->Rows.Byte1(tagNull);
+}
+
+void TRowsPacketWriter::Integer(Int64 value) {
+    Impl_->Rows.Byte1(tagInteger);
+    Impl_->Rows.Signed(value);
+}
+
+void TRowsPacketWriter::Float(double value) {
+    Impl_->Rows.Byte1(tagDouble);
+    Impl_->Rows.Double(value);
+}
+
+void TRowsPacketWriter::Text(std::string_view text) {
+    Impl_->Rows.Byte1(tagText);
+    Impl_->Rows.Text(text);
+}
+
+void TRowsPacketWriter::BeginNested() {
+    Impl_->Rows.Byte1(tagNested);
+    Impl_->Open.push_back({Impl_->Rows.Out_.size(), 0});
+}
+
+void TRowsPacketWriter::EndNested() {
+    const Impl::Nested nested = Impl_->Open.back();
+    Impl_->Open.pop_back();
+    Writer count;
+    count.Unsigned(nested.Rows);
+    Impl_->Rows.Out_.insert(nested.CountAt, count.Out_);
+}
+
+size_t TRowsPacketWriter::RowCount() const {
+    return Impl_->TopRows;
+}
+
+AnsiBytes TRowsPacketWriter::Finish() {
+    Impl_->Header.Unsigned(Impl_->TopRows);
+    Impl_->Header.Out_ += Impl_->Rows.Out_;
+    return Impl_->Header.Take();
 }
 
 AnsiBytes EncodeDeltaPacket(const TRecordTable& table, std::vector<TDeltaSource>* sources) {

@@ -44,6 +44,39 @@ std::shared_ptr<TRecordTable> DecodeDataPacket(std::string_view packet);
 // Rows for a provider's answer: all unmodified.
 AnsiBytes EncodeRowsPacket(const TTableSchema& schema, const std::vector<TRow>& rows);
 
+// Writes a provider's answer row by row as the rows are read, without building a table: whole
+// rows, or the values of a row one by one in column order, with the rows of a data-set column
+// between BeginNested and EndNested. The caller gives each value a kind its column holds.
+class TRowsPacketWriter {
+public:
+    explicit TRowsPacketWriter(const TTableSchema& schema);
+    ~TRowsPacketWriter();
+    TRowsPacketWriter(const TRowsPacketWriter&) = delete;
+    TRowsPacketWriter& operator=(const TRowsPacketWriter&) = delete;
+
+    // A row of values; a data-set column holds its nested table (or null for no rows).
+    void Row(const TRow& row);
+
+    // Starts a row of the innermost table being written.
+    void BeginRow();
+    void Null();
+    void Integer(Int64 value);
+    void Float(double value);
+    void Text(std::string_view text);
+    // The value of a data-set column: the rows that follow until EndNested are its rows.
+    void BeginNested();
+    void EndNested();
+
+    // Rows of the top table written so far.
+    size_t RowCount() const;
+    // The packet; the writer is spent.
+    AnsiBytes Finish();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> Impl_;
+};
+
 // Where a row of a change packet came from, by row number.
 struct TDeltaSource {
     TRecordTable* Table = nullptr;
