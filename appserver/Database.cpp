@@ -85,10 +85,15 @@ Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.s
 }
 
 Statement& Statement::Bind(int index, const SqlValue& value) {
+    Bind(index, value, true);
+    return *this;
+}
+
+void Statement::Bind(int index, const SqlValue& value, bool copyText) {
     int rc = SQLITE_OK;
     if (const auto* text = std::get_if<String>(&value))
         rc = sqlite3_bind_text(stmt_, index, text->data(), static_cast<int>(text->size()),
-                               SQLITE_TRANSIENT);
+                               copyText ? SQLITE_TRANSIENT : SQLITE_STATIC);
     else if (const auto* number = std::get_if<Int64>(&value))
         rc = sqlite3_bind_int64(stmt_, index, *number);
     else if (const auto* real = std::get_if<double>(&value))
@@ -97,16 +102,30 @@ Statement& Statement::Bind(int index, const SqlValue& value) {
         rc = sqlite3_bind_null(stmt_, index);
     if (rc != SQLITE_OK)
         db_->Fail("bind parameter " + std::to_string(index));
+}
+
+namespace {
+
+void CheckParameterCount(sqlite3_stmt* stmt, std::size_t given) {
+    if (static_cast<int>(given) != sqlite3_bind_parameter_count(stmt))
+        throw EDatabaseError("bind: the statement takes " +
+                             std::to_string(sqlite3_bind_parameter_count(stmt)) + " parameters, " +
+                             std::to_string(given) + " were given");
+}
+
+} // namespace
+
+Statement& Statement::BindAll(const std::vector<SqlValue>& values) {
+    CheckParameterCount(stmt_, values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        Bind(static_cast<int>(i) + 1, values[i], true);
     return *this;
 }
 
-Statement& Statement::BindAll(const std::vector<SqlValue>& values) {
-    if (static_cast<int>(values.size()) != sqlite3_bind_parameter_count(stmt_))
-        throw EDatabaseError("bind: the statement takes " +
-                             std::to_string(sqlite3_bind_parameter_count(stmt_)) + " parameters, " +
-                             std::to_string(values.size()) + " were given");
+Statement& Statement::BindAllInPlace(const std::vector<SqlValue>& values) {
+    CheckParameterCount(stmt_, values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
-        Bind(static_cast<int>(i) + 1, values[i]);
+        Bind(static_cast<int>(i) + 1, values[i], false);
     return *this;
 }
 
@@ -277,11 +296,13 @@ Int64 Database::ExecuteCached(const String& sql, const std::vector<SqlValue>& pa
             cache_.clear();
         found = cache_.emplace(sql, std::make_unique<Statement>(PrepareSingle(*this, sql))).first;
     }
-    Statement& statement = *found->second;
-    statement.Reset();
-    statement.BindAll(params);
-    statement.Run();
-    statement.Reset();
+    // Reset however the run ends, so that no binding outlives the call.
+    struct ResetAfterwards {
+        Statement& Used;
+        ~ResetAfterwards() { Used.Reset(); }
+    } statement{*found->second};
+    statement.Used.BindAllInPlace(params);
+    statement.Used.Run();
     return sqlite3_changes64(db_);
 }
 

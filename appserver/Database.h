@@ -57,6 +57,9 @@ public:
 
     Statement& Bind(int index, const SqlValue& value);
     Statement& BindAll(const std::vector<SqlValue>& values);
+    // Like BindAll, but SQLite reads the texts where they are: the values must stay unchanged
+    // until the statement is reset.
+    Statement& BindAllInPlace(const std::vector<SqlValue>& values);
 
     // Advances to the next row; false when the statement is done.
     bool Step();
@@ -83,6 +86,8 @@ public:
     sqlite3_stmt* Handle() const { return stmt_; }
 
 private:
+    void Bind(int index, const SqlValue& value, bool copyText);
+
     Database* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };

@@ -191,6 +191,7 @@ void TDocumentSource::Prepare() {
     preparedFor_.reset();
     body_.reset();
     links_.clear();
+    changeTexts_.clear();
     Database& db = session_.Connection();
     head_ = DescribeLevel(db, session_.Definition("M11_TABLE"), session_.Definition("M11_KEY"),
                           session_.Definition("M11_SELECT"), "M11_");
@@ -361,7 +362,6 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
         return row.Original[i];
     };
 
-    String sql;
     std::vector<SqlValue> values;
     const auto parameter = [&](const FieldValue& value) {
         values.push_back(ToSqlValue(value));
@@ -394,28 +394,48 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
                 columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(level.WritableColumn[i]);
                 markers += (markers.empty() ? "" : ", ") + parameter(row.Values[i]);
             }
-            sql = "INSERT INTO " + QuoteIdentifier(level.Table) + " (" + columns + ") VALUES (" +
-                  markers + ")";
-            session_.Connection().ExecuteCached(sql, values);
+            session_.Connection().ExecuteCached("INSERT INTO " + QuoteIdentifier(level.Table) +
+                                                    " (" + columns + ") VALUES (" + markers + ")",
+                                                values);
             return;
         }
+        // The text depends only on the level, the kind and the changed columns: it is made
+        // once per such set, and the values are bound in its order.
+        std::vector<std::size_t> changed;
         if (change.Kind == TUpdateKind::ukModify) {
-            String assignments;
             for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
-                if (level.WritableColumn[i].empty() || SameValue(row.Values[i], row.Original[i]))
-                    continue;
-                assignments += (assignments.empty() ? "" : ", ") +
-                               QuoteIdentifier(level.WritableColumn[i]) + " = " +
-                               parameter(row.Values[i]);
+                if (!level.WritableColumn[i].empty() && !SameValue(row.Values[i], row.Original[i]))
+                    changed.push_back(i);
             }
-            if (assignments.empty())
+            if (changed.empty())
                 return;
-            sql = "UPDATE " + QuoteIdentifier(level.Table) + " SET " + assignments + " WHERE " +
-                  unchangedCondition();
-        } else {
-            sql = "DELETE FROM " + QuoteIdentifier(level.Table) + " WHERE " + unchangedCondition();
         }
-        if (session_.Connection().ExecuteCached(sql, values) == 0)
+        String textKey(1, isBody ? 'B' : 'H');
+        textKey += change.Kind == TUpdateKind::ukModify ? 'U' : 'D';
+        for (const std::size_t column : changed)
+            textKey += std::to_string(column) + ",";
+        String& text = changeTexts_[textKey];
+        const bool made = !text.empty();
+        String assignments;
+        for (const std::size_t column : changed) {
+            const String marker = parameter(row.Values[column]);
+            if (!made)
+                assignments += (assignments.empty() ? "" : ", ") +
+                               QuoteIdentifier(level.WritableColumn[column]) + " = " + marker;
+        }
+        if (made) {
+            for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
+                if (!level.WritableColumn[i].empty())
+                    values.push_back(ToSqlValue(originalOf(i)));
+            }
+        } else {
+            text = change.Kind == TUpdateKind::ukModify
+                       ? "UPDATE " + QuoteIdentifier(level.Table) + " SET " + assignments +
+                             " WHERE " + unchangedCondition()
+                       : "DELETE FROM " + QuoteIdentifier(level.Table) + " WHERE " +
+                             unchangedCondition();
+        }
+        if (session_.Connection().ExecuteCached(text, values) == 0)
             throw EUpdateError("记录已被其他用户修改或删除，请重新查询后再保存",
                                level.Table + ": " + KeyText(level, row.Original));
     } catch (const EUpdateError&) {

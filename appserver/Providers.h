@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace kovi::appserver {
 
@@ -78,6 +79,8 @@ private:
     std::size_t next_ = 0;
     std::optional<Statement> bodyRows_;
     std::unique_ptr<Transaction> transaction_;
+    // UPDATE and DELETE texts by level, kind and changed columns.
+    std::unordered_map<String, String> changeTexts_;
 };
 
 // The saved query schemes of the user and program that LoadTable chose; read-only.

@@ -104,7 +104,8 @@ void PrintHostUsage(std::ostream& out) {
            "  --rights N           the rights bits (default 255: everything)\n"
            "  --start-param TEXT   the start parameter of start actions 7, 8 and 10\n"
            "  --modal              show the form modally\n"
-           "  --screenshot FILE    save a PNG of the form once it shows, then quit\n";
+           "  --screenshot FILE    save a PNG of the form once it shows, then quit\n"
+           "  --quit-when-shown    close the form once it shows, then quit\n";
 }
 
 std::optional<THostOptions> ParseHostCommandLine(int argc, const char* const* argv,
@@ -129,6 +130,10 @@ std::optional<THostOptions> ParseHostCommandLine(int argc, const char* const* ar
         }
         if (argument == "--modal") {
             options.Modal = true;
+            continue;
+        }
+        if (argument == "--quit-when-shown") {
+            options.QuitWhenShown = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -253,6 +258,11 @@ int RunHost(const THostOptions& options, std::ostream& log) {
         return 0;
     }
     controller->SetVisible(-1);
+    if (options.QuitWhenShown) {
+        platform::Application->ProcessMessages();
+        controller->CloseForm(false);
+        return 0;
+    }
     if (!options.ScreenshotFile.empty()) {
         platform::Application->ProcessMessages();
         auto* window = dynamic_cast<platform::TWinControl*>(

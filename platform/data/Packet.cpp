@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringUtils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -450,31 +451,31 @@ void ReadTableRows(Reader& reader, TRecordTable& table, int depth) {
     }
     const TTableSchema& schema = *table.Schema();
     const size_t count = reader.Count();
+    // Every row takes its status and a tag per column.
+    table.Reserve(std::min(count, reader.Remaining() / (1 + schema.Columns.size())));
     for (size_t r = 0; r < count; ++r) {
         const TUpdateStatus status = reader.Status();
         auto readRow = [&](bool current) {
             // A data-set column gets its table only when rows come for it: an empty one is made
             // on first use (TRecordTable::NestedTableOf), so empty columns cost no table each.
-            TRow row(schema.Columns.size());
-            for (size_t i = 0; i < schema.Columns.size(); ++i) {
-                const TColumnDef& column = schema.Columns[i];
-                if (column.DataType == TFieldType::ftDataSet) {
-                    row[i] = TNestedTable();
-                }
-                bool hadNested = false;
-                FieldValue v = reader.Value(column, [&] {
+            TRow row;
+            row.reserve(schema.Columns.size());
+            for (const TColumnDef& column : schema.Columns) {
+                TNestedTable nestedRows;
+                FieldValue value = reader.Value(column, [&] {
                     if (!current) {
                         Malformed("nested rows in original values");
                     }
-                    hadNested = true;
                     auto nested = std::make_shared<TRecordTable>(column.Nested);
                     ReadTableRows(reader, *nested, depth + 1);
                     if (!nested->Records().empty()) {
-                        row[i] = std::move(nested);
+                        nestedRows = std::move(nested);
                     }
                 });
-                if (!hadNested && column.DataType != TFieldType::ftDataSet) {
-                    row[i] = std::move(v);
+                if (column.DataType == TFieldType::ftDataSet) {
+                    row.emplace_back(std::move(nestedRows));
+                } else {
+                    row.push_back(std::move(value));
                 }
             }
             return row;
@@ -502,17 +503,26 @@ void ReadTableRows(Reader& reader, TRecordTable& table, int depth) {
     }
 }
 
+bool HasNestedColumns(const TTableSchema& schema) {
+    return std::any_of(schema.Columns.begin(), schema.Columns.end(), [](const TColumnDef& column) {
+        return column.DataType == TFieldType::ftDataSet;
+    });
+}
+
 void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDeltaRow>& rows,
                    int& nextRow, int depth) {
     if (depth > kMaxDepth) {
         Malformed("nesting too deep");
     }
+    const bool hasNested = HasNestedColumns(schema);
     const size_t count = reader.Count();
     for (size_t r = 0; r < count; ++r) {
         TDeltaRow row;
         row.RowNumber = nextRow++;
         row.Status = reader.Status();
-        row.Nested.resize(schema.Columns.size());
+        if (hasNested) {
+            row.Nested.resize(schema.Columns.size());
+        }
         auto readValues = [&](TRow& into, bool current) {
             into.resize(schema.Columns.size());
             for (size_t i = 0; i < schema.Columns.size(); ++i) {

@@ -97,7 +97,8 @@ struct TDeltaRow {
     TUpdateStatus Status = TUpdateStatus::usUnmodified;
     TRow Original; // modified and deleted rows
     TRow Values;   // all but deleted rows
-    // Per data-set column, the changed nested rows (empty for other columns). A provider
+    // Per column, the changed nested rows (empty for other columns, and no entries at all when
+    // the table has no data-set columns). A provider
     // applies the nested rows of a deleted master before it, of other masters after it.
     std::vector<std::vector<TDeltaRow>> Nested;
 };

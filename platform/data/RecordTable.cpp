@@ -91,6 +91,11 @@ TNestedTable TRecordTable::NestedTableOf(TStoredRecord& record, size_t column) {
     return *table;
 }
 
+void TRecordTable::Reserve(size_t records) {
+    Records_.reserve(Records_.size() + records);
+    ById_.reserve(ById_.size() + records);
+}
+
 TStoredRecord& TRecordTable::AddFetched(TRow values) {
     return Restore(std::move(values), std::nullopt, TUpdateStatus::usUnmodified);
 }

@@ -65,6 +65,8 @@ public:
     // (a null table); it is made here on first use, shared by the current and original values.
     TNestedTable NestedTableOf(TStoredRecord& record, size_t column);
 
+    // Makes room for that many more records.
+    void Reserve(size_t records);
     // Records as fetched from the provider (unmodified).
     TStoredRecord& AddFetched(TRow values);
     // Changes made by the user; logged when logChanges is set. A new record goes before the
