@@ -173,6 +173,14 @@ SqlValue Statement::Column(int column) const {
     }
 }
 
+std::optional<std::string_view> Statement::ColumnTextView(int column) const {
+    if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return std::string_view(text ? text : "",
+                            static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
 SqlRow Statement::CurrentRow() const {
     SqlRow row;
     row.reserve(static_cast<std::size_t>(ColumnCount()));

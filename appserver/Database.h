@@ -71,6 +71,9 @@ public:
     int ColumnCount() const;
     String ColumnName(int column) const;
     SqlValue Column(int column) const;
+    // The text of a text column of the current row, where SQLite keeps it (valid until the
+    // next step or reset); none for a column of another kind.
+    std::optional<std::string_view> ColumnTextView(int column) const;
     SqlRow CurrentRow() const;
     // Steps through every remaining row.
     SqlRows ReadAll();

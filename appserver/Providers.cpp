@@ -286,8 +286,17 @@ bool TDocumentSource::WriteNext(platform::TRowsPacketWriter& packet) {
     packet.BeginNested();
     while (body.Step()) {
         packet.BeginRow();
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            WriteValue(packet, body.Column(static_cast<int>(i)), columns[i].DataType);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const TFieldType type = columns[i].DataType;
+            // Texts of text columns go from SQLite's buffer to the packet without a copy.
+            if (type != TFieldType::ftInteger && type != TFieldType::ftFloat) {
+                if (const auto text = body.ColumnTextView(static_cast<int>(i))) {
+                    packet.Text(*text);
+                    continue;
+                }
+            }
+            WriteValue(packet, body.Column(static_cast<int>(i)), type);
+        }
     }
     packet.EndNested();
     return true;

@@ -298,6 +298,10 @@ public:
     }
 
     uint64_t Unsigned() {
+        // Most counts, lengths and small numbers take one byte.
+        if (Pos_ < In_.size() && !(static_cast<Byte>(In_[Pos_]) & 0x80)) {
+            return static_cast<Byte>(In_[Pos_++]);
+        }
         uint64_t value = 0;
         for (int shift = 0; shift < 64; shift += 7) {
             const Byte b = Byte1();
@@ -524,15 +528,15 @@ void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDelt
             row.Nested.resize(schema.Columns.size());
         }
         auto readValues = [&](TRow& into, bool current) {
-            into.resize(schema.Columns.size());
+            into.reserve(schema.Columns.size());
             for (size_t i = 0; i < schema.Columns.size(); ++i) {
                 const TColumnDef& column = schema.Columns[i];
-                into[i] = reader.Value(column, [&] {
+                into.push_back(reader.Value(column, [&] {
                     if (!current) {
                         Malformed("nested rows in original values");
                     }
                     ReadDeltaRows(reader, *column.Nested, row.Nested[i], nextRow, depth + 1);
-                });
+                }));
             }
         };
         if (row.Status == TUpdateStatus::usModified || row.Status == TUpdateStatus::usDeleted) {
