@@ -295,6 +295,11 @@ bool Database::TableExists(std::string_view table) {
                               {String(table)}));
 }
 
+bool Database::HasColumn(const String& table, const String& column) const {
+    return sqlite3_table_column_metadata(db_, "main", table.c_str(), column.c_str(), nullptr,
+                                         nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 // --- Transaction ---
 
 Transaction::Transaction(Database& db) : db_(db) {

@@ -112,6 +112,8 @@ public:
 
     bool InTransaction() const;
     bool TableExists(std::string_view table);
+    // Whether a table of the main database has the column (names ignore case).
+    bool HasColumn(const String& table, const String& column) const;
     const String& FileName() const { return fileName_; }
 
     sqlite3* Handle() const { return db_; }
