@@ -8,7 +8,9 @@
 #include "platform/remote/AutomationServer.h"
 #include "platform/remote/RemoteClient.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace kovi::appserver;
 using namespace kovi::appserver::testing;
@@ -196,5 +198,30 @@ TEST_F(ServerObject, OverTheSocketOnLoopback) {
                                                             platform::TransportSettings{});
         RunDocumentScenario(OleObject(second->Open("MxlT52S.Class1", "")));
     }
+    server.Stop();
+}
+
+TEST_F(ServerObject, ASlowConditionStopsWhenItsClientGoes) {
+    // No time limit: only the client's leaving can stop the statement early.
+    ServerOptions options = Options();
+    options.Limits.TimeLimit = std::chrono::milliseconds(0);
+    const platform::OleFactoryRegistration registration = RegisterAppServer(options);
+    platform::TAutomationServer server(platform::ServeRegisteredClasses({AppServerProgID}));
+    server.Start();
+    String tables;
+    for (int i = 1; i <= 20; ++i)
+        tables += (i == 1 ? "ACTTE t" : ", ACTTE t") + std::to_string(i);
+    const String slow = "(SELECT count(*) FROM " + tables + ") > 0";
+    {
+        platform::TransportSettings impatient;
+        impatient.ReceiveTimeout = std::chrono::milliseconds(300);
+        const auto client = platform::RemoteClient::Connect("127.0.0.1", server.Port(), impatient);
+        const OleObject app(client->Open("MxlT52S.Class1", ""));
+        ASSERT_EQ(app.Call("Connect", {Login("ADMIN")}).AsInteger(), 0);
+        EXPECT_THROW(OpenDocument(app, slow.c_str()), platform::ESocketError);
+    }
+    for (int i = 0; i < 500 && server.ConnectionCount() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(server.ConnectionCount(), 0u);
     server.Stop();
 }
