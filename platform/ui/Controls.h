@@ -74,6 +74,8 @@ template <> struct TEventTypeName<void(TObject*, TMouseButton, TShiftState, int,
 template <> struct TEventTypeName<void(TObject*, TShiftState, int, int)> {
     static constexpr const char* Value = "TMouseMoveEvent";
 };
+// Asked before a page control or an up-down changes; clearing AllowChange refuses the change.
+using TTabChangingEvent = TEvent<void(TObject* Sender, bool& AllowChange)>;
 
 // What a control's PopupMenu property refers to; the menu classes derive from it.
 class TCustomPopupMenu : public TComponent {

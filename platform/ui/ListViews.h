@@ -4,7 +4,9 @@
 #pragma once
 
 #include "platform/core/Strings.h"
-#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/ControlCollection.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,11 @@
-#include "platform/ui/ComCtrls.h"
-
 #include "platform/core/Rtti.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/RecordingCanvas.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "platform/ui/UpDown.h"
 #include "tests/platform/ui/UiFixture.h"
 
 #include <QDateTimeEdit>
