@@ -6,6 +6,7 @@
 #include "appserver/KoviServerObject.h"
 #include "appserver/Schema.h"
 #include "appserver/Seed.h"
+#include "appserver/ServerLimits.h"
 #include "platform/remote/AutomationServer.h"
 
 #include <charconv>
@@ -30,6 +31,7 @@ struct CommandLine {
     String LookupServer;
     bool SeedWhenMissing = false;
     kovi::appserver::SeedOptions Seed;
+    kovi::appserver::ServerLimits Limits;
 };
 
 void PrintUsage(std::ostream& out) {
@@ -47,7 +49,8 @@ void PrintUsage(std::ostream& out) {
            "  --seed           create and seed the database first when it does not exist\n"
            "  --init-db FILE   create FILE with the demo company and exit\n"
            "  --seed-dir DIR   folder of the seed's CSV files (default "
-        << kovi::appserver::DefaultSeedDirectory() << ")\n";
+        << kovi::appserver::DefaultSeedDirectory() << ")\n"
+        << kovi::appserver::ServerLimits::Usage();
 }
 
 bool ParsePort(std::string_view text, int& port) {
@@ -77,6 +80,8 @@ bool Parse(int argc, char** argv, CommandLine& line) {
             }
         } else if (argument == "--seed") {
             line.SeedWhenMissing = true;
+        } else if (hasValue && line.Limits.TakeOption(argument, argv[i + 1])) {
+            ++i;
         } else {
             std::cerr << "appserver: unknown or incomplete option \"" << argument << "\"\n";
             return false;
@@ -131,6 +136,7 @@ int Serve(const CommandLine& line) {
 
     kovi::appserver::ServerOptions options;
     options.DatabaseFile = line.DatabaseFile;
+    options.Limits = line.Limits.Statements;
     const platform::OleFactoryRegistration registration =
         kovi::appserver::RegisterAppServer(options);
     std::vector<String> served{kovi::appserver::AppServerProgID};
@@ -143,6 +149,7 @@ int Serve(const CommandLine& line) {
     platform::FrameServerSettings settings;
     settings.Address = line.Address;
     settings.Port = line.Port;
+    line.Limits.ApplyTo(settings);
     server.Start(settings);
     std::cout << "appserver: serving " << line.DatabaseFile << " on " << line.Address << ":"
               << server.Port() << std::endl;
@@ -162,7 +169,13 @@ int main(int argc, char** argv) {
         PrintUsage(std::cout);
         return 0;
     }
-    if (!Parse(argc, argv, line)) {
+    bool parsed = false;
+    try {
+        parsed = Parse(argc, argv, line);
+    } catch (const platform::EConvertError& e) {
+        std::cerr << "appserver: " << e.Message << "\n";
+    }
+    if (!parsed) {
         PrintUsage(std::cerr);
         return 2;
     }
