@@ -1,17 +1,16 @@
 #include "platform/remote/FrameServer.h"
 #include "platform/remote/ServedCall.h"
+#include "tests/platform/remote/LoopbackPeer.h"
 #include "tests/platform/remote/QuickTransport.h"
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 
 using namespace platform;
+using platform::testing::ConnectFrom;
 using platform::testing::QuickTransport;
 using namespace std::chrono_literals;
 
@@ -177,24 +176,6 @@ TEST(FrameTransportLimits, ClientsBeyondTheConnectionLimitAreTurnedAway) {
 }
 
 namespace {
-
-// A connection from another loopback address of this machine, as a second client machine
-// would open it.
-TcpStream ConnectFrom(const char* source, int port) {
-    SocketHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source, &local.sin_addr);
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
-    if (::bind(socket.Fd(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        ::connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0)
-        throw ESocketError(String("cannot connect from ") + source);
-    ::fcntl(socket.Fd(), F_SETFL, ::fcntl(socket.Fd(), F_GETFL, 0) | O_NONBLOCK);
-    return TcpStream(std::move(socket));
-}
 
 String Text(const Bytes& bytes) {
     return String(bytes.begin(), bytes.end());
