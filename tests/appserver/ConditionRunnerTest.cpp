@@ -142,18 +142,6 @@ TEST_F(ConditionRunner, ProgramSelectsWithClausesThatCannotTakeAConditionAreReje
         platform::EDatabaseError);
 }
 
-namespace {
-
-// A condition whose cross join would run for minutes.
-String SlowCondition() {
-    String tables;
-    for (int i = 1; i <= 20; ++i)
-        tables += (i == 1 ? "ACTTE t" : ", ACTTE t") + std::to_string(i);
-    return "(SELECT count(*) FROM " + tables + ") > 0";
-}
-
-} // namespace
-
 TEST_F(ConditionRunner, ConditionsAreBoundedInSizeTimeAndByTheirCaller) {
     // Each level multiplies the text tenfold: 300 MB after eight.
     String huge = "TE002";

@@ -209,10 +209,7 @@ TEST_F(ServerObject, ASlowConditionStopsWhenItsClientGoes) {
     const platform::OleFactoryRegistration registration = RegisterAppServer(options);
     platform::TAutomationServer server(platform::ServeRegisteredClasses({AppServerProgID}));
     server.Start();
-    String tables;
-    for (int i = 1; i <= 20; ++i)
-        tables += (i == 1 ? "ACTTE t" : ", ACTTE t") + std::to_string(i);
-    const String slow = "(SELECT count(*) FROM " + tables + ") > 0";
+    const String slow = SlowCondition();
     {
         platform::TransportSettings impatient;
         impatient.ReceiveTimeout = std::chrono::milliseconds(300);

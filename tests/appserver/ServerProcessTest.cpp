@@ -29,14 +29,6 @@ Variant Login() {
     return VarArrayOf({"KOVI27", "ADMIN", "DEMO", "DEMO", "True", "False"});
 }
 
-// A condition whose cross join would run for minutes.
-String SlowCondition() {
-    String tables;
-    for (int i = 1; i <= 20; ++i)
-        tables += (i == 1 ? "ACTTE t" : ", ACTTE t") + std::to_string(i);
-    return "(SELECT count(*) FROM " + tables + ") > 0";
-}
-
 class ServerProcess : public SeededDatabaseTest {
 protected:
     ~ServerProcess() override {
