@@ -257,10 +257,11 @@ void FrameServer::Serve(Connection& connection) {
     } catch (const std::exception&) {
         // The client went away or broke off mid-frame; its connection ends, the server goes on.
     }
-    // Only shut down here: the descriptor stays valid until the thread is joined, so Stop() can
-    // never touch a descriptor number that was already reused.
-    channel.Shutdown();
+    // The slot counts as free before the peer can see the end, so a client that saw it can
+    // take the slot again. Only shut down here: the descriptor stays valid until the thread is
+    // joined, so Stop() can never touch a descriptor number that was already reused.
     connection.finished = true;
+    channel.Shutdown();
 }
 
 } // namespace platform
