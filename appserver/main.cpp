@@ -156,6 +156,8 @@ int Serve(const CommandLine& line) {
 
     int received = 0;
     sigwait(&signals, &received);
+    // Stopping abandons the calls being answered: their statements stop within moments and
+    // roll back what they had not committed; every committed save stays.
     server.Stop();
     std::cout << "appserver: stopped" << std::endl;
     return 0;
