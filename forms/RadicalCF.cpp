@@ -296,6 +296,7 @@ void TfrmRadical::LoadUserRights() {
     RightsSet = NoRights();
     GroupList.clear();
     ExPower.clear();
+    brokers_->UserGroup.clear();
     SQLDialect = 0;
     TdmRadical* const dataModule = DocumentDataModule();
     if (dataModule == nullptr)

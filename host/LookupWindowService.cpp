@@ -46,14 +46,15 @@ const TLookupDefinition& FindLookup(const String& table) {
     throw EOleError("No lookup window for table " + table);
 }
 
-// "YYYYMMDD" or "YYYY/MM/DD" (any separator); the ROC year adds 1911.
+// "YYYYMMDD" or "YYYY/MM/DD" (any separator); the ROC year adds 1911. A year of more than four
+// digits is no day, so any digit run fits the numbers.
 std::optional<TCalendarDay> ParseDay(const String& text, bool rocYear) {
     String digits;
     for (const char c : text) {
         if (c >= '0' && c <= '9')
             digits += c;
     }
-    if (digits.size() < 7)
+    if (digits.size() < 7 || digits.size() > 8)
         return std::nullopt;
     const std::size_t yearDigits = digits.size() - 4;
     TCalendarDay day{std::stoi(digits.substr(0, yearDigits)),

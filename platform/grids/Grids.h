@@ -52,26 +52,15 @@ struct TGridRect {
 class TCustomGrid;
 
 using TDrawCellEvent =
-    TEvent<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State)>;
-using TSelectCellEvent = TEvent<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)>;
-using TMovedEvent = TEvent<void(TObject* Sender, int FromIndex, int ToIndex)>;
-using TGetEditEvent = TEvent<void(TObject* Sender, int ACol, int ARow, String& Value)>;
-using TSetEditEvent = TEvent<void(TObject* Sender, int ACol, int ARow, const String& Value)>;
-template <> struct TEventTypeName<void(TObject*, int, int, TRect, TGridDrawState)> {
-    static constexpr const char* Value = "TDrawCellEvent";
-};
-template <> struct TEventTypeName<void(TObject*, int, int, bool&)> {
-    static constexpr const char* Value = "TSelectCellEvent";
-};
-template <> struct TEventTypeName<void(TObject*, int, int)> {
-    static constexpr const char* Value = "TMovedEvent";
-};
-template <> struct TEventTypeName<void(TObject*, int, int, String&)> {
-    static constexpr const char* Value = "TGetEditEvent";
-};
-template <> struct TEventTypeName<void(TObject*, int, int, const String&)> {
-    static constexpr const char* Value = "TSetEditEvent";
-};
+    TEvent<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State),
+           "TDrawCellEvent">;
+using TSelectCellEvent =
+    TEvent<void(TObject* Sender, int ACol, int ARow, bool& CanSelect), "TSelectCellEvent">;
+using TMovedEvent = TEvent<void(TObject* Sender, int FromIndex, int ToIndex), "TMovedEvent">;
+using TGetEditEvent =
+    TEvent<void(TObject* Sender, int ACol, int ARow, String& Value), "TGetEditEvent">;
+using TSetEditEvent =
+    TEvent<void(TObject* Sender, int ACol, int ARow, const String& Value), "TSetEditEvent">;
 
 // The grid's in-place editor: an edit laid over the current cell, with the cell's edit mask.
 // Navigation keys go to the grid; characters pass the grid's OnKeyPress first, so a handler can

@@ -59,11 +59,11 @@ private:
 };
 
 // A labelled edit with a lookup button it publishes, and an input-method name.
-class TQmBtnDBEdit : public TTextControl {
-    KOVI_CLASS(TQmBtnDBEdit, TTextControl)
+class TQmBtnDBEdit : public platform::TEdit {
+    KOVI_CLASS(TQmBtnDBEdit, platform::TEdit)
 public:
     explicit TQmBtnDBEdit(TComponent* owner)
-        : TTextControl(owner), button_(NewComponent<TSpeedButton>(this)) {}
+        : TEdit(owner), button_(NewComponent<TSpeedButton>(this)) {}
     TSpeedButton* Button() const { return button_; }
     const String& ImeName() const { return imeName_; }
     void SetImeName(const String& name) { imeName_ = name; }

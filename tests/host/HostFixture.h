@@ -24,6 +24,8 @@ public:
     TLookupTable ShownTable;
     String ShownSearch;
     int RowPickers = 0;
+    // The day the date window opened on.
+    std::optional<TCalendarDay> ShownDay;
 
     std::optional<std::vector<std::size_t>> ChooseRows(const TLookupTable& table,
                                                        const String& searchText) override {
@@ -32,7 +34,10 @@ public:
         ShownSearch = searchText;
         return Rows;
     }
-    std::optional<TCalendarDay> ChooseDate(const TCalendarDay&) override { return Day; }
+    std::optional<TCalendarDay> ChooseDate(const TCalendarDay& initial) override {
+        ShownDay = initial;
+        return Day;
+    }
     std::optional<String> ChoosePhrase(const std::vector<String>&, const String&) override {
         return Phrase;
     }
