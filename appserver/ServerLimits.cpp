@@ -25,6 +25,11 @@ platform::Milliseconds Seconds(std::string_view option, std::string_view value, 
 
 } // namespace
 
+bool ServerLimits::IsOption(std::string_view option) {
+    ServerLimits scratch;
+    return scratch.TakeOption(option, "1");
+}
+
 bool ServerLimits::TakeOption(std::string_view option, std::string_view value) {
     constexpr Int64 MiB = Int64{1} << 20;
     if (option == "--statement-timeout")

@@ -20,6 +20,8 @@ struct ServerLimits {
     platform::Milliseconds LoginTimeout = platform::FrameServerSettings{}.LoginTimeout;
     platform::Milliseconds IdleTimeout = platform::FrameServerSettings{}.IdleTimeout;
 
+    // Whether `option` is one of the limits' options.
+    static bool IsOption(std::string_view option);
     // Takes `option` with its value when it is one of the limits' options; false when it is
     // none of them. A bad value raises EConvertError naming the option.
     bool TakeOption(std::string_view option, std::string_view value);
