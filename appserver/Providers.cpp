@@ -87,6 +87,14 @@ bool SameValue(const FieldValue& a, const FieldValue& b) {
     return platform::CompareValues(a, b) == 0;
 }
 
+// A row's values as they stand: a deleted row has only those it was read with.
+const TRow& CurrentValues(const platform::TDeltaRow& row) {
+    return row.Status == platform::TUpdateStatus::usDeleted ? row.Original : row.Values;
+}
+
+// The text of the reconcile error for a row that no longer holds what it was read with.
+constexpr const char* ChangedMeanwhile = "记录已被其他用户修改或删除，请重新查询后再保存";
+
 String KeyText(const ProviderLevel& level, const TRow& row) {
     String text;
     for (const String& key : level.Keys) {
@@ -191,6 +199,7 @@ void TDocumentSource::Prepare() {
         nested.Nested = body_->Schema;
         schema_->Columns.push_back(nested);
     }
+    headHasOwner_ = db.HasColumn(head_.Table, "CREATOR") && db.HasColumn(head_.Table, "USR_GROUP");
     preparedFor_ = session_.Login().ProgramID;
 }
 
@@ -282,40 +291,77 @@ bool TDocumentSource::WriteNext(platform::TRowsPacketWriter& packet) {
 }
 
 void TDocumentSource::StartTransaction() {
+    owners_.clear();
     transaction_ = std::make_unique<Transaction>(session_.Connection());
 }
 
 void TDocumentSource::Commit() {
+    owners_.clear();
     if (transaction_)
         transaction_->Commit();
     transaction_.reset();
 }
 
 void TDocumentSource::Rollback() {
+    owners_.clear();
     transaction_.reset();
 }
 
-void TDocumentSource::CheckRight(const platform::TApplyChange& change) const {
+RecordOwner TDocumentSource::StoredOwner(const TRow& head) {
+    const String key = KeyText(head_, head);
+    if (const auto known = owners_.find(key); known != owners_.end())
+        return known->second;
+    String condition;
+    std::vector<SqlValue> values;
+    for (const String& column : head_.Keys) {
+        values.push_back(ToSqlValue(head[static_cast<std::size_t>(ColumnIndex(head_, column))]));
+        condition += (condition.empty() ? "" : " AND ") + QuoteIdentifier(column) + " = ?" +
+                     std::to_string(values.size());
+    }
+    const SqlRows stored = session_.Connection().Query(
+        String("SELECT ") + (headHasOwner_ ? "CREATOR, USR_GROUP" : "NULL, NULL") + " FROM " +
+            QuoteIdentifier(head_.Table) + " WHERE " + condition,
+        values);
+    if (stored.Rows.empty())
+        throw EUpdateError(ChangedMeanwhile, head_.Table + ": " + key);
+    const RecordOwner owner{ValueText(stored.Rows[0][0]), ValueText(stored.Rows[0][1])};
+    owners_.emplace(key, owner);
+    return owner;
+}
+
+void TDocumentSource::CheckRight(const platform::TApplyChange& change) {
     using platform::TUpdateKind;
     using platform::TUpdateStatus;
     FunctionRight right = FunctionRight::Edit;
-    // The head decides whose document it is: its values as they were read.
-    const platform::TDeltaRow& head =
-        change.Masters.empty() ? *change.Row : *change.Masters.front();
+    std::optional<RecordOwner> owner;
     if (change.Masters.empty()) {
+        const platform::TDeltaRow& head = *change.Row;
         right = change.Kind == TUpdateKind::ukInsert   ? FunctionRight::Add
                 : change.Kind == TUpdateKind::ukDelete ? FunctionRight::Delete
                                                        : FunctionRight::Edit;
-    } else if (head.Status == TUpdateStatus::usInserted) {
-        right = FunctionRight::Add;
+        if (right != FunctionRight::Add) {
+            owner = StoredOwner(head.Original);
+            // Who made a document is recorded once; an edit that rewrote it would hand the
+            // document the rights of another owner.
+            if (change.Kind == TUpdateKind::ukModify && headHasOwner_) {
+                for (const char* column : {"CREATOR", "USR_GROUP"}) {
+                    const int index = ColumnIndex(head_, column);
+                    if (index >= 0 && !SameValue(head.Values[static_cast<std::size_t>(index)],
+                                                 head.Original[static_cast<std::size_t>(index)]))
+                        throw EUpdateError("录入者和组编号不能更改",
+                                           head_.Table + ": " + KeyText(head_, head.Original));
+                }
+            }
+        }
+    } else {
+        // A line belongs to the head it is saved under, which is stored by now: a changed or
+        // new head was saved before its lines, a deleted one goes after them.
+        const platform::TDeltaRow& head = *change.Masters.front();
+        owner = StoredOwner(CurrentValues(head));
+        if (head.Status == TUpdateStatus::usInserted)
+            right = FunctionRight::Add;
     }
-    const TRow& read = head.Original.empty() ? head.Values : head.Original;
-    const auto text = [&](const char* column) {
-        const int index = ColumnIndex(head_, column);
-        return index < 0 ? String() : platform::ValueToText(read[static_cast<std::size_t>(index)]);
-    };
-    const RecordOwner owner{text("CREATOR"), text("USR_GROUP")};
-    if (!session_.HasFunctionRight(right, &owner)) {
+    if (!session_.HasFunctionRight(right, owner ? &*owner : nullptr)) {
         const char* what = right == FunctionRight::Add      ? "新增"
                            : right == FunctionRight::Delete ? "删除"
                                                             : "修改";
@@ -339,9 +385,7 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
     std::vector<std::pair<int, FieldValue>> linked;
     if (isBody) {
         // A head deleted with its body rows carries only the values it was read with.
-        const platform::TDeltaRow& master = *change.Masters.front();
-        const platform::TRow& masterValues =
-            master.Values.empty() ? master.Original : master.Values;
+        const platform::TRow& masterValues = CurrentValues(*change.Masters.front());
         for (const auto& [headColumn, bodyColumn] : links_)
             linked.emplace_back(bodyColumn, masterValues[static_cast<std::size_t>(headColumn)]);
     }
@@ -427,8 +471,7 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
                              unchangedCondition();
         }
         if (session_.Connection().ExecuteCached(text, values) == 0)
-            throw EUpdateError("记录已被其他用户修改或删除，请重新查询后再保存",
-                               level.Table + ": " + KeyText(level, row.Original));
+            throw EUpdateError(ChangedMeanwhile, level.Table + ": " + KeyText(level, row.Original));
     } catch (const EUpdateError&) {
         throw;
     } catch (const platform::EDatabaseError& e) {
@@ -448,7 +491,7 @@ std::optional<TRow> TDocumentSource::CurrentRow(const platform::TApplyChange& ch
         // A body row's link columns are its head's key values.
         const FieldValue& value =
             isBody && i < links_.size()
-                ? change.Masters.front()->Values[static_cast<std::size_t>(links_[i].first)]
+                ? CurrentValues(*change.Masters.front())[static_cast<std::size_t>(links_[i].first)]
                 : change.Row->Original[static_cast<std::size_t>(ColumnIndex(level, level.Keys[i]))];
         values.push_back(ToSqlValue(value));
         condition += (condition.empty() ? "" : " AND ") + QuoteIdentifier(level.Table) + "." +

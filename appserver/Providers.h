@@ -12,6 +12,7 @@
 #include "appserver/ServerSession.h"
 #include "platform/data/AppServer.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -57,7 +58,12 @@ public:
 
 private:
     void Prepare();
-    void CheckRight(const platform::TApplyChange& change) const;
+    // Refuses a change the login has no right to; the owner of the document is what the
+    // database holds, read in the apply's transaction, never what the client sent.
+    void CheckRight(const platform::TApplyChange& change);
+    // The creator and group of the head with this key as stored now; a reconcile error when no
+    // such head is stored (another user deleted it meanwhile).
+    RecordOwner StoredOwner(const platform::TRow& head);
     // Appends the body rows of the head row as its nested table.
     void ReadBody(platform::TRow& row);
 
@@ -75,6 +81,11 @@ private:
     std::unique_ptr<Transaction> transaction_;
     // UPDATE and DELETE texts by level, kind and changed columns.
     std::unordered_map<String, String> changeTexts_;
+    // Whether the head table records who made a row (CREATOR, USR_GROUP).
+    bool headHasOwner_ = false;
+    // Owners read in the current apply's transaction, by head key: every line of a document
+    // asks for the same head.
+    std::map<String, RecordOwner> owners_;
 };
 
 // The saved query schemes of the user and program that LoadTable chose; read-only.
