@@ -140,26 +140,6 @@ int ColumnIndex(const ProviderLevel& level, const String& column) {
     return -1;
 }
 
-RequestTexts ReadDataRequest(const platform::TDataRequest& request) {
-    if (request.IsEmpty() || request.IsNull())
-        return {};
-    if (!request.IsArray())
-        return {platform::VarToStr(request), {}};
-    if (request.DimCount() != 1 || request.IsByteArray())
-        throw platform::EDatabaseError("a data request is [condition, order]");
-    const platform::VarArrayBound bound = request.Bound(1);
-    const auto text = [&](int offset) {
-        const int index = bound.LowBound + offset;
-        if (index > bound.HighBound)
-            return String();
-        const platform::Variant& item = request[index];
-        if (item.IsArray())
-            throw platform::EDatabaseError("a data request is [condition, order]");
-        return platform::VarToStr(item);
-    };
-    return {text(0), text(1)};
-}
-
 // --- TDocumentSource ---
 
 TDocumentSource::TDocumentSource(KoviServerSession& session) : session_(session) {
@@ -207,8 +187,7 @@ void TDocumentSource::Open(const platform::TDataRequest& request) {
     next_ = 0;
     if (!session_.LoggedIn())
         return;
-    const RequestTexts texts = ReadDataRequest(request);
-    rows_ = session_.QueryHead(texts.Where, texts.OrderBy);
+    rows_ = session_.QueryHead(request.Where, request.OrderBy);
     if (!body_)
         return;
     String link;
@@ -304,9 +283,12 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
     // A body row belongs to its head: its link columns are the head's current key values.
     std::vector<std::pair<int, FieldValue>> linked;
     if (isBody) {
+        // A head deleted with its body rows carries only the values it was read with.
+        const platform::TDeltaRow& master = *change.Masters.front();
+        const platform::TRow& masterValues =
+            master.Values.empty() ? master.Original : master.Values;
         for (const auto& [headColumn, bodyColumn] : links_)
-            linked.emplace_back(
-                bodyColumn, change.Masters.front()->Values[static_cast<std::size_t>(headColumn)]);
+            linked.emplace_back(bodyColumn, masterValues[static_cast<std::size_t>(headColumn)]);
     }
     const auto originalOf = [&](std::size_t i) -> const FieldValue& {
         for (const auto& [column, value] : linked) {

@@ -2,8 +2,8 @@
 // "pvdConSave" (the saved query schemes chosen by LoadTable), served through the platform's
 // local provider and the packets of the data layer.
 //
-// Opening takes the data request [condition, order] and runs it read-only. Applying runs in one
-// transaction; a changed or deleted row must still hold the values it was read with, so a
+// Opening takes the data request's condition and order and runs them read-only. Applying runs in
+// one transaction; a changed or deleted row must still hold the values it was read with, so a
 // second user's save in between is reported as a reconcile error instead of being overwritten,
 // and SQLite's own refusals come back as reconcile errors with its message.
 #pragma once
@@ -34,12 +34,6 @@ ProviderLevel DescribeLevel(Database& db, const String& table, const String& key
                             const String& select, const char* prefix);
 // The schema column of a table column of the level; -1 when the select does not read it.
 int ColumnIndex(const ProviderLevel& level, const String& column);
-// The condition and order of a data request [condition, order]; a plain text is a condition.
-struct RequestTexts {
-    String Where;
-    String OrderBy;
-};
-RequestTexts ReadDataRequest(const platform::TDataRequest& request);
 // A row of the database as a packet row of the schema, and a packet value as a bound value.
 platform::TRow ToRow(const SqlRow& values, const platform::TTableSchema& schema);
 SqlValue ToSqlValue(const platform::FieldValue& value);

@@ -30,11 +30,35 @@ AnsiBytes TLocalProvider::GetRecords(int count, int& recsOut, int options) {
     return EncodeRowsPacket(*schema, rows);
 }
 
-TDataRequest TLocalProvider::DataRequest(const TDataRequest& data) {
+Variant TDataRequest::ToVariant() const {
+    return VarArrayOf({Variant::FromOleStr(Where), Variant(OrderBy)});
+}
+
+TDataRequest TDataRequest::FromVariant(const Variant& data) {
+    if (data.IsEmpty() || data.IsNull())
+        return {};
+    if (!data.IsArray())
+        return {VarToStr(data), {}};
+    if (data.DimCount() != 1 || data.IsByteArray())
+        throw EDatabaseError("a data request is [condition, order]");
+    const VarArrayBound bound = data.Bound(1);
+    const auto text = [&](int offset) {
+        const int index = bound.LowBound + offset;
+        if (index > bound.HighBound)
+            return String();
+        const Variant& item = data[index];
+        if (item.IsArray())
+            throw EDatabaseError("a data request is [condition, order]");
+        return VarToStr(item);
+    };
+    return {text(0), text(1)};
+}
+
+Variant TLocalProvider::DataRequest(const Variant& data) {
     if (OnDataRequest) {
         return OnDataRequest(this, data);
     }
-    Request_ = data;
+    Request_ = TDataRequest::FromVariant(data);
     Open_ = false;
     return Variant();
 }
@@ -170,7 +194,7 @@ AnsiBytes TLocalAppServer::AS_ApplyUpdates(const String& ProviderName, const Ans
     return Find(ProviderName).ApplyUpdates(Delta, MaxErrors, ErrorCount);
 }
 
-TDataRequest TLocalAppServer::AS_DataRequest(const String& ProviderName, const TDataRequest& Data) {
+Variant TLocalAppServer::AS_DataRequest(const String& ProviderName, const Variant& Data) {
     return Find(ProviderName).DataRequest(Data);
 }
 

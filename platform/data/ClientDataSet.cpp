@@ -183,7 +183,7 @@ IAppServer& TClientDataSet::Server() const {
     return *AppServer_;
 }
 
-TDataRequest TClientDataSet::DataRequest(const TDataRequest& data) {
+Variant TClientDataSet::DataRequest(const Variant& data) {
     return Server().AS_DataRequest(ProviderName_, data);
 }
 

@@ -81,7 +81,9 @@ public:
     IAppServer* AppServer() const { return AppServer_; }
     void SetAppServer(IAppServer* server);
     // Hands Data to the provider (AS_DataRequest) and answers its reply.
-    TDataRequest DataRequest(const TDataRequest& data);
+    Variant DataRequest(const Variant& data);
+    // Hands the condition and order the next opening reads with to the provider.
+    void DataRequest(const TDataRequest& request) { DataRequest(request.ToVariant()); }
     // Rows fetched per packet; -1 fetches all at once.
     int PacketRecords() const { return PacketRecords_; }
     void SetPacketRecords(int count);

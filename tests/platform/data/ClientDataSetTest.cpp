@@ -105,11 +105,9 @@ TEST_F(ProviderTest, OpeningAndClosingFireTheirEventsAndClosingDropsPendingEdits
 
 TEST_F(ProviderTest, DataRequestReachesTheProviderBeforeOpening) {
     Serve(3);
-    ds.DataRequest(VarArrayOf({Variant::FromOleStr("TE001 = 'A'"), Variant("TE001")}));
+    ds.DataRequest(TDataRequest{"TE001 = 'A'", "TE001"});
     ds.Open();
-    ASSERT_TRUE(source.LastRequest.IsArray());
-    EXPECT_EQ(source.LastRequest[0].AsString(), "TE001 = 'A'");
-    EXPECT_EQ(source.LastRequest[1].AsString(), "TE001");
+    EXPECT_EQ(source.LastRequest, (TDataRequest{"TE001 = 'A'", "TE001"}));
     TClientDataSet other;
     other.SetAppServer(&server);
     other.SetProviderName("nobody");
