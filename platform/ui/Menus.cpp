@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <QMenuBar>
 #include <algorithm>
 #include <array>
 
@@ -414,6 +415,7 @@ void TMainMenu::Merge(TMainMenu* menu) {
     merged_ = menu;
     if (menu)
         menu->FreeNotification(this);
+    MenuChanged();
 }
 
 void TMainMenu::Unmerge(TMainMenu* menu) {
@@ -423,8 +425,56 @@ void TMainMenu::Unmerge(TMainMenu* menu) {
 
 void TMainMenu::Notification(TComponent* component, TOperation operation) {
     inherited::Notification(component, operation);
-    if (operation == opRemove && component == merged_)
+    if (operation == opRemove && component == merged_) {
         merged_ = nullptr;
+        MenuChanged();
+    }
+}
+
+void TMainMenu::MenuChanged() {
+    if (auto* form = dynamic_cast<TCustomForm*>(Owner()); form && form->Menu() == this)
+        form->RefreshMenuBar();
+}
+
+void TMainMenu::FillMenuBar(QMenuBar& bar) const {
+    bar.clear();
+    for (TMenuItem* top : VisibleTopItems()) {
+        if (!top->Visible() || top->IsLine())
+            continue;
+        const QString text = ToQString(top->Caption());
+        if (top->Count() == 0) {
+            QAction* action = bar.addAction(text);
+            action->setEnabled(top->Enabled());
+            QObject::connect(action, &QAction::triggered, action, [live = top->Liveness()] {
+                const auto self = live.lock();
+                if (!self || !*self)
+                    return;
+                try {
+                    (*self)->Click();
+                } catch (...) {
+                    HandleUserActionException(*self);
+                }
+            });
+            continue;
+        }
+        QMenu* sub = bar.addMenu(text);
+        sub->setEnabled(top->Enabled());
+        // The items are read when the menu opens, so they show as they are then.
+        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, live = top->Liveness()] {
+            const auto self = live.lock();
+            if (!self || !*self)
+                return;
+            try {
+                (*self)->Click();
+                sub->clear();
+                if (*self)
+                    if (const TMenu* menu = (*self)->GetParentMenu())
+                        menu->FillQMenu(*sub, **self);
+            } catch (...) {
+                HandleUserActionException(*self);
+            }
+        });
+    }
 }
 
 std::vector<TMenuItem*> TMainMenu::VisibleTopItems() const {
