@@ -3,9 +3,11 @@
 #include "datalayer/BaseCD.h"
 #include "datalayer/DataSetRoutines.h"
 #include "foundation/AlertLog.h"
+#include "foundation/LibStrs.h"
 #include "platform/core/Rtti.h"
 #include "platform/core/StringUtils.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/grids/DBCombos.h"
 #include "platform/grids/DBGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/StatusBar.h"
@@ -90,6 +92,7 @@ void TfrmBase::DescribeClass(platform::TClassBuilder<TfrmBase>& c) {
     c.Method("miToolBarClick", &TfrmBase::miToolBarClick);
     c.Method("miManagerClick", &TfrmBase::miManagerClick);
     c.Method("miExitClick", &TfrmBase::miExitClick);
+    c.Method("DateFieldDBComboDlgExit", &TfrmBase::DateFieldDBComboDlgExit);
 }
 
 // --- Components ------------------------------------------------------------------------------
@@ -348,6 +351,11 @@ void TfrmBase::UpdateControls() {
     ApplyExtraRights();
 }
 
+void TfrmBase::ReadClientConfig() {
+    TfrmRadical::ReadClientConfig();
+    LastSaveFailed = false;
+}
+
 void TfrmBase::LoadUserRights() {
     TfrmRadical::LoadUserRights();
     ApplyRights();
@@ -582,6 +590,23 @@ void TfrmBase::miManagerClick(TObject*) {
 
 void TfrmBase::miExitClick(TObject*) {
     Close();
+}
+
+void TfrmBase::DateFieldDBComboDlgExit(TObject* sender) {
+    const auto* const editor = dynamic_cast<const platform::TwwDBComboDlg*>(sender);
+    const TdmRadical* const dataModule = DocumentDataModule();
+    if (editor == nullptr || dataModule == nullptr)
+        return;
+    const String typed = DateSeparator.empty()
+                             ? editor->Text()
+                             : ReplaceAllText(editor->Text(), DateSeparator, "", false);
+    if (!platform::Trim(typed).empty() || editor->DataSource() == nullptr ||
+        editor->DataSource()->DataSet() == nullptr)
+        return;
+    platform::TField* const field = editor->DataSource()->DataSet()->FindField(editor->DataField());
+    if (field != nullptr && field->CanModify() && !field->IsNull() &&
+        field->EditMask() == dataModule->DateFieldEditMask())
+        field->Clear();
 }
 
 } // namespace kovi

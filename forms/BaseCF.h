@@ -134,6 +134,8 @@ public:
     bool OpenMain(platform::TClientDataSet* DataSet, const platform::String& Where,
                   const platform::String& Order);
     void UpdateControls() override;
+    // The root form's client configuration; a save failed before is forgotten.
+    void ReadClientConfig() override;
     // The root form's rights, then the command rights taken from them.
     void LoadUserRights() override;
 
@@ -142,6 +144,10 @@ public:
     bool CommandAllowed(std::uint16_t functionBit) const;
     // The mode text the status bar shows for Kind (1 browse, 2 edit, 3 insert).
     platform::String StatusText(int Kind) const;
+
+    // Published: the exit handler of the date drop-down editors of a body grid. An editor left
+    // with nothing but date separators and blanks clears its date field.
+    void DateFieldDBComboDlgExit(platform::TObject* sender);
 
     static void DescribeClass(platform::TClassBuilder<TfrmBase>& c);
 

@@ -6,6 +6,7 @@
 #include "datalayer/BaseCD.h"
 #include "forms/BaseCF.h"
 #include "platform/core/StringUtils.h"
+#include "platform/grids/DBCombos.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
 
@@ -315,6 +316,28 @@ TEST_F(BaseFormTest, ShortcutsRunTheCommandsOnlyWhileTheyAreEnabled) {
     EXPECT_TRUE(Form().IsShortCut('S', {platform::ssCtrl}));
     EXPECT_FALSE(Form().ToolBar1->Visible());
     EXPECT_FALSE(Form().miToolBar->Checked());
+}
+
+TEST_F(BaseFormTest, ADateEditorLeftWithOnlySeparatorsClearsItsDateField) {
+    TdmBase& dataModule = *Form().BaseDataModule();
+    platform::TField& date = *Head().FieldByName("CREATE_DATE");
+    date.SetEditMask(dataModule.DateFieldEditMask());
+    auto* const editor = platform::NewComponent<platform::TwwDBComboDlg>(&Form());
+    editor->SetParent(&Form());
+    editor->SetDataSource(dataModule.dsMain);
+    editor->SetDataField("CREATE_DATE");
+    ASSERT_TRUE(Form().DoEdit());
+    date.SetAsString("20240105");
+    const struct {
+        const char* Text;
+        bool Cleared;
+    } cases[] = {{"2024/01/05", false}, {" / / ", true}};
+    for (const auto& c : cases) {
+        date.SetAsString("20240105");
+        editor->SetText(c.Text);
+        Form().DateFieldDBComboDlgExit(editor);
+        EXPECT_EQ(date.IsNull(), c.Cleared) << c.Text;
+    }
 }
 
 // --- Menu bar --------------------------------------------------------------------------------
