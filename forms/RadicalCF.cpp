@@ -126,6 +126,7 @@ TfrmRadical::TfrmRadical(platform::TComponent* owner)
     OnPaint = platform::TNotifyEvent(this, &TfrmRadical::FormPaint);
     OnClose = platform::TCloseEvent(this, &TfrmRadical::FormClose);
     OnResize = platform::TNotifyEvent(this, &TfrmRadical::FormResize);
+    InstallLookupHandlers();
     // The host's window follows the form's moves at once.
     auto movedBefore = SetMessageHandler(platform::WM_MOVE, nullptr);
     SetMessageHandler(platform::WM_MOVE, [this, movedBefore](platform::TMessage& message) {
