@@ -518,7 +518,8 @@ void TfrmBase::FormCloseQuery(TObject* /*sender*/, bool& CanClose) {
     CanClose = SettlePendingDocument();
 }
 
-void TfrmBase::FormKeyDown(TObject* /*sender*/, Word& Key, TShiftState Shift) {
+void TfrmBase::FormKeyDown(TObject* sender, Word& Key, TShiftState Shift) {
+    TfrmRadical::FormKeyDown(sender, Key, Shift);
     if (BaseDataModule() == nullptr || Key != platform::VK_ESCAPE || !Shift.Empty())
         return;
     Key = 0;
@@ -526,6 +527,41 @@ void TfrmBase::FormKeyDown(TObject* /*sender*/, Word& Key, TShiftState Shift) {
         DoExitForm();
     else
         DoCancel(true);
+}
+
+namespace {
+
+// A control that says it is read-only takes no lookup: the key goes no further.
+void RefuseReadOnly(Word& key, const platform::TWinControl* control) {
+    if (control != nullptr && platform::IsPublishedProp(control, "ReadOnly") &&
+        platform::GetOrdProp(*control, "ReadOnly") != 0) {
+        key = 0;
+        platform::Abort();
+    }
+}
+
+} // namespace
+
+void TfrmBase::F2Action(Word& Key, platform::TWinControl* Control) {
+    TfrmRadical::F2Action(Key, Control);
+    RefuseReadOnly(Key, Control);
+}
+
+void TfrmBase::F3Action(Word& Key, platform::TWinControl* Control) {
+    TfrmRadical::F3Action(Key, Control);
+    RefuseReadOnly(Key, Control);
+}
+
+void TfrmBase::F4Action(Word& Key, platform::TWinControl* Control) {
+    TfrmRadical::F4Action(Key, Control);
+    RefuseReadOnly(Key, Control);
+}
+
+void TfrmBase::GetHelpContext(const String& Topic, String& Context) {
+    if (mode_ == DocumentMode::Browse)
+        Context = Topic + "0000";
+    else
+        TfrmRadical::GetHelpContext(Topic, Context);
 }
 
 void TfrmBase::miAddClick(TObject*) {

@@ -134,6 +134,13 @@ public:
     bool OpenMain(platform::TClientDataSet* DataSet, const platform::String& Where,
                   const platform::String& Order);
     void UpdateControls() override;
+    // The root form's actions; F2, F3 and F4 on a control whose ReadOnly is set end there,
+    // silently.
+    void F2Action(platform::Word& Key, platform::TWinControl* Control) override;
+    void F3Action(platform::Word& Key, platform::TWinControl* Control) override;
+    void F4Action(platform::Word& Key, platform::TWinControl* Control) override;
+    // In browse mode the help of the program's browse page; else the root form's rule.
+    void GetHelpContext(const platform::String& Topic, platform::String& Context) override;
     // The root form's client configuration; a save failed before is forgotten.
     void ReadClientConfig() override;
     // The root form's rights, then the command rights taken from them.

@@ -7,6 +7,7 @@
 #include "forms/BaseCF.h"
 #include "platform/core/StringUtils.h"
 #include "platform/grids/DBCombos.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
 
@@ -338,6 +339,28 @@ TEST_F(BaseFormTest, ADateEditorLeftWithOnlySeparatorsClearsItsDateField) {
         Form().DateFieldDBComboDlgExit(editor);
         EXPECT_EQ(date.IsNull(), c.Cleared) << c.Text;
     }
+}
+
+TEST_F(BaseFormTest, LookupKeysStopSilentlyOnAReadOnlyControl) {
+    auto* const edit = platform::NewComponent<platform::TDBEdit>(&Form());
+    edit->SetParent(&Form());
+    using TAction = void (TfrmBase::*)(platform::Word&, platform::TWinControl*);
+    for (const TAction action : {&TfrmBase::F2Action, &TfrmBase::F3Action, &TfrmBase::F4Action}) {
+        edit->SetReadOnly(false);
+        platform::Word key = platform::VK_F2;
+        EXPECT_NO_THROW((Form().*action)(key, edit));
+        EXPECT_EQ(key, platform::VK_F2);
+        edit->SetReadOnly(true);
+        EXPECT_THROW((Form().*action)(key, edit), platform::EAbort);
+        EXPECT_EQ(key, 0);
+    }
+    EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(BaseFormTest, BrowseModeHelpIsThePagesOwn) {
+    String context;
+    Form().GetHelpContext("6127", context);
+    EXPECT_EQ(context, "61270000");
 }
 
 // --- Menu bar --------------------------------------------------------------------------------
