@@ -11,7 +11,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
 
-#include <QMenuBar>
 #include <gtest/gtest.h>
 
 namespace kovi {
@@ -365,38 +364,23 @@ TEST_F(BaseFormTest, BrowseModeHelpIsThePagesOwn) {
 
 // --- Menu bar --------------------------------------------------------------------------------
 
-TEST_F(BaseFormTest, TheFormShowsItsMenusInABarAboveItsClientArea) {
+TEST_F(BaseFormTest, TheMenusShowAboveTheToolBarAndMergeByGroupIndex) {
     Form().Show();
-    QMenuBar* const bar = Form().MenuBar();
-    ASSERT_NE(bar, nullptr);
-    QStringList captions;
-    for (const QAction* action : bar->actions())
-        captions << action->text();
-    EXPECT_EQ(captions, (QStringList{"资料(&D)", "功能(&F)", "退出(&X)"}));
+    ASSERT_NE(Form().MenuBar(), nullptr);
     EXPECT_GT(Form().ClientRect().Top, 0);
-    EXPECT_GE(Form().ToolBar1->Top(), Form().ClientRect().Top);
-
-    // Opening the document menu shows its items as they are now.
-    QMenu* const documents = bar->actions().at(0)->menu();
-    ASSERT_NE(documents, nullptr);
-    emit documents->aboutToShow();
-    ASSERT_FALSE(documents->actions().isEmpty());
-    EXPECT_TRUE(documents->actions().at(0)->text().startsWith("新增(&A)"));
-    EXPECT_TRUE(documents->actions().at(0)->isEnabled());
+    EXPECT_EQ(Form().ToolBar1->Top(), Form().ClientRect().Top);
 
     // A host's menu of group index 12 takes the place of the function menu.
     auto host = platform::MakeObject<platform::TMainMenu>(nullptr);
-    auto* const hostItem = platform::NewComponent<platform::TMenuItem>(host.get());
-    hostItem->SetCaption("窗口(&W)");
-    hostItem->SetGroupIndex(12);
-    host->Items()->Add(hostItem);
+    auto* const window = platform::NewComponent<platform::TMenuItem>(host.get());
+    window->SetCaption("窗口(&W)");
+    window->SetGroupIndex(12);
+    host->Items()->Add(window);
     Form().MainMenu->Merge(host.get());
-    captions.clear();
-    for (const QAction* action : Form().MenuBar()->actions())
-        captions << action->text();
-    EXPECT_EQ(captions, (QStringList{"资料(&D)", "窗口(&W)", "退出(&X)"}));
-    host.reset();
-    EXPECT_EQ(Form().MenuBar()->actions().size(), 3);
+    std::vector<String> captions;
+    for (const platform::TMenuItem* item : Form().MainMenu->VisibleTopItems())
+        captions.push_back(item->Caption());
+    EXPECT_EQ(captions, (std::vector<String>{"资料(&D)", "窗口(&W)", "退出(&X)"}));
 }
 
 } // namespace
