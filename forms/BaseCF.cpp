@@ -39,6 +39,26 @@ constexpr TFunctionComponents FunctionComponents[] = {
     {FunctionBit::Print, "btnPrint", "miPrint"},
 };
 
+// One entry of the extra rights text: "component=Y" enables, any other value disables.
+struct TExtraRight {
+    String Name;
+    bool Enabled;
+};
+
+// The entries of an extra rights text ("name=value" separated by ";"), without the empty and
+// nameless ones, in their order.
+std::vector<TExtraRight> ExtraRightsOf(const String& text) {
+    std::vector<TExtraRight> rights;
+    for (const String& entry : platform::SplitText(text, ';')) {
+        const std::size_t equals = entry.find('=');
+        String name = platform::Trim(entry.substr(0, equals));
+        if (!name.empty())
+            rights.push_back(
+                {std::move(name), equals != String::npos && entry.substr(equals + 1) == "Y"});
+    }
+    return rights;
+}
+
 bool Editing(const TClientDataSet& dataSet) {
     return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
 }
@@ -251,12 +271,9 @@ void TfrmBase::SetStatus(int Kind) {
 
 int TfrmBase::ExtraRightOf(const String& componentName) const {
     int verdict = -1;
-    for (const String& entry : platform::SplitText(ExPower, ';')) {
-        const std::size_t equals = entry.find('=');
-        const String name = platform::Trim(entry.substr(0, equals));
-        if (name.empty() || !platform::SameText(name, componentName))
-            continue;
-        verdict = equals != String::npos && entry.substr(equals + 1) == "Y" ? 1 : 0;
+    for (const TExtraRight& right : ExtraRightsOf(ExPower)) {
+        if (platform::SameText(right.Name, componentName))
+            verdict = right.Enabled ? 1 : 0;
     }
     return verdict;
 }
@@ -305,18 +322,13 @@ bool TfrmBase::CommandAllowed(std::uint16_t functionBit) const {
 }
 
 void TfrmBase::ApplyExtraRights() {
-    for (const String& entry : platform::SplitText(ExPower, ';')) {
-        const std::size_t equals = entry.find('=');
-        const String name = platform::Trim(entry.substr(0, equals));
-        if (name.empty())
-            continue;
-        TComponent* const component = FindComponent(name);
+    for (const TExtraRight& right : ExtraRightsOf(ExPower)) {
+        TComponent* const component = FindComponent(right.Name);
         if (component == nullptr || !platform::IsPublishedProp(component, "Enabled"))
             continue;
-        bool enabled = equals != String::npos && entry.substr(equals + 1) == "Y";
         // The host's mask can only clear: no extra right gives back what it took.
-        if (const std::uint16_t bit = MaskBitOf(name); bit != 0 && (FunctionMask & bit) == 0)
-            enabled = false;
+        const std::uint16_t bit = MaskBitOf(right.Name);
+        const bool enabled = right.Enabled && (bit == 0 || (FunctionMask & bit) != 0);
         platform::SetPropValue(*component, "Enabled", platform::Variant(enabled));
     }
 }

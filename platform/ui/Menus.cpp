@@ -332,6 +332,22 @@ bool TMenu::IsShortCut(Word key, TShiftState shift) {
     return ClickShortCut(FindItem(platform::ShortCut(key, shift)));
 }
 
+namespace {
+
+// Clicks the item unless it went meanwhile; a failure ends at the edge of the user action.
+void ClickIfAlive(const std::weak_ptr<TMenuItem*>& live) {
+    const auto self = live.lock();
+    if (!self || !*self)
+        return;
+    try {
+        (*self)->Click();
+    } catch (...) {
+        HandleUserActionException(*self);
+    }
+}
+
+} // namespace
+
 std::unique_ptr<QMenu> TMenu::BuildQMenu(const TMenuItem& parent) const {
     auto menu = std::make_unique<QMenu>();
     FillQMenu(*menu, parent);
@@ -355,21 +371,7 @@ void TMenu::FillQMenu(QMenu& menu, const TMenuItem& parent) const {
             QMenu* sub = menu.addMenu(text);
             sub->setEnabled(item->Enabled());
             FillQMenu(*sub, *item);
-            // Opening a submenu clicks its item, whose handler may change the items first.
-            QObject::connect(sub, &QMenu::aboutToShow, sub, [this, sub, live = item->Liveness()] {
-                const auto self = live.lock();
-                if (!self || !*self)
-                    return;
-                try {
-                    (*self)->Click();
-                    if (*self) {
-                        sub->clear();
-                        FillQMenu(*sub, **self);
-                    }
-                } catch (...) {
-                    HandleUserActionException(*self);
-                }
-            });
+            FillOnOpening(*sub, *item);
             continue;
         }
         QAction* action = menu.addAction(text);
@@ -386,17 +388,27 @@ void TMenu::FillQMenu(QMenu& menu, const TMenuItem& parent) const {
             images_->GetBitmap(item->ImageIndex(), bitmap);
             action->setIcon(QIcon(QPixmap::fromImage(bitmap.Image())));
         }
-        QObject::connect(action, &QAction::triggered, action, [live = item->Liveness()] {
-            const auto self = live.lock();
-            if (!self || !*self)
-                return;
-            try {
-                (*self)->Click();
-            } catch (...) {
-                HandleUserActionException(*self);
-            }
-        });
+        QObject::connect(action, &QAction::triggered, action,
+                         [live = item->Liveness()] { ClickIfAlive(live); });
     }
+}
+
+void TMenu::FillOnOpening(QMenu& sub, const TMenuItem& item) const {
+    // Opening a submenu clicks its item, whose handler may change the items first.
+    QObject::connect(&sub, &QMenu::aboutToShow, &sub, [this, &sub, live = item.Liveness()] {
+        const auto self = live.lock();
+        if (!self || !*self)
+            return;
+        try {
+            (*self)->Click();
+            if (*self) {
+                sub.clear();
+                FillQMenu(sub, **self);
+            }
+        } catch (...) {
+            HandleUserActionException(*self);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -445,35 +457,16 @@ void TMainMenu::FillMenuBar(QMenuBar& bar) const {
         if (top->Count() == 0) {
             QAction* action = bar.addAction(text);
             action->setEnabled(top->Enabled());
-            QObject::connect(action, &QAction::triggered, action, [live = top->Liveness()] {
-                const auto self = live.lock();
-                if (!self || !*self)
-                    return;
-                try {
-                    (*self)->Click();
-                } catch (...) {
-                    HandleUserActionException(*self);
-                }
-            });
+            QObject::connect(action, &QAction::triggered, action,
+                             [live = top->Liveness()] { ClickIfAlive(live); });
             continue;
         }
         QMenu* sub = bar.addMenu(text);
         sub->setEnabled(top->Enabled());
-        // The items are read when the menu opens, so they show as they are then.
-        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, live = top->Liveness()] {
-            const auto self = live.lock();
-            if (!self || !*self)
-                return;
-            try {
-                (*self)->Click();
-                sub->clear();
-                if (*self)
-                    if (const TMenu* menu = (*self)->GetParentMenu())
-                        menu->FillQMenu(*sub, **self);
-            } catch (...) {
-                HandleUserActionException(*self);
-            }
-        });
+        // The items are read when the menu opens, so they show as they are then; a merged
+        // menu's items are filled by their own menu.
+        if (const TMenu* owner = top->GetParentMenu())
+            owner->FillOnOpening(*sub, *top);
     }
 }
 

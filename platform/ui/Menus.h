@@ -153,6 +153,8 @@ public:
 private:
     friend class TMainMenu;
     void FillQMenu(QMenu& menu, const TMenuItem& parent) const;
+    // Clicks Item when Sub opens, then fills Sub with its items as they are then.
+    void FillOnOpening(QMenu& sub, const TMenuItem& item) const;
 
     TMenuItem* items_;
     TImageList* images_ = nullptr;
