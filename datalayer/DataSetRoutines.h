@@ -4,12 +4,11 @@
 // required-field list.
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 
 namespace kovi {
-
-using platform::String;
 
 // Keeps a data set's controls disabled for the lifetime of the scope.
 class TControlsDisabled {

@@ -7,14 +7,13 @@
 // Every routine is free of state and raises nothing.
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/core/Types.h"
 
 #include <optional>
 #include <string_view>
 
 namespace kovi {
-
-using platform::String;
 
 // ---- Edit masks ----------------------------------------------------------------------------
 // Layouts 2 and 3 put the year last; 1, 4 and 5 first. The year has four digits for layouts

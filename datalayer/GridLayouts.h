@@ -8,11 +8,10 @@
 // the folder itself.
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/data/DataSet.h"
 
 namespace kovi {
-
-using platform::String;
 
 // The layout folder of the client configuration, with a trailing delimiter; an existing folder
 // spelt in another case is found.

@@ -17,6 +17,7 @@
 // back what rights or the host's mask refused.
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/core/Component.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNode.h"
@@ -28,9 +29,6 @@ class TwwDBGrid;
 namespace kovi {
 
 class TCodeConverter;
-
-using platform::String;
-using platform::XmlNode;
 
 // What GetComponentProp and GetFieldProp answer for a setting the document does not hold.
 inline const String NotFoundMarker{"\0\0", 2};

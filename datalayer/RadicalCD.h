@@ -153,6 +153,7 @@ public:
     platform::String PercentFieldEditMask() const;
     void PercentFieldGetText(platform::TField* sender, platform::String& text, bool displayText);
     void PercentFieldSetText(platform::TField* sender, const platform::String& text);
+    // DateTimeFieldGetText (audit dates) is declared with the audit-field services.
     // A text field's value converted for display by the owner form, and back.
     void DOGetText(platform::TField* sender, platform::String& text, bool displayText);
     void DOSetText(platform::TField* sender, const platform::String& text);

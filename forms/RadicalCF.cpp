@@ -408,8 +408,11 @@ void TfrmRadical::FormPaint(platform::TObject*) {
         Close();
 }
 
-void TfrmRadical::FormClose(platform::TObject*, platform::TCloseAction&) {
-    // The close action is the descendants' to choose.
+void TfrmRadical::FormClose(platform::TObject*, platform::TCloseAction& action) {
+    // A document form the user closes is gone, not hidden: it frees itself, and the close code
+    // tells the host whether it ran one of the start modes with values the host passed.
+    action = platform::caFree;
+    CloseCode = StartMode == 7 || StartMode == 8 ? 1 : 2;
     if (TdmRadical* const dataModule = DocumentDataModule()) {
         for (platform::TSocketConnection* connection :
              {dataModule->MIDAS, dataModule->scLookUpData}) {

@@ -140,15 +140,18 @@ private:
 };
 
 // The account picker "CodeWinC.Class1": ShowTree([table, company, database, text, query,
-// user]) gives the chosen account number, or the text as it came when the user cancels.
+// user]) shows the company's chart of accounts as a tree and gives the chosen account number,
+// or the text as it came when the user cancels.
 class TAccountTreePicker : public platform::TAutomationObject {
 public:
     explicit TAccountTreePicker(std::shared_ptr<THostServices> services);
 
     String ShowTree(const Variant& request);
+    // The accounts of the company, read in one query.
+    TAccountTree AccountsOf(const String& companyID, const String& databaseName);
 
 private:
-    TLookupWindowService lookup_;
+    std::shared_ptr<THostServices> services_;
 };
 
 // Registers "VantorWorkCenter.Manager" over the services for as long as it lives.

@@ -102,8 +102,6 @@ public:
                 dynamic_cast<platform::TDataSetField*>(cdsMain->FieldByName("qryBody")));
         return true;
     }
-
-    static void DescribeClass(platform::TClassBuilder<TdmTestDocument>&) {}
 };
 
 // The server's clock stands at noon of this day.

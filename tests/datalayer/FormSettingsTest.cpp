@@ -59,6 +59,14 @@ protected:
         grid->SetDataSource(source);
     }
 
+    // Applies one setting of a component from a document of its own.
+    void ApplySetting(const String& id, const String& name, const String& value) {
+        TMT_Doc document;
+        document.LoadXML(Document("<Component ID=\"" + id + "\"><" + name + ">" + value + "</" +
+                                  name + "></Component>"));
+        document.ApplyComponentSettings(*form);
+    }
+
     std::vector<String> Order() const {
         std::vector<String> names;
         for (int i = 0; i < dataSet->FieldCount(); ++i)
@@ -89,16 +97,11 @@ TEST_F(FormSettingsTest, VisibilityIsReadByTheWholeValue) {
          {Case{"N", false}, Case{"false", false}, Case{"0", false}, Case{"Y", true},
           Case{"TRUE", true}, Case{"", true}, Case{"E", true}, Case{"NO", true}, Case{"|", true}}) {
         edit->SetVisible(!c.visible);
-        TMT_Doc document;
-        document.LoadXML(Document(String("<Component ID=\"edTE002\"><DCVisible>") + c.value +
-                                  "</DCVisible></Component>"));
-        document.ApplyComponentSettings(*form);
+        ApplySetting("edTE002", "DCVisible", c.value);
         EXPECT_EQ(edit->Visible(), c.visible) << c.value;
     }
     // A tab sheet's visibility is its tab's.
-    TMT_Doc document;
-    document.LoadXML(Document("<Component ID=\"tbsFormat\"><DCVisible>N</DCVisible></Component>"));
-    document.ApplyComponentSettings(*form);
+    ApplySetting("tbsFormat", "DCVisible", "N");
     EXPECT_FALSE(pages->Pages(1)->TabVisible());
 }
 
@@ -128,17 +131,12 @@ TEST_F(FormSettingsTest, ControlsMoveToTheNamedPanelOrPageAndStayWithoutOne) {
     for (const Case c : {Case{"单尾", foot}, Case{"Header", head}, Case{"Tail", foot},
                          Case{"格式", pages->Pages(1)}, Case{"tbsMain", pages->Pages(0)},
                          Case{"nowhere", pages->Pages(0)}}) {
-        TMT_Doc document;
-        document.LoadXML(Document(String("<Component ID=\"edTE002\"><Parent>") + c.value +
-                                  "</Parent></Component>"));
-        document.ApplyComponentSettings(*form);
+        ApplySetting("edTE002", "Parent", c.value);
         EXPECT_EQ(edit->Parent(), c.parent) << c.value;
     }
     // Without a foot panel the control is left where it is, never without a parent.
     delete foot;
-    TMT_Doc document;
-    document.LoadXML(Document("<Component ID=\"edTE002\"><Parent>Tail</Parent></Component>"));
-    document.ApplyComponentSettings(*form);
+    ApplySetting("edTE002", "Parent", "Tail");
     EXPECT_EQ(edit->Parent(), pages->Pages(0));
 }
 

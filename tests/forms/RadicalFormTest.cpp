@@ -304,7 +304,7 @@ TEST_F(RadicalFormTest, TheStandAloneStartRunsOnlyWhenItsIdentityIsSet) {
     EXPECT_EQ(form.Brokers().UserID, "ADMIN");
     EXPECT_EQ(form.Brokers().CompanyID, "DEMO");
     EXPECT_EQ(form.Brokers().DataBase, "DEMO");
-    EXPECT_EQ(form.Caption(), "[]") << "the test program is no program of the suite";
+    EXPECT_EQ(form.Caption(), "[演示公司]") << "the test program is no program of the suite";
     EXPECT_TRUE(form.HostStartData.IsArray());
     EXPECT_TRUE(dialogs_.Shown().empty());
 }

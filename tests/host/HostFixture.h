@@ -20,10 +20,14 @@ public:
     std::optional<String> Phrase;
     std::optional<String> Character;
     std::optional<String> Calculated;
+    std::optional<String> Account;
     // What the row picker was shown.
     TLookupTable ShownTable;
     String ShownSearch;
     int RowPickers = 0;
+    // What the account tree was shown.
+    std::vector<String> ShownAccounts;
+    String ShownAccountText;
     // The day the date window opened on.
     std::optional<TCalendarDay> ShownDay;
 
@@ -43,6 +47,13 @@ public:
     }
     std::optional<String> ChooseCharacter(const std::vector<String>&) override { return Character; }
     std::optional<String> Calculate(const String&) override { return Calculated; }
+    std::optional<String> ChooseAccount(const TAccountTree& tree, const String& text) override {
+        ShownAccounts.clear();
+        for (const TAccountTree::TNode& node : tree.Nodes())
+            ShownAccounts.push_back(node.Number);
+        ShownAccountText = text;
+        return Account;
+    }
 };
 
 class HostFixture : public ::testing::Test {

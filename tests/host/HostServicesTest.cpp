@@ -302,17 +302,30 @@ TEST_F(HostFixture, DatePhraseCharacterAndCalculatorDialogsAnswerThroughTheServi
     EXPECT_EQ(calculation[0], Variant("42"));
 }
 
+// ShowTree as the report-format form calls it on F2 in the account column.
 TEST_F(HostFixture, TheAccountPickerGivesTheChosenAccountOrKeepsTheText) {
     const auto registration = RegisterAccountTreePicker(services_);
+    const auto request = [](const char* company, const char* database, const char* text) {
+        return VarArrayOf({"ACTMA", company, database, text,
+                           VarArrayOf({"ACTMA", "39", VarArrayOf({""})}), "ADMIN"});
+    };
+    // An account of another company, whose name would end the statement if it were spliced.
+    services_->Database().Connection().Execute(
+        "INSERT INTO ACTMA (MA001, MA002, MA004, COMPANY) VALUES ('9901', 'x'' OR ''1', 1, "
+        "'OTHER')");
     const OleObject picker(platform::CreateOleObject("CodeWinC.Class1"));
-    const Variant request = VarArrayOf(
-        {"ACTMA", "DEMO", "DEMO", "1", VarArrayOf({"ACTMA", "39", VarArrayOf({""})}), "ADMIN"});
-    dialogs_->Rows = std::vector<std::size_t>{0};
-    const Variant chosen = picker.Call("ShowTree", {request});
-    EXPECT_EQ(chosen, Variant(dialogs_->ShownTable.Rows.at(0).at(0)));
-    EXPECT_EQ(dialogs_->ShownSearch, "1");
-    dialogs_->Rows.reset();
-    EXPECT_EQ(picker.Call("ShowTree", {request}), Variant("1"));
+    dialogs_->Account = "100201";
+    EXPECT_EQ(picker.Call("ShowTree", {request("DEMO", "DEMO", "1002")}), Variant("100201"));
+    EXPECT_EQ(dialogs_->ShownAccountText, "1002");
+    EXPECT_EQ(dialogs_->ShownAccounts.size(), static_cast<std::size_t>(Count("ACTMA") - 1))
+        << "the company's accounts only";
+    EXPECT_THAT(dialogs_->ShownAccounts, ::testing::Not(::testing::Contains("9901")));
+
+    dialogs_->Account.reset();
+    EXPECT_EQ(picker.Call("ShowTree", {request("DEMO", "DEMO", "10")}), Variant("10"))
+        << "cancelled: the text as it came";
+    EXPECT_THROW(picker.Call("ShowTree", {request("DEMO", "OTHER", "")}), EOleError);
+    EXPECT_THROW(picker.Call("ShowTree", {VarArrayOf({"CMSME", "DEMO", "DEMO", ""})}), EOleError);
 }
 
 } // namespace
