@@ -7,6 +7,7 @@
 #include "forms/BaseCF.h"
 #include "platform/core/StringUtils.h"
 #include "platform/grids/DBCombos.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
@@ -84,6 +85,24 @@ protected:
     int ServerRows(const char* condition = "1=1") {
         return static_cast<int>(appserver::ValueInt(services_->Database().Connection().QueryValue(
             String("SELECT COUNT(*) FROM ACTTE WHERE ") + condition)));
+    }
+    // Runs what the user does; true when the form went (a document form the user closes frees
+    // itself once the messages queued meanwhile are handled).
+    bool GoesAway(const std::function<void()>& userAction) {
+        bool gone = false;
+        Form().OnDestroy = [&gone](platform::TObject*) {
+            gone = true;
+        };
+        userAction();
+        platform::Application->ProcessMessages();
+        if (gone)
+            static_cast<void>(form_.release());
+        else
+            Form().OnDestroy = {};
+        return gone;
+    }
+    bool CloseAndSeeItGo() {
+        return GoesAway([this] { Form().Close(); });
     }
     void EditName(const char* name) {
         ASSERT_TRUE(Form().DoEdit());
@@ -289,20 +308,20 @@ TEST_F(BaseFormTest, ClosingWhileEditingAsksOnceAndNoGivesTheEditUp) {
     Form().Show();
     EditName("Dropped");
     dialogs_.Answer(mrCancel);
-    Form().Close();
+    EXPECT_FALSE(CloseAndSeeItGo());
     EXPECT_TRUE(Form().Visible());
     dialogs_.Answer(mrNo);
-    Form().Close();
-    EXPECT_FALSE(Form().Visible());
+    EXPECT_TRUE(CloseAndSeeItGo());
     EXPECT_EQ(TakeMessages().size(), 2u);
     EXPECT_EQ(ServerRows("TE002 = 'Dropped'"), 0);
 }
 
 TEST_F(BaseFormTest, EscInBrowseModeClosesTheForm) {
     Form().Show();
-    platform::Word key = platform::VK_ESCAPE;
-    Form().HandleKeyDown(key, {});
-    EXPECT_FALSE(Form().Visible());
+    EXPECT_TRUE(GoesAway([this] {
+        platform::Word key = platform::VK_ESCAPE;
+        Form().HandleKeyDown(key, {});
+    }));
     EXPECT_TRUE(TakeMessages().empty());
 }
 
