@@ -9,6 +9,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/grids/DBCombos.h"
 #include "platform/grids/DBGrid.h"
+#include "platform/remote/SocketConnection.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
@@ -369,22 +370,88 @@ void TfrmBase::ReadClientConfig() {
 }
 
 void TfrmBase::LoadUserRights() {
-    TfrmRadical::LoadUserRights();
-    ApplyRights();
+    // Whatever the root step leaves behind when it fails, the commands follow the rights it
+    // holds then: none unless the server granted them.
+    try {
+        TfrmRadical::LoadUserRights();
+    } catch (...) {
+        ApplyRights();
+        throw;
+    }
+    TdmBase* const dataModule = BaseDataModule();
+    if (dataModule == nullptr) {
+        ApplyRights();
+        return;
+    }
+    dataModule->ShowAuditColumns(false);
+    for (int i = 0; i < dataModule->ComponentCount(); ++i) {
+        if (platform::TComponent* const component = dataModule->Components(i);
+            dynamic_cast<platform::TDataSource*>(component) != nullptr)
+            RelinkDataSource(*component);
+    }
+    dataModule->AfterRightsLoaded();
+    SetStatus(1);
+    RecordChanged(dataModule->cdsMain);
+    const platform::TSocketConnection* const connection = dataModule->MIDAS;
+    Status->Panels()
+        ->ItemAs<platform::TStatusPanel>(Status->Panels()->Count() - 1)
+        ->SetText(connection->Address() + " - " + platform::IntToStr(connection->Port()));
+}
+
+void TfrmBase::TakeRecordRights(const RecordRightElements& elements) {
+    EditRight = RightsSet.Contains(elements[0]);
+    DeleteRight = RightsSet.Contains(elements[1]);
+    ConfirmRight = RightsSet.Contains(elements[2]);
+    UnconfirmRight = RightsSet.Contains(elements[3]);
+    InvalidateRight = RightsSet.Contains(elements[4]);
 }
 
 void TfrmBase::ApplyRights() {
     using namespace RightElement;
-    AddRight = RightsSet.Contains(Add);
     QueryRight = RightsSet.Contains(Query);
-    EditRight = RightsSet.Contains(Edit);
-    DeleteRight = RightsSet.Contains(Delete);
-    ConfirmRight = RightsSet.Contains(Confirm);
-    UnconfirmRight = RightsSet.Contains(Unconfirm);
+    AddRight = RightsSet.Contains(Add);
     PrintRight = RightsSet.Contains(Print);
     SignOffRight = RightsSet.Contains(SignOff);
-    InvalidateRight = RightsSet.Contains(RightElement::Invalidate);
+    // With record-level rights the record's owner decides (RecordChanged).
+    if (!RightsSet.Contains(RecordLevel))
+        TakeRecordRights(OwnRecordRights);
     UpdateControls();
+}
+
+bool TfrmBase::IsOwnRecord(const String& creator) const {
+    // A record nobody is recorded as having created (imported, older data) is nobody's own.
+    return !creator.empty() && creator == Brokers().UserID;
+}
+
+bool TfrmBase::IsGroupRecord(const String& group) const {
+    return !group.empty() && (GroupList.find("'" + group + "'") != String::npos ||
+                              GroupList.find("\"" + group + "\"") != String::npos);
+}
+
+void TfrmBase::RecordChanged(platform::TDataSet* dataSet) {
+    using namespace RightElement;
+    if (dataSet != nullptr && RightsSet.Contains(RecordLevel)) {
+        const auto textOf = [dataSet](const char* name) {
+            const platform::TField* const field = dataSet->FindField(name);
+            return field != nullptr && dataSet->Active() ? platform::Trim(field->AsString())
+                                                         : String();
+        };
+        const String creator = textOf("CREATOR");
+        if (IsOwnRecord(creator))
+            TakeRecordRights(OwnRecordRights);
+        else if (IsGroupRecord(textOf("USR_GROUP")))
+            TakeRecordRights(GroupRecordRights);
+        else
+            TakeRecordRights(OtherRecordRights);
+    }
+    ApplyRights();
+    if (dataSet == nullptr)
+        return;
+    const TdmBase* const dataModule = BaseDataModule();
+    const String total = platform::IntToStr(dataModule != nullptr ? dataModule->RecordTotal : 0);
+    const int recordNumber = dataSet->Active() ? dataSet->RecNo() : 0;
+    Status->Panels()->ItemAs<platform::TStatusPanel>(3)->SetText(
+        recordNumber > 0 ? platform::IntToStr(recordNumber) + "/" + total : total);
 }
 
 // --- Commands --------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -115,7 +116,8 @@ public:
     virtual bool KeepEditAfterFailedSave() { return true; }
     bool ValidateRequired(platform::TDataSet* /*dataSet*/) override { return true; }
     virtual void SetStatus(int Kind);
-    void RecordChanged(platform::TDataSet* /*dataSet*/) override {}
+    // The record rights of DataSet's current record, then the commands and the record number.
+    void RecordChanged(platform::TDataSet* dataSet) override;
     virtual void SaveGridViews() {}
     virtual void LoadGridViews() {}
     virtual void MarkFieldControls() {}
@@ -181,6 +183,25 @@ protected:
     void miExitClick(platform::TObject* sender);
 
 private:
+    // The rights elements of edit, delete, confirm, unconfirm and invalidate, for the user's own
+    // records, the records of the user's groups and the records of other users.
+    using RecordRightElements = std::array<int, 5>;
+    static constexpr RecordRightElements OwnRecordRights = {
+        RightElement::Edit, RightElement::Delete, RightElement::Confirm, RightElement::Unconfirm,
+        RightElement::Invalidate};
+    static constexpr RecordRightElements GroupRecordRights = {
+        RightElement::FirstOwnGroup + 1, RightElement::FirstOwnGroup + 2,
+        RightElement::FirstOwnGroup + 3, RightElement::FirstOwnGroup + 4,
+        RightElement::FirstOwnGroup + 6};
+    static constexpr RecordRightElements OtherRecordRights = {
+        RightElement::FirstOtherGroup + 1, RightElement::FirstOtherGroup + 2,
+        RightElement::FirstOtherGroup + 3, RightElement::FirstOtherGroup + 4,
+        RightElement::FirstOtherGroup + 6};
+    void TakeRecordRights(const RecordRightElements& elements);
+    bool IsOwnRecord(const platform::String& creator) const;
+    // Whether GroupList names Group in single or in double quotes.
+    bool IsGroupRecord(const platform::String& group) const;
+
     // Asks what becomes of the document being added or edited (save, give up, keep), as
     // before closing; true when it was saved or given up, false when the user keeps it.
     bool SettlePendingDocument();

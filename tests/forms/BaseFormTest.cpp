@@ -190,6 +190,107 @@ INSTANTIATE_TEST_SUITE_P(
         TExtraRightsCase{"NoEntryLeavesTheRight", "", FunctionBit::All, true, false, true}),
     [](const auto& info) { return String(info.param.Name); });
 
+// Record-level rights: the user's own records, the records of the user's groups and the
+// records of other users each have their own elements; edit comes from the first of each five,
+// delete from the second, confirm from the third.
+struct TRecordRightsCase {
+    const char* Name;
+    const char* Creator;
+    const char* Group;
+    const char* GroupList;
+    bool Edit, Delete, Confirm;
+};
+
+class BaseFormRecordRightsTest : public BaseFormTest,
+                                 public ::testing::WithParamInterface<TRecordRightsCase> {};
+
+TEST_P(BaseFormRecordRightsTest, FollowTheRecordsCreatorAndGroup) {
+    using namespace RightElement;
+    const TRecordRightsCase& c = GetParam();
+    services_->Database().Connection().Execute(String("UPDATE ACTTE SET CREATOR = '") + c.Creator +
+                                               "', USR_GROUP = '" + c.Group + "'");
+    TfrmBase& form = Form();
+    platform::TSet64 rights;
+    for (const int element :
+         {RecordLevel, Query, Print, Edit, FirstOwnGroup + 2, FirstOtherGroup + 3})
+        rights.Include(element);
+    form.RightsSet = rights;
+    form.GroupList = c.GroupList;
+    form.Requery();
+    ASSERT_EQ(Head().RecordCount(), 3);
+    EXPECT_EQ(form.EditRight, c.Edit);
+    EXPECT_EQ(form.DeleteRight, c.Delete);
+    EXPECT_EQ(form.ConfirmRight, c.Confirm);
+    EXPECT_FALSE(form.UnconfirmRight);
+    EXPECT_FALSE(form.InvalidateRight);
+    EXPECT_FALSE(form.AddRight);
+    EXPECT_TRUE(form.PrintRight) << "print follows its own element whoever owns the record";
+    EXPECT_EQ(form.btnEdit->Enabled(), c.Edit);
+    EXPECT_EQ(form.btnDelete->Enabled(), c.Delete);
+    EXPECT_FALSE(form.btnAdd->Enabled());
+    EXPECT_EQ(form.Status->Panels()->ItemAs<platform::TStatusPanel>(3)->Text(), "1/3");
+
+    // A later ApplyRights keeps what the record gave.
+    form.ApplyRights();
+    EXPECT_EQ(form.EditRight, c.Edit);
+    EXPECT_EQ(form.DeleteRight, c.Delete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, BaseFormRecordRightsTest,
+    ::testing::Values(
+        TRecordRightsCase{"TheUsersOwn", "ADMIN", "G09", "", true, false, false},
+        TRecordRightsCase{"NoCreatorIsNobodysOwn", "", "", "'G01'", false, false, true},
+        TRecordRightsCase{"NoCreatorInTheUsersGroup", "", "G01", "'G01'", false, true, false},
+        TRecordRightsCase{"GroupInSingleQuotes", "BOB", "G02", "'G01','G02'", false, true, false},
+        TRecordRightsCase{"GroupInDoubleQuotes", "BOB", "G02", "\"G02\"", false, true, false},
+        TRecordRightsCase{"GroupNamedOnlyInPart", "BOB", "G0", "'G01'", false, false, true},
+        TRecordRightsCase{"AnotherUsersRecord", "BOB", "G03", "'G01'", false, false, true}),
+    [](const auto& info) { return String(info.param.Name); });
+
+TEST_F(BaseFormTest, WithoutRecordLevelRightsTheRecordsOwnerDoesNotMatter) {
+    using namespace RightElement;
+    services_->Database().Connection().Execute("UPDATE ACTTE SET CREATOR = 'BOB'");
+    TfrmBase& form = Form();
+    platform::TSet64 rights;
+    for (const int element : {Edit, Invalidate, FirstOtherGroup + 2})
+        rights.Include(element);
+    form.RightsSet = rights;
+    form.Requery();
+    EXPECT_TRUE(form.EditRight);
+    EXPECT_FALSE(form.DeleteRight);
+    EXPECT_TRUE(form.InvalidateRight);
+    EXPECT_FALSE(form.QueryRight);
+}
+
+TEST_F(BaseFormTest, NoCommandIsEnabledBeforeOrWithoutTheUsersRights) {
+    const auto expectNothingAllowed = [](const TfrmBase& form, const char* when) {
+        for (const bool right :
+             {form.AddRight, form.QueryRight, form.EditRight, form.DeleteRight, form.ConfirmRight,
+              form.UnconfirmRight, form.PrintRight, form.SignOffRight, form.InvalidateRight})
+            EXPECT_FALSE(right) << when;
+        for (const platform::TToolButton* button :
+             {form.btnAdd, form.btnQuery, form.btnEdit, form.btnDelete, form.btnPrint})
+            EXPECT_FALSE(button->Enabled()) << when << ": " << button->Name();
+    };
+    {
+        const std::unique_ptr<TfrmBaseProbe> fresh(
+            platform::MakeObject<TfrmBaseProbe>(nullptr).release());
+        fresh->UpdateControls();
+        expectNothingAllowed(*fresh, "before the login");
+    }
+    TfrmBase& form = Form();
+    ASSERT_TRUE(form.AddRight);
+    ASSERT_TRUE(form.Initialize(VarArrayOf({"NOBODY", "DEMO", "DEMO", 0, 0})));
+    expectNothingAllowed(form, "after a refused login");
+
+    ASSERT_TRUE(form.Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})));
+    ASSERT_TRUE(form.AddRight);
+    Servers("localhost", 1); // nothing listens there
+    EXPECT_THROW(form.Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})), platform::Exception);
+    expectNothingAllowed(form, "after a login that failed");
+}
+
 // --- Add, edit and cancel --------------------------------------------------------------------
 
 TEST_F(BaseFormTest, AddOpensAnEmptyHeadWithOneNewRecord) {
