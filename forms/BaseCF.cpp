@@ -7,12 +7,15 @@
 #include "platform/core/Rtti.h"
 #include "platform/core/StringUtils.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
 #include "platform/grids/DBCombos.h"
 #include "platform/grids/DBGrid.h"
 #include "platform/remote/SocketConnection.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "platform/xml/XmlDocument.h"
 
 namespace kovi {
 
@@ -60,7 +63,7 @@ std::vector<TExtraRight> ExtraRightsOf(const String& text) {
     return rights;
 }
 
-bool Editing(const TClientDataSet& dataSet) {
+bool Editing(const TDataSet& dataSet) {
     return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
 }
 
@@ -452,6 +455,236 @@ void TfrmBase::RecordChanged(platform::TDataSet* dataSet) {
     const int recordNumber = dataSet->Active() ? dataSet->RecNo() : 0;
     Status->Panels()->ItemAs<platform::TStatusPanel>(3)->SetText(
         recordNumber > 0 ? platform::IntToStr(recordNumber) + "/" + total : total);
+}
+
+// --- Required fields and field rights ----------------------------------------------------------
+
+namespace {
+
+struct TFieldListEntry {
+    String DataSetName;
+    std::vector<String> Fields;
+};
+
+// The entries of a field list as they stand, names and fields trimmed.
+std::vector<TFieldListEntry> FieldListEntries(const String& list) {
+    std::vector<TFieldListEntry> entries;
+    for (const String& item : platform::SplitAndTrim(list, ';')) {
+        const std::size_t colon = item.find(':');
+        if (colon == String::npos)
+            continue;
+        TFieldListEntry entry{platform::Trim(item.substr(0, colon)), {}};
+        for (const String& name : platform::SplitAndTrim(item.substr(colon + 1), ','))
+            if (!name.empty())
+                entry.Fields.push_back(name);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+} // namespace
+
+String NormalFieldList(const String& list) {
+    std::vector<TFieldListEntry> normal;
+    for (TFieldListEntry& entry : FieldListEntries(list)) {
+        if (entry.DataSetName.empty() || entry.Fields.empty())
+            continue;
+        const auto same = std::find_if(normal.begin(), normal.end(), [&](const auto& known) {
+            return platform::SameText(known.DataSetName, entry.DataSetName);
+        });
+        if (same != normal.end()) {
+            std::vector<String> fields = std::move(same->Fields);
+            fields.insert(fields.end(), entry.Fields.begin(), entry.Fields.end());
+            entry.Fields = std::move(fields);
+            normal.erase(same);
+        }
+        std::vector<String> unique;
+        for (String& field : entry.Fields)
+            if (std::find(unique.begin(), unique.end(), field) == unique.end())
+                unique.push_back(std::move(field));
+        entry.Fields = std::move(unique);
+        normal.push_back(std::move(entry));
+    }
+    String text;
+    for (const TFieldListEntry& entry : normal) {
+        if (!text.empty())
+            text += ";";
+        text += entry.DataSetName + ":";
+        for (std::size_t i = 0; i < entry.Fields.size(); ++i)
+            text += (i > 0 ? "," : "") + entry.Fields[i];
+    }
+    return text;
+}
+
+void TfrmBase::SetRequiredFields(const String& List) {
+    if (List != RequiredFields)
+        RequiredFields = NormalFieldList(List);
+}
+
+void TfrmBase::AddRequiredFields(const String& List) {
+    SetRequiredFields(RequiredFields + ";" + List);
+}
+
+bool TfrmBase::ValidateRequired(TDataSet* dataSet) {
+    if (dataSet == nullptr || !Editing(*dataSet))
+        return true;
+    return CheckRequiredFields(dataSet, RequiredFields);
+}
+
+namespace {
+
+// Brings every tab sheet between Control and its form to the front, up to the first page
+// control that is hidden or disabled.
+void BringTabsToFront(platform::TControl& control) {
+    for (platform::TWinControl* parent = control.Parent(); parent != nullptr;
+         parent = parent->Parent()) {
+        auto* const sheet = dynamic_cast<platform::TTabSheet*>(parent);
+        if (sheet == nullptr || sheet->PageControl() == nullptr)
+            continue;
+        platform::TPageControl* const pages = sheet->PageControl();
+        if (!pages->Visible() || !pages->Enabled())
+            break;
+        if (sheet->TabVisible())
+            pages->SetActivePage(sheet);
+    }
+}
+
+// The data source a component shows data of; null when it has none.
+const platform::TDataSource* DataSourceOf(const TComponent& component) {
+    if (!platform::IsPublishedProp(&component, "DataSource"))
+        return nullptr;
+    return dynamic_cast<const platform::TDataSource*>(
+        platform::GetObjectProp(component, "DataSource"));
+}
+
+bool ShowsField(const TComponent& component, const String& fieldName) {
+    return platform::IsPublishedProp(&component, "DataField") &&
+           platform::SameText(platform::VarToStr(platform::GetPropValue(component, "DataField")),
+                              fieldName);
+}
+
+} // namespace
+
+bool TfrmBase::CheckRequiredFields(TDataSet* DataSet, const String& List) {
+    platform::TField* field = nullptr;
+    if (DataSet == nullptr || !FindFirstEmptyField(DataSet, List, field))
+        return true;
+    Brokers().ShowMsg("E", "000003", {platform::Variant(field->DisplayLabel())});
+    if (auto* const grid = dynamic_cast<platform::TwwDBGrid*>(ActiveControl());
+        grid != nullptr && DataSet != MainDataSet()) {
+        grid->SetSelectedField(field);
+        return false;
+    }
+    // The last visible control that shows the field, as the data module's sources were made.
+    for (int i = ComponentCount() - 1; i >= 0; --i) {
+        auto* const control = dynamic_cast<platform::TControl*>(Components(i));
+        if (control == nullptr || !control->Visible() || !ShowsField(*control, field->FieldName()))
+            continue;
+        const platform::TDataSource* const source = DataSourceOf(*control);
+        if (source == nullptr || source->DataSet() != DataSet)
+            continue;
+        BringTabsToFront(*control);
+        field->FocusControl();
+        break;
+    }
+    return false;
+}
+
+void TfrmBase::ApplyFieldRight(const String& List, const String& Kind) {
+    const bool readOnly = platform::SameText(Kind, "ReadOnly");
+    if (!readOnly && !platform::SameText(Kind, "Disabled"))
+        return;
+    TdmBase* const dataModule = BaseDataModule();
+    if (dataModule == nullptr)
+        return;
+    for (const TFieldListEntry& entry : FieldListEntries(List)) {
+        auto* const dataSet = dynamic_cast<TDataSet*>(dataModule->FindComponent(entry.DataSetName));
+        if (dataSet == nullptr)
+            continue;
+        for (const String& name : entry.Fields) {
+            platform::TField* const field = dataSet->FindField(name);
+            if (field == nullptr)
+                continue;
+            if (readOnly)
+                field->SetReadOnly(true);
+            else
+                field->SetVisible(false);
+            for (int i = 0; i < ComponentCount(); ++i) {
+                TComponent* const component = Components(i);
+                if (!ShowsField(*component, name))
+                    continue;
+                // A control bound to another data set's field of the same name is not this one.
+                if (const platform::TDataSource* const source = DataSourceOf(*component);
+                    source != nullptr && source->DataSet() != nullptr &&
+                    source->DataSet() != dataSet)
+                    continue;
+                const auto set = [component](const char* property, const platform::Variant& value) {
+                    if (platform::IsPublishedProp(component, property))
+                        platform::SetPropValue(*component, property, value);
+                };
+                if (readOnly) {
+                    set("ReadOnly", platform::Variant(true));
+                    if (auto* const control = dynamic_cast<platform::TWinControl*>(component))
+                        control->SetTabStop(false);
+                } else {
+                    set("DataField", platform::Variant(String()));
+                    set("Enabled", platform::Variant(false));
+                }
+                if (auto* const control = dynamic_cast<platform::TControl*>(component))
+                    control->SetColor(Color());
+            }
+        }
+    }
+}
+
+void TfrmBase::ApplyFieldGroupRights() {
+    using namespace RightElement;
+    const auto applyGroup = [this](const String& list, int readOnlyElement, int fullElement) {
+        if (RightsSet.Contains(readOnlyElement))
+            ApplyFieldRight(list, "ReadOnly");
+        else if (!RightsSet.Contains(fullElement))
+            ApplyFieldRight(list, "Disabled");
+    };
+    applyGroup(FieldGroupA, GroupAReadOnly, GroupAFull);
+    applyGroup(FieldGroupB, GroupBReadOnly, GroupBFull);
+    const String parameter = Brokers().GetSysParam("SYS024");
+    if (parameter == "1" || parameter == "3")
+        ApplyFieldRight(ParameterListC, "Disabled");
+    if (parameter == "1" || parameter == "2")
+        ApplyFieldRight(ParameterListD, "Disabled");
+}
+
+void TfrmBase::AfterStartSetup() {
+    TfrmRadical::AfterStartSetup();
+    if (BaseDataModule() != nullptr)
+        ApplyFieldGroupRights();
+    IsFocusPageOne = GetUserOption("InputSettings001", "IsFocusPageOne", true);
+    IsKeepOnAdd = GetUserOption("InputSettings002", "IsKeepOnAdd", true);
+}
+
+bool TfrmBase::GetUserOption(const String& Section, const String& Key, bool Default) {
+    try {
+        platform::Variant answer;
+        Brokers().CallCounter(
+            "GetUserDefine",
+            platform::VarArrayOf({Brokers().CompanyID, Brokers().UserID, GetProgramID(), Section}),
+            answer);
+        if (answer.IsEmpty() || answer.IsNull())
+            return Default;
+        platform::XmlDocument document;
+        if (!document.LoadXML(platform::VarToStr(answer)))
+            return Default;
+        const platform::XmlNode root = document.DocumentElement();
+        if (root.IsNull())
+            return Default;
+        for (const platform::XmlNode& child : root.ChildNodes()) {
+            if (child.NodeType() == platform::XmlNodeType::Element && child.NodeName() == Key)
+                return child.Text() == "True";
+        }
+    } catch (const std::exception&) {
+        // An options document that cannot be read leaves the default.
+    }
+    return Default;
 }
 
 // --- Commands --------------------------------------------------------------------------------

@@ -26,6 +26,11 @@ namespace kovi {
 
 class TdmBase;
 
+// A field list ("DataSetName:FIELD1,FIELD2;...") in normal form: names and fields trimmed,
+// entries without a name or fields dropped, one entry per data-set name (compared without case,
+// at the place of its last occurrence, earlier fields first), no field twice.
+platform::String NormalFieldList(const platform::String& list);
+
 // The document mode.
 namespace DocumentMode {
 inline constexpr platform::Byte Browse = 0, Edit = 1, Insert = 2;
@@ -114,7 +119,8 @@ public:
     virtual void Requery();
     // Whether a cancel answered with Cancel after a failed edit save keeps the edit.
     virtual bool KeepEditAfterFailedSave() { return true; }
-    bool ValidateRequired(platform::TDataSet* /*dataSet*/) override { return true; }
+    // In edit and insert state: no field of the required-field list may be empty.
+    bool ValidateRequired(platform::TDataSet* dataSet) override;
     virtual void SetStatus(int Kind);
     // The record rights of DataSet's current record, then the commands and the record number.
     void RecordChanged(platform::TDataSet* dataSet) override;
@@ -147,6 +153,23 @@ public:
     void ReadClientConfig() override;
     // The root form's rights, then the command rights taken from them.
     void LoadUserRights() override;
+
+    // --- Required fields and field rights ----------------------------------------------------
+    // True when no listed field of DataSet is empty; otherwise says which one and puts the
+    // cursor there.
+    bool CheckRequiredFields(platform::TDataSet* DataSet, const platform::String& List);
+    // Replaces the required-field list with List in normal form (NormalFieldList).
+    void SetRequiredFields(const platform::String& List);
+    // Merges List into the required-field list.
+    void AddRequiredFields(const platform::String& List);
+    // Makes the listed fields, and the controls that show them, read-only ("ReadOnly") or
+    // unusable ("Disabled").
+    void ApplyFieldRight(const platform::String& List, const platform::String& Kind);
+    // The field-group and parameter rights, the number settings and the input options.
+    void AfterStartSetup() override;
+    // One option of the user's options document; Default when there is none or it cannot be
+    // read.
+    bool GetUserOption(const platform::String& Section, const platform::String& Key, bool Default);
 
     // Whether the command of a function may run now: its right (or the extra rights), the
     // host's mask bit, and for add and query the browse mode.
@@ -201,6 +224,9 @@ private:
     bool IsOwnRecord(const platform::String& creator) const;
     // Whether GroupList names Group in single or in double quotes.
     bool IsGroupRecord(const platform::String& group) const;
+
+    // The field-group and parameter rights on the form's controls.
+    void ApplyFieldGroupRights();
 
     // Asks what becomes of the document being added or edited (save, give up, keep), as
     // before closing; true when it was saved or given up, false when the user keeps it.

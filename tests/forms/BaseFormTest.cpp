@@ -6,6 +6,7 @@
 #include "datalayer/BaseCD.h"
 #include "forms/BaseCF.h"
 #include "platform/core/StringUtils.h"
+#include "platform/data/DataSource.h"
 #include "platform/grids/DBCombos.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBCtrls.h"
@@ -289,6 +290,89 @@ TEST_F(BaseFormTest, NoCommandIsEnabledBeforeOrWithoutTheUsersRights) {
     Servers("localhost", 1); // nothing listens there
     EXPECT_THROW(form.Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})), platform::Exception);
     expectNothingAllowed(form, "after a login that failed");
+}
+
+// --- Required fields and field rights --------------------------------------------------------
+
+TEST(NormalFieldListTest, MergesEntriesByNameAndDropsEmptyAndRepeatedFields) {
+    const struct {
+        const char* List;
+        const char* Normal;
+    } cases[] = {
+        {"", ""},
+        {" cdsMain : TE002 , TE003 ;", "cdsMain:TE002,TE003"},
+        {"cdsMain:TE002;cdsDetail:TF003;CDSMAIN:TE003,TE002",
+         "cdsDetail:TF003;CDSMAIN:TE002,TE003"},
+        {":TE002;cdsMain:;cdsMain: , ;nocolon", ""},
+        {"cdsMain:TE002,,TE002, TE003", "cdsMain:TE002,TE003"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalFieldList(c.List), c.Normal) << c.List;
+}
+
+TEST_F(BaseFormTest, RequiredFieldsMergeIntoTheList) {
+    TfrmBase& form = Form();
+    form.SetRequiredFields("cdsMain:TE002");
+    form.AddRequiredFields("cdsDetail:TF003;cdsMain:TE002,TE004");
+    EXPECT_EQ(form.RequiredFields, "cdsDetail:TF003;cdsMain:TE002,TE004");
+}
+
+TEST_F(BaseFormTest, AnEmptyRequiredFieldStopsThePostAndKeepsTheEdit) {
+    TfrmBase& form = Form();
+    form.SetRequiredFields("cdsMain:TE004");
+    EXPECT_TRUE(form.ValidateRequired(&Head())) << "browse mode asks nothing";
+    ASSERT_TRUE(form.DoEdit());
+    Head().FieldByName("TE004")->SetAsString("  ");
+    dialogs_.Answer(mrOk);
+    EXPECT_THROW(Head().Post(), platform::EAbort);
+    EXPECT_EQ(Head().State(), platform::TDataSetState::dsEdit);
+    const std::vector<String> messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("TE004"), String::npos) << messages[0];
+
+    Head().FieldByName("TE004")->SetAsString("filled");
+    EXPECT_NO_THROW(Head().Post());
+    EXPECT_TRUE(form.DoSave());
+    EXPECT_EQ(ServerRows("TE004 = 'filled'"), 1);
+}
+
+TEST_F(BaseFormTest, FieldGroupRightsLockTheFieldsAndTheirControls) {
+    using namespace RightElement;
+    TfrmBase& form = Form();
+    TdmBase& dataModule = *form.BaseDataModule();
+    const auto editFor = [&](const char* field, platform::TDataSource* source) {
+        auto* const edit = platform::NewComponent<platform::TDBEdit>(&form);
+        edit->SetParent(&form);
+        edit->SetDataSource(source);
+        edit->SetDataField(field);
+        return edit;
+    };
+    platform::TDBEdit* const name = editFor("TE002", dataModule.dsMain);
+    platform::TDBEdit* const remark = editFor("te004", dataModule.dsMain);
+    // Another data set's field of the same name keeps its control.
+    auto* const colourSource = platform::NewComponent<platform::TDataSource>(&form);
+    colourSource->SetDataSet(dataModule.cdsMainColor);
+    platform::TDBEdit* const colourName = editFor("TE002", colourSource);
+
+    form.FieldGroupA = "cdsMain:TE002";
+    form.FieldGroupB = "cdsMain:TE004;nosuchset:TE004";
+    form.RightsSet = platform::TSet64{};
+    form.RightsSet.Include(GroupAReadOnly);
+    form.AfterStartSetup();
+    EXPECT_TRUE(Head().FieldByName("TE002")->ReadOnly());
+    EXPECT_TRUE(name->ReadOnly());
+    EXPECT_FALSE(name->TabStop());
+    EXPECT_EQ(name->Color(), form.Color());
+    EXPECT_FALSE(colourName->ReadOnly());
+    // Group B has neither right: its field and control are gone.
+    EXPECT_FALSE(Head().FieldByName("TE004")->Visible());
+    EXPECT_EQ(remark->DataField(), "");
+    EXPECT_FALSE(remark->Enabled());
+}
+
+TEST_F(BaseFormTest, AUserOptionWithoutAnOptionsDocumentIsItsDefault) {
+    EXPECT_TRUE(Form().GetUserOption("InputSettings001", "IsFocusPageOne", true));
+    EXPECT_FALSE(Form().GetUserOption("InputSettings001", "IsFocusPageOne", false));
 }
 
 // --- Add, edit and cancel --------------------------------------------------------------------
