@@ -2,8 +2,11 @@
 
 #include "datalayer/BaseCD.h"
 #include "datalayer/DataSetRoutines.h"
+#include "datalayer/GridLayouts.h"
+#include "datalayer/MT_Doc.h"
 #include "foundation/AlertLog.h"
 #include "foundation/LibStrs.h"
+#include "platform/com/OleObject.h"
 #include "platform/core/Rtti.h"
 #include "platform/core/StringUtils.h"
 #include "platform/data/ClientDataSet.h"
@@ -455,6 +458,137 @@ void TfrmBase::RecordChanged(platform::TDataSet* dataSet) {
     const int recordNumber = dataSet->Active() ? dataSet->RecNo() : 0;
     Status->Panels()->ItemAs<platform::TStatusPanel>(3)->SetText(
         recordNumber > 0 ? platform::IntToStr(recordNumber) + "/" + total : total);
+}
+
+// --- Settings and grid views --------------------------------------------------------------------
+
+TMT_Doc& TfrmBase::SettingsDocument() {
+    if (settingsDocument_ != nullptr)
+        return *settingsDocument_;
+    String text;
+    try {
+        if (const TdmRadical* const dataModule = DocumentDataModule();
+            dataModule != nullptr && platform::IsOleObject(dataModule->AppServer))
+            text =
+                platform::VarToStr(platform::OleObject(dataModule->AppServer)
+                                       .Call("GetFormat", {Brokers().CompanyID, GetProgramID()}));
+    } catch (const std::exception& error) {
+        WriteAlertLog("BaseCF", "SettingsDocument: " + String(error.what()), "D");
+    }
+    if (!text.empty()) {
+        try {
+            settingsDocument_ = TMT_Doc::CreateFromXML(text);
+        } catch (const std::exception& error) {
+            WriteAlertLog("BaseCF", "SettingsDocument: " + String(error.what()), "D");
+        }
+    }
+    if (settingsDocument_ == nullptr)
+        settingsDocument_ = std::make_unique<TMT_Doc>();
+    settingsDocument_->SetConverter(QmConverter);
+    return *settingsDocument_;
+}
+
+void TfrmBase::ApplyGridSettings(platform::TwwDBGrid& Grid) {
+    SettingsDocument().ApplyGridFieldSettings(Grid, Grid.Name());
+}
+
+void TfrmBase::LoadUserSettings() {
+    TfrmRadical::LoadUserSettings();
+    TMT_Doc& document = SettingsDocument();
+    document.ApplyComponentSettings(*this);
+    SetRequiredFields(RequiredFields +
+                      ";cdsMain:" + document.ListIDSuffixes("Components/*[Required='-1']"));
+    if (BaseDataModule() != nullptr)
+        ApplyFieldGroupRights();
+    ApplyRights();
+}
+
+void TfrmBase::AfterShowSetup() {
+    TfrmRadical::AfterShowSetup();
+    if (StartMode != 10)
+        LoadUserSettings();
+    LoadGridViews();
+    MarkFieldControls();
+}
+
+namespace {
+
+// Action on every data set of the data module (none without one).
+template <typename Action> void ForEachDataSet(TdmBase* dataModule, const Action& action) {
+    if (dataModule == nullptr)
+        return;
+    for (int i = 0; i < dataModule->ComponentCount(); ++i)
+        if (auto* const dataSet = dynamic_cast<TDataSet*>(dataModule->Components(i)))
+            action(dataSet);
+}
+
+} // namespace
+
+void TfrmBase::SaveGridViews() {
+    const String fileBase = GetProgramID() + "C";
+    ForEachDataSet(BaseDataModule(),
+                   [&](TDataSet* dataSet) { SaveGridLayout(Brokers().UserID, fileBase, dataSet); });
+}
+
+void TfrmBase::LoadGridViews() {
+    const String fileBase = GetProgramID() + "C";
+    ForEachDataSet(BaseDataModule(),
+                   [&](TDataSet* dataSet) { LoadGridLayout(Brokers().UserID, fileBase, dataSet); });
+}
+
+// --- Colour set ----------------------------------------------------------------------------------
+
+bool TfrmBase::OpenColorSet(const String& Where, const String& Order) {
+    try {
+        TdmBase* const dataModule = BaseDataModule();
+        if (dataModule == nullptr)
+            return false;
+        OpenWithCondition(dataModule->cdsMainColor, Where, Order);
+        AfterColorSetOpened();
+        return true;
+    } catch (const std::exception& error) {
+        WriteAlertLog("BaseCF", "OpenColorSet: " + String(error.what()), "D");
+        return false;
+    }
+}
+
+String TfrmBase::CurrentRecordCondition() const {
+    const TdmBase* const dataModule = BaseDataModule();
+    if (dataModule == nullptr || !dataModule->cdsMain->Active())
+        return {};
+    String condition;
+    for (const String& key : platform::SplitAndTrim(dataModule->KeyFields, ',')) {
+        const platform::TField* const field = dataModule->cdsMain->FindField(key);
+        if (key.empty() || field == nullptr)
+            continue;
+        using platform::TFieldType;
+        const TFieldType type = field->DataType();
+        const bool numeric = type == TFieldType::ftSmallint || type == TFieldType::ftInteger ||
+                             type == TFieldType::ftWord || type == TFieldType::ftFloat ||
+                             type == TFieldType::ftBytes;
+        const String value = field->AsString();
+        if (!condition.empty())
+            condition += " and ";
+        condition += (dataModule->TableName.empty() ? String() : dataModule->TableName + ".") +
+                     field->FieldName() + "=" + (numeric ? value : platform::QuotedStr(value));
+    }
+    return condition;
+}
+
+bool TfrmBase::RequeryColorForCurrent() {
+    try {
+        TdmBase* const dataModule = BaseDataModule();
+        if (dataModule == nullptr)
+            return false;
+        // The user's last query stays as it was: a later colour filter still narrows that query,
+        // not the one record just stored.
+        OpenWithCondition(dataModule->cdsMainColor, CurrentRecordCondition(), String());
+        AfterColorSetOpened();
+        return true;
+    } catch (const std::exception& error) {
+        WriteAlertLog("BaseCF", "RequeryColorForCurrent: " + String(error.what()), "D");
+        return false;
+    }
 }
 
 // --- Required fields and field rights ----------------------------------------------------------

@@ -17,6 +17,7 @@
 
 namespace platform {
 class TClientDataSet;
+class TwwDBGrid;
 class TToolBar;
 class TToolButton;
 class TStatusBar;
@@ -25,6 +26,7 @@ class TStatusBar;
 namespace kovi {
 
 class TdmBase;
+class TMT_Doc;
 
 // A field list ("DataSetName:FIELD1,FIELD2;...") in normal form: names and fields trimmed,
 // entries without a name or fields dropped, one entry per data-set name (compared without case,
@@ -124,17 +126,17 @@ public:
     virtual void SetStatus(int Kind);
     // The record rights of DataSet's current record, then the commands and the record number.
     void RecordChanged(platform::TDataSet* dataSet) override;
-    virtual void SaveGridViews() {}
-    virtual void LoadGridViews() {}
+    // Store or read the grid layout of every data set of the data module for the user.
+    virtual void SaveGridViews();
+    virtual void LoadGridViews();
     virtual void MarkFieldControls() {}
     virtual void AdjustWhere(const platform::String& Where, platform::String& Adjusted) {
         Adjusted = Where;
     }
-    virtual bool OpenColorSet(const platform::String& /*Where*/,
-                              const platform::String& /*Order*/) {
-        return true;
-    }
-    virtual bool RequeryColorForCurrent() { return true; }
+    // Reopens the head's colour rows with Where and Order; false when that failed.
+    virtual bool OpenColorSet(const platform::String& Where, const platform::String& Order);
+    // Reopens the colour rows for the current head record only.
+    virtual bool RequeryColorForCurrent();
     virtual void AfterColorSetOpened() {}
 
     // --- Dynamic operations ------------------------------------------------------------------
@@ -153,6 +155,19 @@ public:
     void ReadClientConfig() override;
     // The root form's rights, then the command rights taken from them.
     void LoadUserRights() override;
+
+    // --- Settings and grid views ------------------------------------------------------------
+    // The user's settings document of the program: read from the server on first use (the empty
+    // template when there is none or it cannot be read), then kept for the form's life.
+    TMT_Doc& SettingsDocument();
+    // The settings document's field settings for the grid.
+    void ApplyGridSettings(platform::TwwDBGrid& Grid);
+    // The settings document's component settings, then its required fields; the user's rights
+    // come after both, so that no setting gives back what a right took.
+    void LoadUserSettings() override;
+    void AfterShowSetup() override;
+    // The condition of the current head record's keys as RequeryColorForCurrent uses it.
+    platform::String CurrentRecordCondition() const;
 
     // --- Required fields and field rights ----------------------------------------------------
     // True when no listed field of DataSet is empty; otherwise says which one and puts the
@@ -247,6 +262,7 @@ private:
     void AddToolSeparator();
 
     std::unique_ptr<platform::TImageList> imageList_;
+    std::unique_ptr<TMT_Doc> settingsDocument_;
     platform::Byte mode_ = DocumentMode::Browse;
 };
 

@@ -4,6 +4,7 @@
 // the menu bar.
 #include "ServerFixture.h"
 #include "datalayer/BaseCD.h"
+#include "datalayer/MT_Doc.h"
 #include "forms/BaseCF.h"
 #include "platform/core/StringUtils.h"
 #include "platform/data/DataSource.h"
@@ -373,6 +374,59 @@ TEST_F(BaseFormTest, FieldGroupRightsLockTheFieldsAndTheirControls) {
 TEST_F(BaseFormTest, AUserOptionWithoutAnOptionsDocumentIsItsDefault) {
     EXPECT_TRUE(Form().GetUserOption("InputSettings001", "IsFocusPageOne", true));
     EXPECT_FALSE(Form().GetUserOption("InputSettings001", "IsFocusPageOne", false));
+}
+
+// --- Settings, grid views and the colour set ----------------------------------------------
+
+TEST_F(BaseFormTest, RightsAndRequiredFieldsComeAfterTheUsersSettings) {
+    using namespace RightElement;
+    services_->Database().Connection().Execute(
+        "INSERT OR REPLACE INTO ADMMF (MF001, MF002, MF003) VALUES ('DEMO', 'KOVI27', "
+        "'<MT_User><Components>"
+        "<Component ID=\"edTE002\"><ReadOnly>False</ReadOnly><Required>-1</Required></Component>"
+        "<Component ID=\"edTE004\"><Required>-1</Required></Component>"
+        "</Components></MT_User>')");
+    TfrmBase& form = Form();
+    auto* const name = platform::NewComponent<platform::TDBEdit>(&form);
+    name->SetName("edTE002");
+    name->SetParent(&form);
+    name->SetDataSource(form.BaseDataModule()->dsMain);
+    name->SetDataField("TE002");
+    form.FieldGroupA = "cdsMain:TE002";
+    form.RightsSet.Exclude(GroupAFull);
+    form.RightsSet.Include(GroupAReadOnly);
+    form.SetRequiredFields("cdsMain:TE003");
+    form.AfterShowSetup();
+    EXPECT_TRUE(name->ReadOnly()) << "a setting gives back no right";
+    EXPECT_EQ(form.RequiredFields, "cdsMain:TE003,TE002,TE004");
+    EXPECT_EQ(&form.SettingsDocument(), &form.SettingsDocument());
+}
+
+TEST_F(BaseFormTest, AnUnreadableSettingsTextGivesTheEmptyTemplate) {
+    services_->Database().Connection().Execute("INSERT OR REPLACE INTO ADMMF (MF001, MF002, MF003) "
+                                               "VALUES ('DEMO', 'KOVI27', '<MT_User><unclosed')");
+    TMT_Doc& document = Form().SettingsDocument();
+    EXPECT_FALSE(document.Components().IsNull());
+    EXPECT_EQ(document.GetComponentProp("edTE002", "Caption"), NotFoundMarker);
+}
+
+TEST_F(BaseFormTest, TheCurrentRecordsColourRowsLeaveTheUsersQuery) {
+    TfrmBase& form = Form();
+    TdmBase& dataModule = *form.BaseDataModule();
+    ASSERT_TRUE(form.OpenMain(&Head(), "TE003 = '1'", ""));
+    form.LastWhere = "TE003 = '1'";
+    dataModule.KeyFields = "TE001,NOSUCHFIELD";
+    const String key = Head().FieldByName("TE001")->AsString();
+    Head().Edit();
+    Head().FieldByName("TE001")->SetAsString("O'K");
+    EXPECT_EQ(form.CurrentRecordCondition(),
+              (dataModule.TableName.empty() ? String() : dataModule.TableName + ".") +
+                  "TE001='O''K'");
+    Head().Cancel();
+    EXPECT_TRUE(form.RequeryColorForCurrent());
+    EXPECT_EQ(form.LastWhere, "TE003 = '1'");
+    EXPECT_TRUE(form.OpenColorSet("", ""));
+    EXPECT_EQ(Head().FieldByName("TE001")->AsString(), key) << "the head is left as it was";
 }
 
 // --- Add, edit and cancel --------------------------------------------------------------------
