@@ -499,6 +499,10 @@ void TWinControl::AfterConstruction() {
         widget_->setAttribute(Qt::WA_DeleteOnClose, false);
         SyncWidget();
     }
+    // Children given to this control in a derived constructor came before its widget.
+    for (TControl* child : controls_)
+        if (auto* win = dynamic_cast<TWinControl*>(child); win && win->Widget())
+            win->AttachWidgetToParent();
 }
 
 QWidget* TWinControl::CreateWidget() {
@@ -555,9 +559,13 @@ HWND TWinControl::Handle() {
 
 void TWinControl::SetParent(TWinControl* parent) {
     inherited::SetParent(parent);
+    AttachWidgetToParent();
+}
+
+void TWinControl::AttachWidgetToParent() {
     if (QWidget* w = Widget()) {
         TSyncGuard guard(*this);
-        w->setParent(parent ? parent->Widget() : nullptr);
+        w->setParent(Parent() ? Parent()->Widget() : nullptr);
         ApplyGeometry();
         ApplyVisibility();
     }

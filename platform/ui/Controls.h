@@ -15,7 +15,8 @@
 //   override Paint the same way; the default widget calls it from its paint event, and tests
 //   call PaintTo(recordingCanvas).
 // - A window over a Qt widget (an edit, a combo box): derive from TWinControl, override
-//   CreateWidget (runs in AfterConstruction, never in a constructor), push your properties in
+//   CreateWidget (runs in AfterConstruction, never in a constructor: components are made only
+//   through NewComponent or their class, so it always runs), push your properties in
 //   SyncWidget and in each setter (under TSyncGuard, so the widget's signals do not echo back),
 //   and turn the widget's signals into your events, ignoring them while WidgetSyncing().
 //   Keys, focus, mouse, geometry and closing reach the control through its widget's bridge.
@@ -386,6 +387,8 @@ protected:
     virtual void ApplyVisibility();
 
 private:
+    // Places the widget in the parent's (none: a window of its own), as the control sits.
+    void AttachWidgetToParent();
     void AnchorChildren(int dw, int dh);
     void ControlRemovedFromTree(TControl* control);
 
