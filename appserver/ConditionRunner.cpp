@@ -1,6 +1,7 @@
 #include "appserver/ConditionRunner.h"
 
 #include "appserver/SqlText.h"
+#include "platform/core/StringUtils.h"
 
 #include <algorithm>
 #include <array>
@@ -52,8 +53,7 @@ const char* ActionName(int action) {
 }
 
 bool IsBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return std::isspace(c) != 0; });
+    return std::all_of(text.begin(), text.end(), platform::IsAsciiSpace);
 }
 
 // A client's text must keep to its own parentheses: every ")" closes a "(" of the text itself,

@@ -2,6 +2,7 @@
 
 #include "appserver/ConditionRunner.h"
 #include "appserver/SqlText.h"
+#include "platform/core/StringUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,7 +57,7 @@ FieldValue ToFieldValue(const SqlValue& value, TFieldType type) {
         if (const auto* real = std::get_if<double>(&value))
             return *real;
         return ValueText(value).empty() ? FieldValue(std::monostate{})
-                                        : FieldValue(std::stod(ValueText(value)));
+                                        : FieldValue(platform::StrToFloat(ValueText(value)));
     default:
         return ValueText(value);
     }

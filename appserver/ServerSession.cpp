@@ -3,6 +3,7 @@
 #include "appserver/ConditionRunner.h"
 #include "appserver/Schema.h"
 #include "appserver/SqlText.h"
+#include "platform/core/StringUtils.h"
 #include "platform/data/Fields.h"
 #include "platform/text/AnsiText.h"
 
@@ -22,8 +23,7 @@ String OneLine(String value) {
 }
 
 bool IsDateText(const String& text) {
-    return text.size() == 8 && std::all_of(text.begin(), text.end(),
-                                           [](unsigned char c) { return std::isdigit(c) != 0; });
+    return text.size() == 8 && std::all_of(text.begin(), text.end(), platform::IsAsciiDigit);
 }
 
 // Sizes of texts are bytes in the database's code page.
@@ -119,7 +119,7 @@ LoginResult KoviServerSession::Connect(const LoginRequest& request) {
                    IsNull(row[3]) ? String("N") : ValueText(row[3]),
                    {}};
         // POWER_DATA: items separated by ","; positions of items 3 to 5 carry the rights.
-        rights_.PowerItems = SplitList(rights_.PowerData, ',');
+        rights_.PowerItems = platform::SplitAndTrim(rights_.PowerData, ',');
     }
     loggedIn_ = true;
     return LoginResult::Accepted;

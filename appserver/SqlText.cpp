@@ -10,31 +10,18 @@ namespace kovi::appserver {
 namespace {
 
 bool IsWordCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    return platform::IsAsciiLetter(c) || platform::IsAsciiDigit(c) || c == '_';
 }
 
 } // namespace
 
 bool IsIdentifier(std::string_view name) {
-    return !name.empty() && std::isdigit(static_cast<unsigned char>(name[0])) == 0 &&
+    return !name.empty() && !platform::IsAsciiDigit(name[0]) &&
            std::all_of(name.begin(), name.end(), IsWordCharacter);
 }
 
 String QuoteIdentifier(std::string_view name) {
     return "\"" + String(name) + "\"";
-}
-
-std::vector<String> SplitList(std::string_view text, char separator) {
-    std::vector<String> items;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, start);
-        items.push_back(platform::Trim(text.substr(
-            start, end == std::string_view::npos ? std::string_view::npos : end - start)));
-        if (end == std::string_view::npos)
-            return items;
-        start = end + 1;
-    }
 }
 
 std::size_t QuotedEnd(std::string_view text, std::size_t at) {
@@ -68,7 +55,7 @@ std::size_t FindTopLevelKeyword(std::string_view sql, std::string_view keyword) 
 
 std::vector<String> KeyColumns(std::string_view list, std::string_view what) {
     std::vector<String> keys;
-    for (String entry : SplitList(list, ',')) {
+    for (String entry : platform::SplitAndTrim(list, ',')) {
         if (const std::size_t dot = entry.rfind('.'); dot != String::npos)
             entry = entry.substr(dot + 1);
         if (entry.empty())
@@ -87,7 +74,7 @@ std::size_t DeclaredSize(std::string_view type) {
         return 0;
     std::size_t size = 0;
     for (std::size_t i = open + 1; i < close; ++i) {
-        if (std::isdigit(static_cast<unsigned char>(type[i])) == 0)
+        if (!platform::IsAsciiDigit(type[i]))
             return 0;
         size = size * 10 + static_cast<std::size_t>(type[i] - '0');
     }

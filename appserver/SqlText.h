@@ -17,8 +17,6 @@ using platform::String;
 bool IsIdentifier(std::string_view name);
 // The name in double quotes; callers check it with IsIdentifier first.
 String QuoteIdentifier(std::string_view name);
-// The entries of a list separated by `separator`, each trimmed.
-std::vector<String> SplitList(std::string_view text, char separator);
 // When text[at] opens a quoted text or name (', ", [ or `): the position of its closing
 // character, or npos when it is not closed. Otherwise `at` itself.
 std::size_t QuotedEnd(std::string_view text, std::size_t at);

@@ -64,19 +64,28 @@ function(kovi_add_all_subdirectories)
     endforeach()
 endfunction()
 
-# kovi_platform_area(<area> SOURCES ... [LIBS ...])
+# kovi_platform_area(<area> SOURCES ... [USES <area> ...] [LIBS ...])
 # One area of the platform (core, text, sys, ...): an object library that becomes part of the
-# one shared platform library.
+# one shared platform library. USES names the platform areas it stands on, LIBS the outside
+# libraries; an area links nothing else, so its tests link only it and what it uses, and a call
+# into any other area fails to link there. tools/check-layers.sh holds the same order for
+# includes.
 function(kovi_platform_area area)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;USES;LIBS" ${ARGN})
     set(target kplatform_${area})
     add_library(${target} OBJECT ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC "${KOVI_SOURCE_ROOT}")
     target_compile_definitions(${target} PRIVATE KOVI_BUILDING_PLATFORM)
-    if(ARG_LIBS)
-        target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-    endif()
+    set(uses)
+    foreach(used IN LISTS ARG_USES)
+        if(NOT TARGET kplatform_${used})
+            message(FATAL_ERROR "platform area ${area} uses ${used}, which is not declared before it")
+        endif()
+        list(APPEND uses kplatform_${used})
+    endforeach()
+    target_link_libraries(${target} PUBLIC ${uses} ${ARG_LIBS})
     set_property(GLOBAL APPEND PROPERTY KOVI_PLATFORM_AREAS ${target})
+    set_property(GLOBAL PROPERTY KOVI_LAYER_DEPENDS_${target} ${uses})
 endfunction()
 
 # kovi_module_layer(<layer> SOURCES ... [LIBS ...])
@@ -92,8 +101,9 @@ function(kovi_module_layer layer)
     set_property(GLOBAL PROPERTY KOVI_LAYER_DEPENDS_${target} ${ARG_LIBS})
 endfunction()
 
-# The module layers a list of libraries stands on, itself included: an object library's objects
-# reach only the targets that link it directly, so a test of one layer links every layer below.
+# The module layers or platform areas a list of libraries stands on, itself included: an object
+# library's objects reach only the targets that link it directly, so a test of one layer links
+# every layer below.
 function(kovi_expand_module_layers out)
     set(result)
     set(pending ${ARGN})
@@ -124,16 +134,22 @@ function(kovi_add_module_library)
     endif()
 endfunction()
 
-# kovi_add_test(<name> SOURCES ... [LIBS ...])
-# One GoogleTest executable, registered with CTest, run offscreen.
+# kovi_add_test(<name> [AREA <platform area>] SOURCES ... [LIBS ...])
+# One GoogleTest executable, registered with CTest, run offscreen. A platform area's test names
+# its AREA and links that area and the areas it uses, not the whole platform library; every
+# other test links the module layers it names (and those below them) and the platform library.
 function(kovi_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "AREA" "SOURCES;LIBS" ${ARGN})
     find_package(GTest REQUIRED)
     set(target test_${name})
     add_executable(${target} ${ARG_SOURCES})
-    kovi_expand_module_layers(libs ${ARG_LIBS})
-    target_link_libraries(${target} PRIVATE ${libs} kplatform GTest::gtest GTest::gmock
-                                            GTest::gtest_main)
+    if(ARG_AREA)
+        kovi_expand_module_layers(libs kplatform_${ARG_AREA} ${ARG_LIBS})
+    else()
+        kovi_expand_module_layers(libs ${ARG_LIBS})
+        list(APPEND libs kplatform)
+    endif()
+    target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
     add_test(NAME ${name} COMMAND ${target})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOVI_SOURCE_ROOT=${KOVI_SOURCE_ROOT}"

@@ -30,12 +30,6 @@ TSet64 Range(int first, int last) {
     return set;
 }
 
-String Upper(String text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The character at a position counted from 1; a missing position is no character.
 char CharAt(const String& item, std::size_t position) {
     return position >= 1 && position <= item.size() ? item[position - 1] : '\0';
@@ -203,7 +197,7 @@ String TfrmRadical::ProgramIDOf(const String& moduleFileName) {
     const std::size_t lastDigit = name.find_last_of("0123456789", dot);
     if (lastDigit == String::npos)
         return {};
-    return Upper(name.substr(0, lastDigit + 1));
+    return platform::UpperCase(name.substr(0, lastDigit + 1));
 }
 
 String TfrmRadical::GetProgramID() const {
@@ -225,7 +219,7 @@ bool TfrmRadical::IsHosted() {
             std::filesystem::equivalent(ModuleFileName, platform::ExecutableFileName(), error);
     }
     const String extension = std::filesystem::path(ModuleFileName).extension().string();
-    return !moduleIsProgram_ && Upper(extension) != ".EXE";
+    return !moduleIsProgram_ && platform::UpperCase(extension) != ".EXE";
 }
 
 TConnectionInfo TfrmRadical::ConnectionInfo() const {
@@ -268,7 +262,7 @@ bool TfrmRadical::Initialize(const Variant& Params) {
     brokers_->UserID = platform::VarToStr(Params[0]);
     brokers_->CompanyID = platform::VarToStr(Params[1]);
     brokers_->DataBase = platform::VarToStr(Params[2]);
-    brokers_->ProgramID = Upper(DoGetProgramID());
+    brokers_->ProgramID = platform::UpperCase(DoGetProgramID());
     brokers_->AttachServices();
     brokers_->LoadSysParams();
     LoadUserRights();

@@ -21,8 +21,7 @@ const char* const RegistryKey = "Software\\QMC\\Tarvix";
 
 // Whether a stored setting names a drive ("D:\...") or a network share ("\\srv\...").
 bool NamesDriveOrShare(const String& path) {
-    const bool drive =
-        path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+    const bool drive = path.size() >= 2 && platform::IsAsciiLetter(path[0]) && path[1] == ':';
     return drive || path.starts_with("\\\\");
 }
 

@@ -2,6 +2,7 @@
 #include "host/HostServices.h"
 #include "platform/com/OleNames.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/StringUtils.h"
 #include "platform/xml/XmlDocument.h"
 
 #include <cctype>
@@ -17,15 +18,12 @@ const String EveryProgramScope(20, '*');
 
 String FirstWord(std::string_view sql) {
     std::size_t start = 0;
-    while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start])))
+    while (start < sql.size() && platform::IsAsciiSpace(sql[start]))
         ++start;
     std::size_t end = start;
-    while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end])))
+    while (end < sql.size() && platform::IsAsciiLetter(sql[end]))
         ++end;
-    String word(sql.substr(start, end - start));
-    for (char& c : word)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return word;
+    return platform::UpperCase(sql.substr(start, end - start));
 }
 
 String TodayStamp() {
@@ -107,7 +105,7 @@ bool TCounterService::IsSingleStatement(const String& sql) {
         return true; // running it reports the error
     }
     for (const char c : rest) {
-        if (!std::isspace(static_cast<unsigned char>(c)) && c != ';')
+        if (!platform::IsAsciiSpace(c) && c != ';')
             return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #   tools/dev.sh test-asan   the same with AddressSanitizer and UndefinedBehaviorSanitizer
 #   tools/dev.sh run [ARGS]  build, then start the host with the report-format module
 #   tools/dev.sh build       configure and build only
+#   tools/dev.sh check       the format and layering checks of the whole tree
 # KOVI_JOBS sets how many compile and test jobs run at once (default: one per core).
 set -euo pipefail
 
@@ -48,6 +49,11 @@ case "$cmd" in
         install_missing
         configure_and_build "$root/build"
         ;;
+    check)
+        install_missing
+        "$root/tools/check-format.sh"
+        "$root/tools/check-layers.sh"
+        ;;
     test)
         install_missing
         configure_and_build "$root/build"
@@ -68,7 +74,7 @@ case "$cmd" in
         exec "$root/tools/run-demo.sh" "$root/build" "$@"
         ;;
     *)
-        echo "usage: tools/dev.sh {test|test-asan|run|build}" >&2
+        echo "usage: tools/dev.sh {test|test-asan|run|build|check}" >&2
         exit 2
         ;;
 esac

@@ -12,10 +12,6 @@ namespace platform {
 
 namespace {
 
-char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix) {
     return text.size() - at >= prefix.size() && SameText(text.substr(at, prefix.size()), prefix);
 }
@@ -27,7 +23,7 @@ String TwoDigits(int value) {
 // A run of the same letter, in either case.
 std::size_t RunLength(std::string_view pattern, std::size_t at) {
     std::size_t end = at + 1;
-    while (end < pattern.size() && Lower(pattern[end]) == Lower(pattern[at]))
+    while (end < pattern.size() && AsciiLower(pattern[end]) == AsciiLower(pattern[at]))
         ++end;
     return end - at;
 }
@@ -67,7 +63,7 @@ public:
         std::size_t i = 0;
         while (i < pattern.size()) {
             const char c = pattern[i];
-            const char lower = Lower(c);
+            const char lower = AsciiLower(c);
             const std::size_t run = RunLength(pattern, i);
             switch (lower) {
             case '"':
@@ -231,7 +227,7 @@ public:
         // The order of the parts follows the short date format's first y, m and d.
         String order;
         for (const char c : settings_.ShortDateFormat) {
-            const char lower = Lower(c);
+            const char lower = AsciiLower(c);
             if ((lower == 'y' || lower == 'm' || lower == 'd') && order.find(lower) == String::npos)
                 order += lower;
         }

@@ -9,29 +9,20 @@ namespace platform {
 
 namespace {
 
-bool IsBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-bool IsBlank(char c) {
+bool IsSpaceOrTab(char c) {
     return c == ' ' || c == '\t';
-}
-char AsciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 std::string_view SkipLeading(std::string_view text) {
     std::size_t first = 0;
-    while (first < text.size() && IsBlank(text[first]))
+    while (first < text.size() && IsSpaceOrTab(text[first]))
         ++first;
     return text.substr(first);
 }
 
 std::string_view StripTrailing(std::string_view text) {
     std::size_t end = text.size();
-    while (end > 0 && IsBlank(text[end - 1]))
+    while (end > 0 && IsSpaceOrTab(text[end - 1]))
         --end;
     return text.substr(0, end);
 }
@@ -48,7 +39,38 @@ int DigitValue(char c) {
 } // namespace
 
 String Trim(std::string_view text) {
-    return TrimLeft(TrimRight(text));
+    return String(TrimBlanksAndControls(text));
+}
+
+std::string_view TrimBlanksAndControls(std::string_view text) noexcept {
+    while (!text.empty() && IsBlankOrControl(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlankOrControl(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string_view TrimSpacesAndTabs(std::string_view text) noexcept {
+    return StripTrailing(SkipLeading(text));
+}
+
+std::vector<String> SplitText(std::string_view text, char separator) {
+    std::vector<String> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+std::vector<String> SplitAndTrim(std::string_view text, char separator) {
+    std::vector<String> parts = SplitText(text, separator);
+    for (String& part : parts)
+        part = Trim(part);
+    return parts;
 }
 
 String TrimLeft(std::string_view text) {

@@ -5,13 +5,46 @@
 #include "platform/core/Types.h"
 
 #include <string_view>
+#include <vector>
 
 namespace platform {
+
+// Letter case and blanks of the system's texts are ASCII only: Chinese characters and every
+// other byte keep their value, whatever the process locale says.
+constexpr char AsciiUpper(char c) noexcept {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char AsciiLower(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr bool IsAsciiDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+constexpr bool IsAsciiLetter(char c) noexcept {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+// Space, tab, line feed, carriage return, vertical tab and form feed.
+constexpr bool IsAsciiSpace(char c) noexcept {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+// Space and every control character (code points 0x00..0x20), what Trim strips.
+constexpr bool IsBlankOrControl(char c) noexcept {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
 
 // Strip every character up to and including space (code points 0x00..0x20) at the ends.
 String Trim(std::string_view text);
 String TrimLeft(std::string_view text);
 String TrimRight(std::string_view text);
+// The same cut as Trim, as a view into the text.
+std::string_view TrimBlanksAndControls(std::string_view text) noexcept;
+// Only spaces and tabs at the ends, as typed values are read.
+std::string_view TrimSpacesAndTabs(std::string_view text) noexcept;
+
+// Every part between separators, empty ones included ("a;;b" gives "a", "", "b").
+std::vector<String> SplitText(std::string_view text, char separator);
+// The same parts, each trimmed as Trim does.
+std::vector<String> SplitAndTrim(std::string_view text, char separator);
 
 // ASCII letters only; other characters are kept as they are.
 String UpperCase(std::string_view text);

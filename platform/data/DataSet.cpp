@@ -1,5 +1,6 @@
 #include "platform/data/DataSet.h"
 
+#include "platform/core/StringUtils.h"
 #include "platform/data/DataSource.h"
 
 #include <algorithm>
@@ -7,20 +8,8 @@
 namespace platform {
 
 std::vector<String> SplitFieldNames(const String& names) {
-    std::vector<String> result;
-    size_t start = 0;
-    while (start <= names.size()) {
-        size_t end = names.find(';', start);
-        if (end == String::npos) {
-            end = names.size();
-        }
-        String name = names.substr(start, end - start);
-        const auto first = name.find_first_not_of(' ');
-        if (first != String::npos) {
-            result.push_back(name.substr(first, name.find_last_not_of(' ') - first + 1));
-        }
-        start = end + 1;
-    }
+    std::vector<String> result = SplitAndTrim(names, ';');
+    std::erase_if(result, [](const String& name) { return name.empty(); });
     return result;
 }
 
@@ -950,8 +939,8 @@ bool TDataSet::RowMatches(const TRow& row, const std::vector<TField*>& fields,
             String text = ValueToText(actual);
             String prefix = ValueToText(key);
             if (caseInsensitive) {
-                text = UpperAscii(std::move(text));
-                prefix = UpperAscii(std::move(prefix));
+                text = UpperCase(std::move(text));
+                prefix = UpperCase(std::move(prefix));
             }
             if (text.compare(0, prefix.size(), prefix) != 0) {
                 return false;

@@ -1,5 +1,7 @@
 #include "platform/data/FieldValue.h"
 
+#include "platform/core/StringUtils.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -27,15 +29,6 @@ template <class T> int Sign(const T& a, const T& b) {
 }
 
 } // namespace
-
-String UpperAscii(String text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
 
 String ValueToText(const FieldValue& v) {
     if (const auto* s = std::get_if<String>(&v)) {
@@ -72,8 +65,8 @@ int CompareValues(const FieldValue& a, const FieldValue& b, bool caseInsensitive
     String ta = ValueToText(a);
     String tb = ValueToText(b);
     if (caseInsensitive) {
-        ta = UpperAscii(std::move(ta));
-        tb = UpperAscii(std::move(tb));
+        ta = UpperCase(std::move(ta));
+        tb = UpperCase(std::move(tb));
     }
     const int c = ta.compare(tb);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);

@@ -34,7 +34,4 @@ int CompareValues(const FieldValue& a, const FieldValue& b, bool caseInsensitive
 // The value as a text in the form a filter or Locate compares ("" for null).
 String ValueToText(const FieldValue& v);
 
-// ASCII upper case of UTF-8 text (other characters are kept as they are).
-String UpperAscii(String text);
-
 } // namespace platform

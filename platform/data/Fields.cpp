@@ -19,11 +19,7 @@ namespace {
 int DatabaseCodePageSetting = 936;
 
 String Trimmed(const String& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == String::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return String(TrimSpacesAndTabs(text));
 }
 
 bool ParseInteger(const String& text, Int64& value) {
@@ -55,7 +51,7 @@ void SetDatabaseCodePage(int codePage) {
 }
 
 bool SameFieldName(const String& a, const String& b) {
-    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
+    return SameText(a, b);
 }
 
 void DatabaseError(const String& message, const TDataSet* dataSet) {
@@ -260,7 +256,7 @@ bool TField::AsBoolean() const {
         return AsFloat() != 0;
     }
     if (const auto* s = std::get_if<String>(&v)) {
-        const String upper = UpperAscii(Trimmed(*s));
+        const String upper = UpperCase(Trimmed(*s));
         if (upper == "TRUE" || upper == "T" || upper == "Y" || upper == "YES" || upper == "1") {
             return true;
         }
@@ -485,14 +481,14 @@ FieldValue TIntegerField::Coerce(const FieldValue& value) const {
 }
 
 FieldValue TBooleanField::TextToValue(const String& text) const {
-    const String upper = UpperAscii(Trimmed(text));
+    const String upper = UpperCase(Trimmed(text));
     if (upper.empty()) {
         return {};
     }
     const auto separator = DisplayValues_.find(';');
-    const String trueText = UpperAscii(DisplayValues_.substr(0, separator));
+    const String trueText = UpperCase(DisplayValues_.substr(0, separator));
     const String falseText =
-        separator == String::npos ? String() : UpperAscii(DisplayValues_.substr(separator + 1));
+        separator == String::npos ? String() : UpperCase(DisplayValues_.substr(separator + 1));
     if (upper == trueText || upper == "TRUE") {
         return true;
     }

@@ -1,6 +1,7 @@
 #include "platform/data/FilterExpression.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/StringUtils.h"
 
 #include <cctype>
 #include <charconv>
@@ -47,14 +48,14 @@ private:
     }
 
     bool IsKeyword(const char* word) const {
-        return Current_.TokenKind == Token::Kind::Name && UpperAscii(Current_.Text) == word;
+        return Current_.TokenKind == Token::Kind::Name && UpperCase(Current_.Text) == word;
     }
     bool IsSymbol(const char* symbol) const {
         return Current_.TokenKind == Token::Kind::Symbol && Current_.Text == symbol;
     }
 
     void Advance() {
-        while (Pos_ < Text_.size() && std::isspace(static_cast<unsigned char>(Text_[Pos_]))) {
+        while (Pos_ < Text_.size() && IsAsciiSpace(Text_[Pos_])) {
             ++Pos_;
         }
         Current_ = Token{};
@@ -73,22 +74,19 @@ private:
             Current_.TokenKind = Token::Kind::Name;
             Current_.Text = Text_.substr(Pos_ + 1, close - Pos_ - 1);
             Pos_ = close + 1;
-        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                   (c == '.' && Pos_ + 1 < Text_.size() &&
-                    std::isdigit(static_cast<unsigned char>(Text_[Pos_ + 1])))) {
+        } else if (IsAsciiDigit(c) ||
+                   (c == '.' && Pos_ + 1 < Text_.size() && IsAsciiDigit(Text_[Pos_ + 1]))) {
             const size_t start = Pos_;
-            while (Pos_ < Text_.size() &&
-                   (std::isdigit(static_cast<unsigned char>(Text_[Pos_])) || Text_[Pos_] == '.')) {
+            while (Pos_ < Text_.size() && (IsAsciiDigit(Text_[Pos_]) || Text_[Pos_] == '.')) {
                 ++Pos_;
             }
             Current_.TokenKind = Token::Kind::Number;
             Current_.Text = Text_.substr(start, Pos_ - start);
-        } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
-                   static_cast<unsigned char>(c) >= 0x80) {
+        } else if (IsAsciiLetter(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80) {
             const size_t start = Pos_;
             while (Pos_ < Text_.size() &&
-                   (std::isalnum(static_cast<unsigned char>(Text_[Pos_])) || Text_[Pos_] == '_' ||
-                    static_cast<unsigned char>(Text_[Pos_]) >= 0x80)) {
+                   ((IsAsciiLetter(Text_[Pos_]) || IsAsciiDigit(Text_[Pos_])) ||
+                    Text_[Pos_] == '_' || static_cast<unsigned char>(Text_[Pos_]) >= 0x80)) {
                 ++Pos_;
             }
             Current_.TokenKind = Token::Kind::Name;
@@ -236,7 +234,7 @@ private:
             Advance();
             return node;
         case Token::Kind::Name: {
-            const String upper = UpperAscii(Current_.Text);
+            const String upper = UpperCase(Current_.Text);
             if (upper == "NULL") {
                 Advance();
                 return node;
@@ -294,15 +292,6 @@ private:
     int Depth_ = 0;
 };
 
-String LowerAscii(String text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 bool Truth(const FieldValue& v) {
     if (const auto* b = std::get_if<bool>(&v)) {
         return *b;
@@ -328,7 +317,7 @@ public:
                 return inner;
             }
             const String text = ValueToText(inner);
-            return node.NodeKind == Node::Kind::Upper ? UpperAscii(text) : LowerAscii(text);
+            return node.NodeKind == Node::Kind::Upper ? UpperCase(text) : LowerCase(text);
         }
         case Node::Kind::Not:
             return !Truth(Eval(*node.Operands[0]));
@@ -370,8 +359,8 @@ private:
                 String prefix = pattern->substr(0, pattern->size() - 1);
                 String text = ValueToText(left).substr(0, prefix.size());
                 if (caseInsensitive) {
-                    prefix = UpperAscii(std::move(prefix));
-                    text = UpperAscii(std::move(text));
+                    prefix = UpperCase(std::move(prefix));
+                    text = UpperCase(std::move(text));
                 }
                 return (text == prefix) == (op == "=");
             }

@@ -1,6 +1,7 @@
 #include "platform/data/Packet.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/StringUtils.h"
 
 #include <cstring>
 #include <set>
@@ -311,7 +312,7 @@ public:
                 !ValidUtf8(column.Name)) {
                 Malformed("bad column name");
             }
-            if (!names.insert(UpperAscii(column.Name)).second) {
+            if (!names.insert(UpperCase(column.Name)).second) {
                 Malformed("duplicate column '" + column.Name + "'");
             }
             const Byte type = Byte1();

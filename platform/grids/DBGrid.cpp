@@ -28,26 +28,6 @@ bool IsNumericField(const TField& field) {
     }
 }
 
-String Upper(const String& text) {
-    return UpperCase(text);
-}
-
-bool SameFieldText(const String& a, const String& b) {
-    return SameText(a, b);
-}
-
-std::vector<String> SplitAt(const String& text, char separator) {
-    std::vector<String> parts;
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == String::npos ? String::npos : end - start));
-        if (end == String::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
 // "Y;N": the checked and the unchecked value.
 std::pair<String, String> CheckValues(const TwwControlType& type) {
     const size_t sep = type.Parameters.find(';');
@@ -57,7 +37,7 @@ std::pair<String, String> CheckValues(const TwwControlType& type) {
 }
 
 bool IsCheckBox(const TwwControlType& type) {
-    return SameFieldText(type.Kind, "CheckBox");
+    return SameText(type.Kind, "CheckBox");
 }
 
 } // namespace
@@ -193,7 +173,7 @@ void TwwDBGrid::BuildColumns() {
     TDataSet* dataSet = link_->Active() ? DataSet() : nullptr;
     if (selected_->Count() > 0) {
         for (int i = 0; i < selected_->Count(); ++i) {
-            const std::vector<String> parts = SplitAt(selected_->Strings(i), ';');
+            const std::vector<String> parts = SplitText(selected_->Strings(i), ';');
             if (parts.empty() || Trim(parts[0]).empty())
                 continue;
             TwwColumn column;
@@ -683,7 +663,7 @@ bool TwwDBGrid::FieldControlType(const TField& field, TwwControlType& type) cons
 }
 
 bool TwwDBGrid::IsChecked(const TField& field, const TwwControlType& type) const {
-    return SameFieldText(field.AsString(), CheckValues(type).first);
+    return SameText(field.AsString(), CheckValues(type).first);
 }
 
 void TwwDBGrid::ToggleCheckBox(TField& field, const TwwControlType& type) {
@@ -703,10 +683,10 @@ void TwwDBGrid::RegisterCustomEditor(const String& fieldName, TWinControl* edito
     if (editor && !dynamic_cast<TwwGridEditor*>(editor))
         throw EInvalidOperation(editor->Name() + " cannot edit grid cells");
     if (editor) {
-        customEditors_[Upper(fieldName)] = editor;
+        customEditors_[UpperCase(fieldName)] = editor;
         editor->FreeNotification(this);
     } else {
-        customEditors_.erase(Upper(fieldName));
+        customEditors_.erase(UpperCase(fieldName));
     }
 }
 
@@ -720,10 +700,11 @@ void TwwDBGrid::Notification(TComponent* component, TOperation operation) {
 }
 
 TWinControl* TwwDBGrid::CustomEditorFor(const TField& field) const {
-    if (const auto it = customEditors_.find(Upper(field.FieldName())); it != customEditors_.end())
+    if (const auto it = customEditors_.find(UpperCase(field.FieldName()));
+        it != customEditors_.end())
         return it->second;
     TwwControlType type;
-    if (FieldControlType(field, type) && SameFieldText(type.Kind, "CustomEdit") && Owner()) {
+    if (FieldControlType(field, type) && SameText(type.Kind, "CustomEdit") && Owner()) {
         auto* control = dynamic_cast<TWinControl*>(Owner()->FindComponent(Trim(type.Parameters)));
         if (control && dynamic_cast<TwwGridEditor*>(control))
             return control;

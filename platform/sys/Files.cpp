@@ -1,6 +1,6 @@
 #include "platform/sys/Files.h"
 
-#include "platform/sys/CaseFold.h"
+#include "platform/core/StringUtils.h"
 #include "platform/sys/Paths.h"
 
 #include <algorithm>
@@ -155,8 +155,7 @@ bool MatchesMask(const String& name, const String& mask) {
     // Iterative match with one back-tracking point: linear for the masks in use.
     std::size_t n = 0, m = 0, starMask = String::npos, starName = 0;
     while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || sys_detail::AsciiLower(mask[m]) ==
-                                                      sys_detail::AsciiLower(name[n]))) {
+        if (m < mask.size() && (mask[m] == '?' || AsciiLower(mask[m]) == AsciiLower(name[n]))) {
             ++n;
             ++m;
         } else if (m < mask.size() && mask[m] == '*') {

@@ -1,6 +1,6 @@
 #include "platform/sys/IniDocument.h"
 
-#include "platform/sys/CaseFold.h"
+#include "platform/core/StringUtils.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -10,7 +10,7 @@ namespace platform::sys_detail {
 namespace {
 
 bool IsBlankLine(const String& raw) {
-    return TrimBlanks(raw).empty();
+    return TrimBlanksAndControls(raw).empty();
 }
 
 } // namespace
@@ -34,22 +34,22 @@ IniDocument IniDocument::Parse(std::string_view bytes, LineCodec decode) {
         Line line = Line::Made(decode(original));
         line.Original = String(original);
         line.Modified = false;
-        const std::string_view content = TrimBlanks(line.Raw);
+        const std::string_view content = TrimBlanksAndControls(line.Raw);
         if (!content.empty() && content.front() == '[') {
             auto name = content.substr(1);
             name = name.substr(0, name.find(']'));
-            String sectionName(TrimBlanks(name));
+            String sectionName(TrimBlanksAndControls(name));
             // A repeated header continues the first section of its name where it stands, so
             // that its entries count there and a rewrite leaves its lines in place.
-            const bool continues = !sectionNames.insert(AsciiLowerCase(sectionName)).second;
+            const bool continues = !sectionNames.insert(LowerCase(sectionName)).second;
             document.sections_.push_back({std::move(sectionName), {std::move(line)}, continues});
             continue;
         }
         if (!content.empty() && content.front() != ';') {
             const auto equals = content.find('=');
             if (equals != std::string_view::npos) {
-                line.Name = String(TrimBlanks(content.substr(0, equals)));
-                line.Value = String(TrimBlanks(content.substr(equals + 1)));
+                line.Name = String(TrimBlanksAndControls(content.substr(0, equals)));
+                line.Value = String(TrimBlanksAndControls(content.substr(equals + 1)));
                 line.IsEntry = !line.Name.empty() && !document.sections_.empty();
                 if (!line.IsEntry) {
                     line.Name.clear();
@@ -79,7 +79,7 @@ AnsiBytes IniDocument::Bytes(LineCodec encode) const {
 
 IniDocument::Section* IniDocument::FindSection(std::string_view section) {
     for (auto& candidate : sections_)
-        if (SameTextAscii(candidate.Name, section))
+        if (SameText(candidate.Name, section))
             return &candidate;
     return nullptr;
 }
@@ -104,21 +104,20 @@ std::vector<String> IniDocument::SectionNames() const {
 std::vector<String> IniDocument::EntryNames(std::string_view section) const {
     std::vector<String> names;
     for (const auto& part : sections_)
-        if (SameTextAscii(part.Name, section))
+        if (SameText(part.Name, section))
             for (const auto& line : part.Lines)
                 if (line.IsEntry &&
-                    std::none_of(names.begin(), names.end(), [&](const String& known) {
-                        return SameTextAscii(known, line.Name);
-                    }))
+                    std::none_of(names.begin(), names.end(),
+                                 [&](const String& known) { return SameText(known, line.Name); }))
                     names.push_back(line.Name);
     return names;
 }
 
 IniDocument::Line* IniDocument::FindEntry(std::string_view section, std::string_view name) {
     for (auto& part : sections_)
-        if (SameTextAscii(part.Name, section))
+        if (SameText(part.Name, section))
             for (auto& line : part.Lines)
-                if (line.IsEntry && SameTextAscii(line.Name, name))
+                if (line.IsEntry && SameText(line.Name, name))
                     return &line;
     return nullptr;
 }
@@ -157,17 +156,17 @@ void IniDocument::Set(std::string_view section, std::string_view name, std::stri
 }
 
 bool IniDocument::EraseSection(std::string_view section) {
-    return 0 != std::erase_if(sections_,
-                              [&](const Section& s) { return SameTextAscii(s.Name, section); });
+    return 0 !=
+           std::erase_if(sections_, [&](const Section& s) { return SameText(s.Name, section); });
 }
 
 bool IniDocument::DeleteEntry(std::string_view section, std::string_view name) {
     bool erased = false;
     for (auto& part : sections_)
-        if (SameTextAscii(part.Name, section))
+        if (SameText(part.Name, section))
             erased = 0 != std::erase_if(part.Lines,
                                         [&](const Line& line) {
-                                            return line.IsEntry && SameTextAscii(line.Name, name);
+                                            return line.IsEntry && SameText(line.Name, name);
                                         }) ||
                      erased;
     return erased;
@@ -179,12 +178,13 @@ bool IniDocument::IsSingleLine(std::string_view value) noexcept {
 
 bool IniDocument::IsValidSectionName(std::string_view section) noexcept {
     return IsSingleLine(section) && section.find(']') == std::string_view::npos &&
-           TrimBlanks(section).size() == section.size();
+           TrimBlanksAndControls(section).size() == section.size();
 }
 
 bool IniDocument::IsValidName(std::string_view name) noexcept {
     return !name.empty() && IsSingleLine(name) && name.find('=') == std::string_view::npos &&
-           name.front() != '[' && name.front() != ';' && TrimBlanks(name).size() == name.size();
+           name.front() != '[' && name.front() != ';' &&
+           TrimBlanksAndControls(name).size() == name.size();
 }
 
 } // namespace platform::sys_detail

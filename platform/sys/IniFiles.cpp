@@ -1,6 +1,6 @@
 #include "platform/sys/IniFiles.h"
 
-#include "platform/sys/CaseFold.h"
+#include "platform/core/StringUtils.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/SystemText.h"
 
@@ -29,7 +29,7 @@ String Unquote(const String& raw) {
 String Quote(const String& value) {
     if (value.empty())
         return value;
-    const bool trimmed = sys_detail::TrimBlanks(value).size() == value.size();
+    const bool trimmed = TrimBlanksAndControls(value).size() == value.size();
     return trimmed && !IsQuotedPair(value) ? value : '"' + value + '"';
 }
 

@@ -1,6 +1,6 @@
 #include "platform/sys/Paths.h"
 
-#include "platform/sys/CaseFold.h"
+#include "platform/core/StringUtils.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -111,7 +111,7 @@ std::vector<String> MatchesInFolder(const fs::path& folder, const String& name) 
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end;
          !error && it != end; it.increment(error)) {
         String candidate = it->path().filename().string();
-        if (candidate != name && sys_detail::SameTextAscii(candidate, name))
+        if (candidate != name && SameText(candidate, name))
             matches.push_back(std::move(candidate));
     }
     std::sort(matches.begin(), matches.end());

@@ -1,6 +1,6 @@
 #include "platform/sys/Registry.h"
 
-#include "platform/sys/CaseFold.h"
+#include "platform/core/StringUtils.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/IniFiles.h"
 #include "platform/sys/Paths.h"
@@ -68,7 +68,7 @@ bool KeyInDocument(const IniDocument& document, TRootKey root, const String& pat
     const String below = section + "\\";
     for (const auto& name : document.SectionNames())
         if (name.size() > below.size() &&
-            sys_detail::SameTextAscii(std::string_view(name).substr(0, below.size()), below))
+            SameText(std::string_view(name).substr(0, below.size()), below))
             return true;
     return false;
 }
@@ -76,11 +76,10 @@ bool KeyInDocument(const IniDocument& document, TRootKey root, const String& pat
 bool NeedsQuotes(const String& value) {
     if (value.empty())
         return false;
-    if (sys_detail::TrimBlanks(value).size() != value.size() || value.front() == '"')
+    if (TrimBlanksAndControls(value).size() != value.size() || value.front() == '"')
         return true;
     if (value.size() >= IntegerPrefix.size() &&
-        sys_detail::SameTextAscii(std::string_view(value).substr(0, IntegerPrefix.size()),
-                                  IntegerPrefix))
+        SameText(std::string_view(value).substr(0, IntegerPrefix.size()), IntegerPrefix))
         return true;
     for (const unsigned char c : value)
         if (c < 0x20 || c == 0x7F)
@@ -126,7 +125,7 @@ String EncodeString(const String& value) {
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
-    c = sys_detail::AsciiLower(c);
+    c = AsciiLower(c);
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
@@ -192,11 +191,10 @@ DecodedValue Decode(const String& raw, const String& name, const String& key) {
         return {false, std::move(*text), 0};
     }
     if (raw.size() >= IntegerPrefix.size() &&
-        sys_detail::SameTextAscii(std::string_view(raw).substr(0, IntegerPrefix.size()),
-                                  IntegerPrefix)) {
+        SameText(std::string_view(raw).substr(0, IntegerPrefix.size()), IntegerPrefix)) {
         int value = 0;
         if (!TryParseIniInteger(
-                String(sys_detail::TrimBlanks(std::string_view(raw).substr(IntegerPrefix.size()))),
+                String(TrimBlanksAndControls(std::string_view(raw).substr(IntegerPrefix.size()))),
                 value))
             throw malformed();
         return {true, {}, value};

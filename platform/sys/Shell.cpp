@@ -1,6 +1,6 @@
 #include "platform/sys/Shell.h"
 
-#include "platform/sys/CaseFold.h"
+#include "platform/core/StringUtils.h"
 #include "platform/sys/Paths.h"
 
 #include <algorithm>
@@ -73,8 +73,7 @@ void Start(const String& program, const std::vector<String>& arguments) {
 bool HasAllowedScheme(const String& target) {
     for (const char* scheme : {"http://", "https://", "mailto:"}) {
         const std::size_t length = std::strlen(scheme);
-        if (target.size() > length &&
-            sys_detail::SameTextAscii(std::string_view(target).substr(0, length), scheme))
+        if (target.size() > length && SameText(std::string_view(target).substr(0, length), scheme))
             return true;
     }
     return false;
@@ -83,9 +82,9 @@ bool HasAllowedScheme(const String& target) {
 // Mail programs take "attach=" in a mailto address as a file to send along; an address handed
 // to the shell must not be able to mail a local file away.
 bool AsksForAttachment(const String& target) {
-    if (!sys_detail::SameTextAscii(std::string_view(target).substr(0, 7), "mailto:"))
+    if (!SameText(std::string_view(target).substr(0, 7), "mailto:"))
         return false;
-    return sys_detail::AsciiLowerCase(target).find("attach") != String::npos;
+    return LowerCase(target).find("attach") != String::npos;
 }
 
 bool IsWebAddress(const String& target) {
@@ -113,7 +112,7 @@ String CheckDocument(const String& fileName) {
     const auto& allowed = ShellDocumentExtensions();
     // Both the name given and the file it leads to must be documents.
     for (const String& name : {fileName, canonical}) {
-        const String extension = sys_detail::AsciiLowerCase(ExtractFileExt(name));
+        const String extension = LowerCase(ExtractFileExt(name));
         if (std::find(allowed.begin(), allowed.end(), extension) == allowed.end())
             throw EShellError("Cannot open \"" + fileName + "\": not a document of a known kind");
     }
@@ -176,7 +175,7 @@ String FileUri(const String& fileName) {
     String uri = "file://";
     for (const char c : fileName) {
         const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) && byte < 0x80)
+        if (IsAsciiLetter(c) || IsAsciiDigit(c))
             uri += c;
         else if (c == '/' || c == '-' || c == '.' || c == '_' || c == '~')
             uri += c;

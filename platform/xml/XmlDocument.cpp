@@ -1,5 +1,6 @@
 #include "platform/xml/XmlDocument.h"
 
+#include "platform/core/StringUtils.h"
 #include "platform/text/AnsiText.h"
 #include "platform/xml/XmlDocumentData.h"
 
@@ -19,13 +20,6 @@
 namespace platform {
 
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // The encoding named in the XML declaration at the start of the text; empty when none is.
 String DeclaredEncoding(std::string_view text) {
@@ -59,10 +53,10 @@ std::optional<CodePage> CodePageOfEncoding(std::string_view encoding) {
     static constexpr std::array<std::string_view, 6> big5 = {"BIG5",  "BIG-5",       "CP950",
                                                              "MS950", "windows-950", "x-big5"};
     for (std::string_view name : gbk)
-        if (EqualsIgnoringCase(name, encoding))
+        if (SameText(name, encoding))
             return CP_GBK;
     for (std::string_view name : big5)
-        if (EqualsIgnoringCase(name, encoding))
+        if (SameText(name, encoding))
             return CP_BIG5;
     return std::nullopt;
 }

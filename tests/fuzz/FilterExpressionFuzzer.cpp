@@ -1,6 +1,7 @@
 // Filter texts typed by users. A text either parses or raises EDatabaseError; a parsed filter
 // evaluates against any record, raising only the reader's own error for an unknown field.
 #include "FuzzSupport.h"
+#include "platform/core/StringUtils.h"
 #include "platform/data/FilterExpression.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -12,7 +13,7 @@ namespace {
 struct UnknownField {};
 
 FieldValue Value(const String& name, int variant) {
-    const String upper = UpperAscii(name);
+    const String upper = UpperCase(name);
     if (upper == "NAME")
         return String(variant % 2 ? "Zhang" : "li*");
     if (upper == "QTY")

@@ -31,6 +31,40 @@ TEST(StringUtils, CaseRoutinesTouchAsciiOnly) {
     EXPECT_LT(CompareStr("B", "a"), 0);
 }
 
+TEST(StringUtils, TrimVariantsCutWhatTheirNamesSay) {
+    EXPECT_EQ(TrimBlanksAndControls("\r\n 汉 \x01"), "汉");
+    EXPECT_EQ(TrimSpacesAndTabs("\t a \r\n"), "a \r\n"); // line ends are not spaces or tabs
+    EXPECT_EQ(TrimSpacesAndTabs(" \t "), "");
+}
+
+TEST(StringUtils, SplitKeepsEveryPartAndSplitAndTrimTrimsEach) {
+    struct Case {
+        std::string_view Text;
+        std::vector<String> Parts, Trimmed;
+    };
+    const Case cases[] = {
+        {"", {""}, {""}},
+        {"a", {"a"}, {"a"}},
+        {" a ; ;b ", {" a ", " ", "b "}, {"a", "", "b"}},
+        {";", {"", ""}, {"", ""}},
+        {"汉;字", {"汉", "字"}, {"汉", "字"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SplitText(c.Text, ';'), c.Parts) << c.Text;
+        EXPECT_EQ(SplitAndTrim(c.Text, ';'), c.Trimmed) << c.Text;
+    }
+}
+
+TEST(StringUtils, CharacterClassesAreAsciiWhateverTheLocale) {
+    for (int byte = 0x80; byte <= 0xff; ++byte) {
+        const char c = static_cast<char>(byte);
+        EXPECT_FALSE(IsAsciiLetter(c) || IsAsciiDigit(c) || IsAsciiSpace(c)) << byte;
+        EXPECT_EQ(AsciiUpper(c), c);
+        EXPECT_EQ(AsciiLower(c), c);
+    }
+    EXPECT_TRUE(IsAsciiSpace('\v') && IsAsciiSpace('\f') && !IsAsciiSpace('\x1c'));
+}
+
 TEST(StringUtils, IntegersReadAndWrite) {
     const std::pair<const char*, Int64> valid[] = {
         {"0", 0},

@@ -12,7 +12,7 @@ using namespace platform;
 
 TEST(SystemInfo, FileNamesOfTheProgramAndItsModules) {
     const String executable = ExecutableFileName();
-    EXPECT_TRUE(executable.ends_with("/test_platform_sys")) << executable;
+    EXPECT_TRUE(executable.ends_with("/test_platform_sys_installed")) << executable;
     EXPECT_TRUE(FileExists(executable));
     // An address in the executable gives the executable; one in the platform library gives it.
     EXPECT_EQ(ModuleFileName(reinterpret_cast<const void*>(&ExecutableFileName)),
