@@ -117,6 +117,9 @@ bool TWidgetBridge::Filter(QEvent* event) {
     case QEvent::FocusIn:
         control.WidgetFocused();
         return false;
+    case QEvent::Polish:
+        control.WidgetPolishing();
+        return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:

@@ -517,20 +517,64 @@ void TWinControl::SyncWidget() {
         w->setParent(Parent()->Widget());
     ApplyGeometry();
     w->setEnabled(Enabled());
-    ApplyPalette(*w);
+    RefreshPalette();
     HintChanged();
     CursorChanged();
     w->setFocusPolicy(tabStop_ ? Qt::StrongFocus : Qt::ClickFocus);
     ApplyVisibility();
 }
 
+// A widget gets a font or palette of its own only where the one it inherits differs: a control
+// of its parent's colours and font shares the parent's, as plain Qt widgets do.
 void TWinControl::ApplyPalette(QWidget& widget) {
-    widget.setFont(Font()->ToQFont());
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, ToQColor(Color()));
-    palette.setColor(QPalette::WindowText, ToQColor(Font()->Color()));
-    palette.setColor(QPalette::Text, ToQColor(Font()->Color()));
+    const QFont font = Font()->ToQFont();
+    if (widget.font() != font)
+        widget.setFont(font);
+    const QColor face = ToQColor(Color());
+    const QColor text = ToQColor(Font()->Color());
+    const bool base = ColorsTextBackground();
+    const QPalette& shown = widget.palette();
+    if (shown.color(QPalette::Window) == face && shown.color(QPalette::WindowText) == text &&
+        shown.color(QPalette::Text) == text && (!base || shown.color(QPalette::Base) == face))
+        return;
+    QPalette palette = shown;
+    palette.setColor(QPalette::Window, face);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    if (base)
+        palette.setColor(QPalette::Base, face);
     widget.setPalette(palette);
+}
+
+void TWinControl::RefreshPalette() {
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    // A control that is yet to get a parent works its palette out against the parent's once it
+    // has one, or before its window first shows; a form, which never gets one, at once.
+    palettePending_ = !Parent() && !dynamic_cast<TCustomForm*>(this);
+    if (palettePending_)
+        return;
+    ApplyPalette(*w);
+    ApplyChildPalettes();
+}
+
+void TWinControl::WidgetPolishing() {
+    if (palettePending_)
+        if (QWidget* w = Widget()) {
+            palettePending_ = false;
+            ApplyPalette(*w);
+        }
+}
+
+void TWinControl::ApplyChildPalettes() {
+    // Qt has passed this widget's new palette on to the children that inherit it; those whose
+    // own colours differ now need theirs.
+    for (TControl* child : controls_)
+        if (auto* win = dynamic_cast<TWinControl*>(child); win && win->Widget()) {
+            win->ApplyPalette(*win->Widget());
+            win->ApplyChildPalettes();
+        }
 }
 
 void TWinControl::ApplyGeometry() {
@@ -566,6 +610,7 @@ void TWinControl::AttachWidgetToParent() {
     if (QWidget* w = Widget()) {
         TSyncGuard guard(*this);
         w->setParent(Parent() ? Parent()->Widget() : nullptr);
+        RefreshPalette();
         ApplyGeometry();
         ApplyVisibility();
     }
@@ -877,14 +922,12 @@ void TWinControl::EnabledChanged() {
 }
 
 void TWinControl::ColorChanged() {
-    if (QWidget* w = Widget())
-        ApplyPalette(*w);
+    RefreshPalette();
     Invalidate();
 }
 
 void TWinControl::FontChanged() {
-    if (QWidget* w = Widget())
-        ApplyPalette(*w);
+    RefreshPalette();
     Invalidate();
 }
 

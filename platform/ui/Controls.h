@@ -326,6 +326,8 @@ public:
     void WidgetFocused();
     // The widget was resized or moved by the user or the window manager.
     void WidgetGeometryChanged(int left, int top, int width, int height);
+    // The widget is about to show or be measured for the first time.
+    void WidgetPolishing();
     // The window's widget paints: background, the control itself, graphic children.
     void PaintWidget(QPainter& painter, const TRect& area);
 
@@ -343,8 +345,8 @@ protected:
     virtual QWidget* CreateWidget();
     // Pushes every property into the widget.
     virtual void SyncWidget();
-    // Mirrors colour and font into the widget's palette.
-    virtual void ApplyPalette(QWidget& widget);
+    // Whether Color is also the background of the text (edits, memos), not only the face.
+    virtual bool ColorsTextBackground() const { return false; }
     // Keys the control handles itself instead of the form (Tab in a multi-line editor).
     virtual bool WantsKey(Word key, TShiftState shift) const;
 
@@ -389,6 +391,10 @@ protected:
 private:
     // Places the widget in the parent's (none: a window of its own), as the control sits.
     void AttachWidgetToParent();
+    // Mirrors colour and font into the widget's font and palette.
+    void RefreshPalette();
+    void ApplyPalette(QWidget& widget);
+    void ApplyChildPalettes();
     void AnchorChildren(int dw, int dh);
     void ControlRemovedFromTree(TControl* control);
 
@@ -400,6 +406,7 @@ private:
     bool tabStop_ = false;
     int alignDisabled_ = 0;
     int syncing_ = 0;
+    bool palettePending_ = false;
     String windowClassName_;
 };
 

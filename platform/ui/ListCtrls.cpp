@@ -19,15 +19,24 @@ KOVI_REGISTER_CLASS(TListBox);
 
 namespace {
 
-// A combo box that reports its list opening and closing.
+// A combo box that reports its list opening and closing. Its list, with the delegate that
+// paints owner-drawn items, is made when it first opens, not with the combo.
 class TPopupReportingCombo : public QComboBox {
 public:
+    explicit TPopupReportingCombo(TOwnerDrawItems& items) : items_(items) {}
+
     std::function<void()> OnShowPopup;
     std::function<void()> OnHidePopup;
+
+    bool PopupShowing() const { return listMade_ && view()->isVisible(); }
 
     void showPopup() override {
         if (OnShowPopup)
             OnShowPopup();
+        if (!listMade_) {
+            listMade_ = true;
+            setItemDelegate(new ui_detail::TOwnerDrawDelegate(items_, this));
+        }
         QComboBox::showPopup();
     }
     void hidePopup() override {
@@ -35,6 +44,10 @@ public:
         if (OnHidePopup)
             OnHidePopup();
     }
+
+private:
+    TOwnerDrawItems& items_;
+    bool listMade_ = false;
 };
 
 } // namespace
@@ -193,8 +206,7 @@ void TCustomComboBox::DescribeClass(TClassBuilder<TCustomComboBox>& c) {
 }
 
 QWidget* TCustomComboBox::CreateWidget() {
-    auto* combo = new TPopupReportingCombo;
-    combo->setItemDelegate(new ui_detail::TOwnerDrawDelegate(*this, combo));
+    auto* combo = new TPopupReportingCombo(*this);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->OnShowPopup = [this] {
         try {
@@ -224,19 +236,45 @@ QComboBox* TCustomComboBox::Combo() const {
 void TCustomComboBox::SyncWidget() {
     inherited::SyncWidget();
     QComboBox* combo = Combo();
-    combo->setEditable(HasEdit());
+    SyncEdit();
+    combo->setMaxVisibleItems(dropDownCount_);
+    FillWidget();
+    ShowText();
+}
+
+void TCustomComboBox::SyncEdit() {
+    QComboBox* combo = Combo();
+    // The edit (and its completer) is made once the combo sits on a parent and is read whole,
+    // so that a combo made and then set up list-only never builds one to drop it.
+    const bool editable = HasEdit() && Parent() && !ComponentState().Contains(csLoading);
+    if (combo->isEditable() == editable)
+        return;
+    combo->setEditable(editable);
     if (QLineEdit* edit = combo->lineEdit()) {
         edit->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
-        // A change of style syncs again; the edit may be the same one.
-        QObject::disconnect(edit, &QLineEdit::textEdited, combo, nullptr);
         QObject::connect(edit, &QLineEdit::textEdited, combo, [this](const QString& text) {
             if (!WidgetSyncing())
                 UserTyped(text.toStdString());
         });
     }
-    combo->setMaxVisibleItems(dropDownCount_);
-    FillWidget();
-    ShowText();
+}
+
+void TCustomComboBox::SetParent(TWinControl* parent) {
+    inherited::SetParent(parent);
+    if (Combo() && HasEdit()) {
+        TSyncGuard guard(*this);
+        SyncEdit();
+        ShowText();
+    }
+}
+
+void TCustomComboBox::Loaded() {
+    inherited::Loaded();
+    if (Combo() && HasEdit()) {
+        TSyncGuard guard(*this);
+        SyncEdit();
+        ShowText();
+    }
 }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle style) {
@@ -343,8 +381,8 @@ void TCustomComboBox::SetMaxLength(int v) {
 }
 
 bool TCustomComboBox::DroppedDown() const {
-    const QComboBox* combo = Combo();
-    return combo && combo->view() && combo->view()->isVisible();
+    const auto* combo = static_cast<const TPopupReportingCombo*>(Combo());
+    return combo && combo->PopupShowing();
 }
 
 void TCustomComboBox::SetDroppedDown(bool v) {

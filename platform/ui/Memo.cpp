@@ -101,13 +101,6 @@ void TCustomMemo::SyncWidget() {
     editor->setTabChangesFocus(!wantTabs_);
 }
 
-void TCustomMemo::ApplyPalette(QWidget& widget) {
-    inherited::ApplyPalette(widget);
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Base, ToQColor(Color()));
-    widget.setPalette(palette);
-}
-
 void TCustomMemo::SetText(const String& text) {
     // One line break style inside: CR LF.
     TControl::SetText(FromWidgetText(ToQString(ToWidgetText(text))));

@@ -169,13 +169,6 @@ void TCustomEdit::SyncWidget() {
     edit->setEchoMode(passwordChar_ ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-void TCustomEdit::ApplyPalette(QWidget& widget) {
-    inherited::ApplyPalette(widget);
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Base, ToQColor(Color()));
-    widget.setPalette(palette);
-}
-
 void TCustomEdit::TextFromWidget(const String& text) {
     modified_ = true;
     const String cased = WithCharCase(text);
