@@ -1,6 +1,7 @@
 #include "platform/grids/Grids.h"
 
 #include "platform/ui/ControlWidget.h"
+#include "platform/ui/detail/Guarded.h"
 
 #include <QEvent>
 #include <QScrollBar>
@@ -122,17 +123,18 @@ bool IsNavigationKey(Word key) {
 class TGridWidget : public ui_detail::TControlWidget {
 public:
     TGridWidget(TWinControl& control, std::function<void(int)> wheel)
-        : TControlWidget(control), wheel_(std::move(wheel)) {}
+        : TControlWidget(control), grid_(control), wheel_(std::move(wheel)) {}
 
 protected:
     void wheelEvent(QWheelEvent* event) override {
         const int steps = event->angleDelta().y() / 120;
         if (steps != 0 && wheel_)
-            wheel_(steps);
+            ui_detail::RunGuarded(&grid_, [&] { wheel_(steps); });
         event->accept();
     }
 
 private:
+    TWinControl& grid_;
     std::function<void(int)> wheel_;
 };
 
@@ -272,16 +274,16 @@ QWidget* TCustomGrid::CreateWidget() {
     vScroll_->hide();
     hScroll_->setFocusPolicy(Qt::NoFocus);
     vScroll_->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(hScroll_, &QScrollBar::valueChanged, widget, [this](int value) {
+    ui_detail::ConnectGuarded(hScroll_, &QScrollBar::valueChanged, this, [this](int value) {
         if (!updatingScrollBars_)
             SetLeftCol(value + fixedCols_);
     });
-    QObject::connect(vScroll_, &QScrollBar::valueChanged, widget, [this](int value) {
+    ui_detail::ConnectGuarded(vScroll_, &QScrollBar::valueChanged, this, [this](int value) {
         if (!updatingScrollBars_ &&
             (options_.Contains(goThumbTracking) || !vScroll_->isSliderDown()))
             VerticalScrolled(value);
     });
-    QObject::connect(vScroll_, &QScrollBar::sliderReleased, widget, [this] {
+    ui_detail::ConnectGuarded(vScroll_, &QScrollBar::sliderReleased, this, [this] {
         if (!updatingScrollBars_)
             VerticalScrolled(vScroll_->value());
     });

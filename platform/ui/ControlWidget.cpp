@@ -2,6 +2,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/detail/Guarded.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -45,12 +46,7 @@ bool TWidgetBridge::eventFilter(QObject* watched, QEvent* event) {
     if (watched != widget_ || !control_)
         return false;
     // Nothing may escape into Qt's event loop: the exception ends the user action here.
-    try {
-        return Filter(event);
-    } catch (...) {
-        HandleUserActionException(control_);
-        return true;
-    }
+    return RunGuarded(control_, true, [&] { return Filter(event); });
 }
 
 namespace {
@@ -176,11 +172,9 @@ void TControlWidget::paintEvent(QPaintEvent* event) {
         return;
     QPainter painter(this);
     const QRect r = event->rect();
-    try {
+    RunGuarded(control_, [&] {
         control_->PaintWidget(painter, Bounds(r.x(), r.y(), r.width(), r.height()));
-    } catch (...) {
-        HandleUserActionException(control_);
-    }
+    });
 }
 
 } // namespace platform::ui_detail

@@ -1,6 +1,7 @@
 #include "platform/ui/ListCtrls.h"
 
 #include "platform/ui/QtText.h"
+#include "platform/ui/detail/Guarded.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -209,23 +210,16 @@ QWidget* TCustomComboBox::CreateWidget() {
     auto* combo = new TPopupReportingCombo(*this);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->OnShowPopup = [this] {
-        try {
-            DropDown();
-        } catch (...) {
-            HandleUserActionException(this);
-        }
+        ui_detail::RunGuarded(this, [this] { DropDown(); });
     };
     combo->OnHidePopup = [this] {
-        try {
-            CloseUp();
-        } catch (...) {
-            HandleUserActionException(this);
-        }
+        ui_detail::RunGuarded(this, [this] { CloseUp(); });
     };
-    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo, [this](int index) {
-        if (!WidgetSyncing())
-            UserPicked(index);
-    });
+    ui_detail::ConnectGuarded(combo, QOverload<int>::of(&QComboBox::activated), this,
+                              [this](int index) {
+                                  if (!WidgetSyncing())
+                                      UserPicked(index);
+                              });
     return combo;
 }
 
@@ -252,7 +246,7 @@ void TCustomComboBox::SyncEdit() {
     combo->setEditable(editable);
     if (QLineEdit* edit = combo->lineEdit()) {
         edit->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
-        QObject::connect(edit, &QLineEdit::textEdited, combo, [this](const QString& text) {
+        ui_detail::ConnectGuarded(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
             if (!WidgetSyncing())
                 UserTyped(text.toStdString());
         });
@@ -332,30 +326,22 @@ void TCustomComboBox::TextChanged() {
 void TCustomComboBox::UserPicked(int index) {
     if (index < 0 || index >= Items()->Count())
         return;
-    try {
-        const bool changed = index != ItemIndex() || Text() != Items()->Get(index);
-        StoreItemIndex(index);
-        clickGate_.Through([this] { Click(); });
-        if (changed)
-            Change();
-        Select();
-    } catch (...) {
-        HandleUserActionException(this);
-    }
+    const bool changed = index != ItemIndex() || Text() != Items()->Get(index);
+    StoreItemIndex(index);
+    clickGate_.Through([this] { Click(); });
+    if (changed)
+        Change();
+    Select();
 }
 
 void TCustomComboBox::UserTyped(const String& text) {
-    try {
-        const int found = Items()->IndexOf(text);
-        StoreItemIndex(found >= 0 && Items()->Get(found) == text ? found : -1);
-        {
-            TSyncGuard guard(*this);
-            TControl::SetText(text);
-        }
-        Change();
-    } catch (...) {
-        HandleUserActionException(this);
+    const int found = Items()->IndexOf(text);
+    StoreItemIndex(found >= 0 && Items()->Get(found) == text ? found : -1);
+    {
+        TSyncGuard guard(*this);
+        TControl::SetText(text);
     }
+    Change();
 }
 
 void TCustomComboBox::Click() {
@@ -427,7 +413,7 @@ QWidget* TCustomListBox::CreateWidget() {
     auto* list = new QListWidget;
     list->setItemDelegate(new ui_detail::TOwnerDrawDelegate(*this, list));
     list->setUniformItemSizes(false);
-    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] {
+    ui_detail::ConnectGuarded(list, &QListWidget::itemSelectionChanged, this, [this] {
         if (!WidgetSyncing())
             SelectionFromWidget();
     });
@@ -482,12 +468,8 @@ void TCustomListBox::ItemIndexChanged() {
 }
 
 void TCustomListBox::SelectionFromWidget() {
-    try {
-        StoreItemIndex(List()->currentRow());
-        clickGate_.Through([this] { Click(); });
-    } catch (...) {
-        HandleUserActionException(this);
-    }
+    StoreItemIndex(List()->currentRow());
+    clickGate_.Through([this] { Click(); });
 }
 
 void TCustomListBox::Click() {

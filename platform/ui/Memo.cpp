@@ -2,6 +2,7 @@
 
 #include "platform/core/Strings.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/detail/Guarded.h"
 
 #include <QPlainTextEdit>
 
@@ -80,7 +81,7 @@ void TCustomMemo::SetLines(TStrings* lines) {
 
 QWidget* TCustomMemo::CreateWidget() {
     auto* editor = new QPlainTextEdit;
-    QObject::connect(editor, &QPlainTextEdit::textChanged, editor, [this] {
+    ui_detail::ConnectGuarded(editor, &QPlainTextEdit::textChanged, this, [this] {
         if (!WidgetSyncing())
             TextFromWidget();
     });
@@ -142,11 +143,7 @@ void TCustomMemo::TextFromWidget() {
         editor->moveCursor(QTextCursor::End);
     }
     modified_ = true;
-    try {
-        TControl::SetText(FromWidgetText(text));
-    } catch (...) {
-        HandleUserActionException(this);
-    }
+    TControl::SetText(FromWidgetText(text));
 }
 
 bool TCustomMemo::WantsKey(Word key, TShiftState shift) const {

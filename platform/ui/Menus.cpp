@@ -3,6 +3,7 @@
 #include "platform/core/StringUtils.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/detail/Guarded.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -301,6 +302,14 @@ void TMenu::DescribeClass(TClassBuilder<TMenu>& c) {
 
 namespace {
 
+// What a menu item's exception is reported for: the item, while it lives.
+auto ItemWhile(std::weak_ptr<TMenuItem*> live) {
+    return [live = std::move(live)]() -> TObject* {
+        const auto self = live.lock();
+        return self ? *self : nullptr;
+    };
+}
+
 TMenuItem* FindShortCutIn(const TMenuItem& parent, TShortCut shortCut) {
     for (int i = 0; i < parent.Count(); ++i) {
         TMenuItem* item = parent.Items(i);
@@ -355,20 +364,17 @@ void TMenu::FillQMenu(QMenu& menu, const TMenuItem& parent) const {
             sub->setEnabled(item->Enabled());
             FillQMenu(*sub, *item);
             // Opening a submenu clicks its item, whose handler may change the items first.
-            QObject::connect(sub, &QMenu::aboutToShow, sub, [this, sub, live = item->Liveness()] {
-                const auto self = live.lock();
-                if (!self || !*self)
-                    return;
-                try {
-                    (*self)->Click();
-                    if (*self) {
-                        sub->clear();
-                        FillQMenu(*sub, **self);
-                    }
-                } catch (...) {
-                    HandleUserActionException(*self);
-                }
-            });
+            ui_detail::ConnectGuarded(sub, &QMenu::aboutToShow, ItemWhile(item->Liveness()),
+                                      [this, sub, live = item->Liveness()] {
+                                          const auto self = live.lock();
+                                          if (!self || !*self)
+                                              return;
+                                          (*self)->Click();
+                                          if (*self) {
+                                              sub->clear();
+                                              FillQMenu(*sub, **self);
+                                          }
+                                      });
             continue;
         }
         QAction* action = menu.addAction(text);
@@ -385,16 +391,12 @@ void TMenu::FillQMenu(QMenu& menu, const TMenuItem& parent) const {
             images_->GetBitmap(item->ImageIndex(), bitmap);
             action->setIcon(QIcon(QPixmap::fromImage(bitmap.Image())));
         }
-        QObject::connect(action, &QAction::triggered, action, [live = item->Liveness()] {
-            const auto self = live.lock();
-            if (!self || !*self)
-                return;
-            try {
-                (*self)->Click();
-            } catch (...) {
-                HandleUserActionException(*self);
-            }
-        });
+        ui_detail::ConnectGuarded(action, &QAction::triggered, ItemWhile(item->Liveness()),
+                                  [live = item->Liveness()] {
+                                      const auto self = live.lock();
+                                      if (self && *self)
+                                          (*self)->Click();
+                                  });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/detail/Guarded.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,7 +150,7 @@ void TCustomEdit::DescribeClass(TClassBuilder<TCustomEdit>& c) {
 
 QWidget* TCustomEdit::CreateWidget() {
     auto* edit = new QLineEdit;
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString& text) {
+    ui_detail::ConnectGuarded(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!WidgetSyncing())
             TextFromWidget(text.toStdString());
     });
