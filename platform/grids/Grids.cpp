@@ -1,6 +1,6 @@
 #include "platform/grids/Grids.h"
 
-#include "platform/ui/ControlWidget.h"
+#include "platform/ui/detail/ControlWidget.h"
 #include "platform/ui/detail/Guarded.h"
 
 #include <QEvent>

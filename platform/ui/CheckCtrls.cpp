@@ -1,7 +1,7 @@
 #include "platform/ui/CheckCtrls.h"
 
-#include "platform/ui/QtText.h"
 #include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

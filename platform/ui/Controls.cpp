@@ -2,10 +2,10 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Bitmap.h"
-#include "platform/ui/ControlWidget.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PainterCanvas.h"
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/ControlWidget.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -471,9 +471,9 @@ TWinControl::~TWinControl() {
     tabList_.clear();
     if (bridge_)
         bridge_->Detach();
-    if (auto* w = dynamic_cast<ui_detail::TControlWidget*>(widget_.data()))
+    if (auto* w = dynamic_cast<ui_detail::TControlWidget*>(widget_))
         w->Detach();
-    delete widget_.data();
+    delete widget_;
     if (handle_)
         ReleaseWindowHandle(handle_);
 }

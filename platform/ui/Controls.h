@@ -29,8 +29,6 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/Messages.h"
 
-#include <QPointer>
-#include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>
@@ -277,7 +275,7 @@ public:
 
     HWND Handle();
     bool HandleAllocated() const { return handle_ != 0; }
-    QWidget* Widget() const { return widget_.data(); }
+    QWidget* Widget() const { return widget_; }
 
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool v);
@@ -400,7 +398,8 @@ private:
 
     std::vector<TControl*> controls_;   // z-order and creation order
     std::vector<TWinControl*> tabList_; // windowed children in tab order
-    QPointer<QWidget> widget_;
+    friend class ui_detail::TWidgetBridge;
+    QWidget* widget_ = nullptr;                  // cleared by the bridge when Qt deletes it
     ui_detail::TWidgetBridge* bridge_ = nullptr; // owned by the widget
     HWND handle_ = 0;
     bool tabStop_ = false;

@@ -1,6 +1,6 @@
 #include "platform/ui/ExtCtrls.h"
 
-#include "platform/ui/ControlWidget.h"
+#include "platform/ui/detail/ControlWidget.h"
 #include "platform/ui/detail/Guarded.h"
 
 #include <QScrollBar>

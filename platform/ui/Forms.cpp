@@ -1,7 +1,7 @@
 #include "platform/ui/Forms.h"
 
 #include "platform/ui/Application.h"
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,7 +1,8 @@
 #include "platform/ui/ListCtrls.h"
 
-#include "platform/ui/QtText.h"
 #include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/OwnerDrawDelegate.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "platform/ui/ListViews.h"
 
 #include "platform/core/StringUtils.h"
-#include "platform/ui/QtText.h"
 #include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>

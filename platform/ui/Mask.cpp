@@ -2,8 +2,8 @@
 
 #include "platform/core/UnicodeText.h"
 #include "platform/ui/Clipboard.h"
-#include "platform/ui/QtText.h"
 #include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "platform/ui/Memo.h"
 
 #include "platform/core/Strings.h"
-#include "platform/ui/QtText.h"
 #include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QPlainTextEdit>
 

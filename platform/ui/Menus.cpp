@@ -2,8 +2,8 @@
 
 #include "platform/core/StringUtils.h"
 #include "platform/ui/Bitmap.h"
-#include "platform/ui/QtText.h"
 #include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,7 +1,7 @@
 #include "platform/ui/PainterCanvas.h"
 
 #include "platform/ui/Bitmap.h"
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QFontMetrics>
 #include <QImage>

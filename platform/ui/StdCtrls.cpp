@@ -1,8 +1,8 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "platform/ui/Forms.h"
-#include "platform/ui/QtText.h"
 #include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QLineEdit>
 #include <QPushButton>

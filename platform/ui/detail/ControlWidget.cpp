@@ -1,4 +1,4 @@
-#include "platform/ui/ControlWidget.h"
+#include "platform/ui/detail/ControlWidget.h"
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
@@ -40,6 +40,13 @@ TControl& MouseTarget(TWinControl& window, TPoint p) {
 TWidgetBridge::TWidgetBridge(TWinControl& control, QWidget& widget)
     : QObject(&widget), control_(&control), widget_(&widget) {
     widget.installEventFilter(this);
+}
+
+TWidgetBridge::~TWidgetBridge() {
+    if (control_ && control_->widget_ == widget_) {
+        control_->widget_ = nullptr;
+        control_->bridge_ = nullptr;
+    }
 }
 
 bool TWidgetBridge::eventFilter(QObject* watched, QEvent* event) {
