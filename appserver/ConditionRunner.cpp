@@ -12,10 +12,6 @@
 
 namespace kovi::appserver {
 
-namespace {
-
-// The functions a condition may call: the core scalar, aggregate and date functions. Nothing
-// that reads files, loads code or makes large values.
 bool IsConditionFunction(std::string_view name) {
     // printf and format are left out: a width can make a text of any size.
     static constexpr std::array<std::string_view, 34> allowed = {
@@ -27,6 +23,8 @@ bool IsConditionFunction(std::string_view name) {
     return std::any_of(allowed.begin(), allowed.end(),
                        [&](std::string_view entry) { return SameText(entry, name); });
 }
+
+namespace {
 
 const char* ActionName(int action) {
     switch (action) {

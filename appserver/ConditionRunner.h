@@ -23,6 +23,10 @@ struct CaseInsensitiveLess {
 };
 using TableSet = std::set<String, CaseInsensitiveLess>;
 
+// The functions a text from outside may call: the core scalar, aggregate and date functions.
+// Nothing that reads files, loads code or makes large values.
+bool IsConditionFunction(std::string_view name);
+
 // What a statement prepared under ReadOnlyGuard may do.
 struct ReadPolicy {
     // Tables that may be read; none means every table of the main database.

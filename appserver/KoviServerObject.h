@@ -17,6 +17,11 @@ namespace kovi::appserver {
 
 // The program identifier the clients create the server by.
 inline constexpr const char* AppServerProgID = "MXLT52S.Class1";
+// The class the suite's lookup-data server is installed under by default; the clients connect
+// to it beside the application server at login.
+inline constexpr const char* LookupDataServerProgID = "LookupData.Class1";
+// The version the host and the application server report.
+inline constexpr const char* ProgramVersion = "1.0.0";
 
 class TKoviServerObject : public platform::TAutomationObject {
 public:

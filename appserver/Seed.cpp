@@ -3,14 +3,15 @@
 #include "appserver/CsvReader.h"
 #include "appserver/Schema.h"
 #include "appserver/SqlText.h"
+#include "platform/sys/SystemInfo.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <utility>
-
-#ifndef KOVI_APPSERVER_SEED_DIR
-#define KOVI_APPSERVER_SEED_DIR "appserver/seed"
-#endif
 
 namespace kovi::appserver {
 
@@ -135,7 +136,14 @@ void LoadFile(Database& db, const String& directory, const SeedFile& seed,
 } // namespace
 
 String DefaultSeedDirectory() {
-    return KOVI_APPSERVER_SEED_DIR;
+    namespace fs = std::filesystem;
+    const fs::path programFolder = fs::path(platform::ExecutableFileName()).parent_path();
+    const fs::path installed =
+        programFolder.parent_path() / "share" / platform::SuiteFolderName / "seed";
+    std::error_code ignored;
+    if (fs::is_directory(installed, ignored))
+        return installed.string();
+    return (programFolder / "seed").string();
 }
 
 void SeedDatabase(Database& db, const SeedOptions& options) {
@@ -164,10 +172,52 @@ void SeedDatabase(Database& db, const SeedOptions& options) {
     transaction.Commit();
 }
 
+namespace {
+
+// A file of its own beside `fileName`, removed again unless it was kept.
+class TSiblingTemporaryFile {
+public:
+    explicit TSiblingTemporaryFile(const String& fileName) {
+        String pattern = fileName + ".new-XXXXXX";
+        const int descriptor = ::mkstemp(pattern.data());
+        if (descriptor < 0)
+            throw platform::EDatabaseError("cannot create a file beside \"" + fileName +
+                                           "\": " + std::strerror(errno));
+        ::close(descriptor);
+        name_ = std::move(pattern);
+    }
+    TSiblingTemporaryFile(const TSiblingTemporaryFile&) = delete;
+    TSiblingTemporaryFile& operator=(const TSiblingTemporaryFile&) = delete;
+    ~TSiblingTemporaryFile() {
+        if (!name_.empty())
+            ::unlink(name_.c_str());
+    }
+
+    const String& Name() const { return name_; }
+    // Gives the file the final name unless that name is taken; the temporary name goes.
+    void MoveTo(const String& fileName) {
+        if (::link(name_.c_str(), fileName.c_str()) != 0)
+            throw platform::EDatabaseError("cannot create \"" + fileName +
+                                           "\": " + std::strerror(errno));
+    }
+
+private:
+    String name_;
+};
+
+} // namespace
+
 void CreateSeededDatabase(const String& fileName, const SeedOptions& options) {
-    Database db(fileName, OpenMode::ReadWriteCreate);
-    CreateSchema(db);
-    SeedDatabase(db, options);
+    std::error_code ignored;
+    if (std::filesystem::exists(fileName, ignored))
+        throw platform::EDatabaseError("\"" + fileName + "\" exists already");
+    TSiblingTemporaryFile building(fileName);
+    {
+        Database db(building.Name(), OpenMode::ReadWrite);
+        CreateSchema(db);
+        SeedDatabase(db, options);
+    }
+    building.MoveTo(fileName);
 }
 
 } // namespace kovi::appserver

@@ -14,8 +14,8 @@ struct SeedOptions {
     String Today;
 };
 
-// The seed folder of the source tree, where the executable and the tests find it unless told
-// otherwise.
+// The seed folder that ships with the running program: "<prefix>/share/kovi/seed" of an
+// installed program, else "seed" beside it (the build's output folder).
 String DefaultSeedDirectory();
 
 // Loads every seed file into the database in one transaction: companies, groups, users,
@@ -24,7 +24,9 @@ String DefaultSeedDirectory();
 // and the line, and leaves the database as it was.
 void SeedDatabase(Database& db, const SeedOptions& options);
 
-// Creates the schema in a new database file and seeds it.
+// Creates a new database file with the schema and the seed. It is built under a temporary name
+// beside the file and takes its name only when fully seeded, so that a failure leaves nothing
+// behind; an existing file is refused.
 void CreateSeededDatabase(const String& fileName, const SeedOptions& options);
 
 } // namespace kovi::appserver

@@ -1,8 +1,10 @@
-// The appserver executable: serves "MXLT52S.Class1" over the socket transport.
+// The appserver executable: serves "MXLT52S.Class1" (and the lookup-data server's class) over
+// the socket transport.
 //
 //   appserver --database FILE [--port N] [--address A] [--lookup-server NAME] [--seed]
 //             [--seed-dir DIR]
 //   appserver --init-db FILE [--seed-dir DIR]
+//   appserver --help | --version
 #include "appserver/KoviServerObject.h"
 #include "appserver/Schema.h"
 #include "appserver/Seed.h"
@@ -27,7 +29,7 @@ struct CommandLine {
     String InitFile;
     String Address = platform::FrameServerSettings::LoopbackAddress;
     int Port = DefaultPort;
-    String LookupServer;
+    String LookupServer = kovi::appserver::LookupDataServerProgID;
     bool SeedWhenMissing = false;
     kovi::appserver::SeedOptions Seed;
 };
@@ -36,18 +38,23 @@ void PrintUsage(std::ostream& out) {
     out << "usage: appserver --database FILE [--port N] [--address A] [--lookup-server NAME]\n"
            "                 [--seed] [--seed-dir DIR]\n"
            "       appserver --init-db FILE [--seed-dir DIR]\n"
+           "       appserver --help | --version\n"
            "  --database FILE  the database to serve\n"
            "  --port N         port to listen on (default "
         << DefaultPort
+        << "; ports below 1024 need privileges)\n"
+           "  --address A      numeric address to listen on (default 127.0.0.1: this machine\n"
+           "                   only; 0.0.0.0 for every network)\n"
+           "  --lookup-server NAME  the class of the lookup-data server, which the clients\n"
+           "                   connect to beside the application server at login (default "
+        << kovi::appserver::LookupDataServerProgID
         << ")\n"
-           "  --address A      numeric address to listen on (default 127.0.0.1: this machine "
-           "only)\n"
-           "  --lookup-server NAME  also serve the lookup-data server's class NAME, which the\n"
-           "                   clients connect to beside the application server\n"
            "  --seed           create and seed the database first when it does not exist\n"
            "  --init-db FILE   create FILE with the demo company and exit\n"
            "  --seed-dir DIR   folder of the seed's CSV files (default "
-        << kovi::appserver::DefaultSeedDirectory() << ")\n";
+        << kovi::appserver::DefaultSeedDirectory()
+        << ")\n"
+           "  --version        print the version and exit\n";
 }
 
 bool ParsePort(std::string_view text, int& port) {
@@ -55,37 +62,34 @@ bool ParsePort(std::string_view text, int& port) {
     return ec == std::errc() && end == text.data() + text.size() && port > 0 && port < 65536;
 }
 
-// Parses the arguments; false after printing what is wrong.
+// Parses the arguments; false after saying what is wrong.
 bool Parse(int argc, char** argv, CommandLine& line) {
+    const auto wrong = [](const String& what) {
+        std::cerr << "appserver: " << what << "; see appserver --help\n";
+        return false;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (argument == "--database" && hasValue) {
-            line.DatabaseFile = argv[++i];
-        } else if (argument == "--init-db" && hasValue) {
-            line.InitFile = argv[++i];
-        } else if (argument == "--seed-dir" && hasValue) {
-            line.Seed.Directory = argv[++i];
-        } else if (argument == "--lookup-server" && hasValue) {
-            line.LookupServer = argv[++i];
-        } else if (argument == "--address" && hasValue) {
-            line.Address = argv[++i];
-        } else if (argument == "--port" && hasValue) {
-            if (!ParsePort(argv[++i], line.Port)) {
-                std::cerr << "appserver: bad port \"" << argv[i] << "\"\n";
-                return false;
-            }
-        } else if (argument == "--seed") {
+        String* const text = argument == "--database"        ? &line.DatabaseFile
+                             : argument == "--init-db"       ? &line.InitFile
+                             : argument == "--seed-dir"      ? &line.Seed.Directory
+                             : argument == "--lookup-server" ? &line.LookupServer
+                             : argument == "--address"       ? &line.Address
+                                                             : nullptr;
+        if (argument == "--seed") {
             line.SeedWhenMissing = true;
-        } else {
-            std::cerr << "appserver: unknown or incomplete option \"" << argument << "\"\n";
-            return false;
+        } else if (text == nullptr && argument != "--port") {
+            return wrong("unknown option \"" + String(argument) + "\"");
+        } else if (i + 1 >= argc) {
+            return wrong(String(argument) + " needs a value");
+        } else if (text != nullptr) {
+            *text = argv[++i];
+        } else if (!ParsePort(argv[++i], line.Port)) {
+            return wrong("bad port \"" + String(argv[i]) + "\" (1 to 65535)");
         }
     }
-    if (line.DatabaseFile.empty() == line.InitFile.empty()) {
-        std::cerr << "appserver: give either --database or --init-db\n";
-        return false;
-    }
+    if (line.DatabaseFile.empty() == line.InitFile.empty())
+        return wrong("give either --database or --init-db");
     return true;
 }
 
@@ -100,13 +104,9 @@ String TodayText() {
 
 void CreateDatabase(const String& file, kovi::appserver::SeedOptions seed) {
     seed.Today = TodayText();
-    try {
-        kovi::appserver::CreateSeededDatabase(file, seed);
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(file, ignored);
-        throw;
-    }
+    if (seed.Directory.empty())
+        seed.Directory = kovi::appserver::DefaultSeedDirectory();
+    kovi::appserver::CreateSeededDatabase(file, seed);
 }
 
 int Serve(const CommandLine& line) {
@@ -135,7 +135,7 @@ int Serve(const CommandLine& line) {
         kovi::appserver::RegisterAppServer(options);
     std::vector<String> served{kovi::appserver::AppServerProgID};
     platform::OleFactoryRegistration lookup;
-    if (!line.LookupServer.empty()) {
+    if (!line.LookupServer.empty() && line.LookupServer != kovi::appserver::AppServerProgID) {
         lookup = kovi::appserver::RegisterLookupDataServer(line.LookupServer);
         served.push_back(line.LookupServer);
     }
@@ -158,14 +158,19 @@ int Serve(const CommandLine& line) {
 
 int main(int argc, char** argv) {
     CommandLine line;
-    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-        PrintUsage(std::cout);
-        return 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            PrintUsage(std::cout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::cout << "appserver " << kovi::appserver::ProgramVersion << "\n";
+            return 0;
+        }
     }
-    if (!Parse(argc, argv, line)) {
-        PrintUsage(std::cerr);
+    if (!Parse(argc, argv, line))
         return 2;
-    }
     try {
         if (!line.InitFile.empty()) {
             if (std::filesystem::exists(line.InitFile)) {

@@ -46,6 +46,23 @@ Byte BodyRequiredModeOf(const String& letter) {
     return 0;
 }
 
+// An answer that holds nothing: no value, or an array without elements.
+bool IsEmptyAnswer(const Variant& answer) {
+    return answer.IsEmpty() || answer.IsNull() || (IsElementArray(answer) && !HasElements(answer));
+}
+
+// What an answer of the wrong shape was, for the log: its type and, for an array, its rows.
+String DescribeAnswer(const Variant& answer) {
+    if (!IsElementArray(answer))
+        return VarTypeAsText(answer.Type());
+    const int dimensions = VarArrayDimCount(answer);
+    return Format("an array of %d dimension(s) with %d row(s)",
+                  {dimensions, VarArrayHighBound(answer, 1) - VarArrayLowBound(answer, 1) + 1});
+}
+
+// The alert log of the brokers' dealings with the host.
+constexpr const char* SysInfoLogName = "Class Brokers";
+
 } // namespace
 
 TBrokers::TBrokers(TComponent* owner)
@@ -124,10 +141,18 @@ bool TBrokers::LoadSysParams() {
     Variant info;
     if (IsOleObject(counter_))
         info = OleObject(counter_).Call("GetSysInfo", {CompanyID});
-    if (!HasElements(info))
+    if (IsEmptyAnswer(info))
         return false;
-    if (VarArrayDimCount(info) != 2 || VarArrayHighBound(info, 1) - VarArrayLowBound(info, 1) < 1)
-        throw EOleError("GetSysInfo: the system parameters are not two rows of names and values");
+    // Anything but two rows of names and values is the host's fault: the parameters read before
+    // stay, and the start goes on with them.
+    if (!HasElements(info) || VarArrayDimCount(info) != 2 ||
+        VarArrayHighBound(info, 1) - VarArrayLowBound(info, 1) != 1) {
+        WriteAlertLog(SysInfoLogName,
+                      "GetSysInfo(" + CompanyID +
+                          ") answered no two rows of names and values: " + DescribeAnswer(info),
+                      "D");
+        return false;
+    }
     const int nameRow = VarArrayLowBound(info, 1);
     for (int column = VarArrayLowBound(info, 2); column <= VarArrayHighBound(info, 2); ++column)
         SetSysParam(VarToStr(info.At({nameRow, column})), VarToStr(info.At({nameRow + 1, column})));

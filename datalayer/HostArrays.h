@@ -7,15 +7,20 @@
 
 namespace kovi {
 
-// True for an array with at least one element.
+// Whether the value is an array of elements; a byte array is binary data, never a row.
+inline bool IsElementArray(const platform::Variant& value) {
+    return value.IsArray() && !value.IsByteArray();
+}
+
+// True for an array of elements with at least one element.
 inline bool HasElements(const platform::Variant& value) {
-    return value.IsArray() && platform::VarArrayDimCount(value) >= 1 &&
+    return IsElementArray(value) && platform::VarArrayDimCount(value) >= 1 &&
            platform::VarArrayHighBound(value, 1) >= platform::VarArrayLowBound(value, 1);
 }
 
-// The elements of the first dimension; 0 for anything but an array.
+// The elements of the first dimension; 0 for anything but an array of elements.
 inline int ItemCount(const platform::Variant& value) {
-    return value.IsArray()
+    return IsElementArray(value)
                ? platform::VarArrayHighBound(value, 1) - platform::VarArrayLowBound(value, 1) + 1
                : 0;
 }

@@ -52,6 +52,7 @@ TdmRadical::~TdmRadical() = default;
 void TdmRadical::DescribeClass(platform::TClassBuilder<TdmRadical>& c) {
     c.Method("DataModuleCreate", &TdmRadical::DataModuleCreate);
     c.Method("DataModuleDestroy", &TdmRadical::DataModuleDestroy);
+    c.Method("DateTimeFieldGetText", &TdmRadical::DateTimeFieldGetText);
 }
 
 void TdmRadical::DataModuleCreate(platform::TObject* /*sender*/) {

@@ -105,6 +105,10 @@ public:
     // Published handlers.
     void DataModuleCreate(platform::TObject* sender);
     void DataModuleDestroy(platform::TObject* sender);
+    // Shows a date-time (a date field, or the stored text "YYYYMMDDhhnnsszzz", of which "YYYYMMDD"
+    // is the day at midnight) in the company's date layout with its time; a text that reads as
+    // no date-time is shown as stored. LabelAuditFields installs it on CREATE_DATE and MODI_DATE.
+    void DateTimeFieldGetText(platform::TField* sender, platform::String& text, bool displayText);
 
     static void DescribeClass(platform::TClassBuilder<TdmRadical>& c);
 

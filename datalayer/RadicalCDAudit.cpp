@@ -1,6 +1,7 @@
 // The audit-field services of the root data module.
 #include "datalayer/AuditFields.h"
 #include "datalayer/RadicalCD.h"
+#include "foundation/LibStrs.h"
 #include "foundation/LibVCLs.h"
 #include "platform/core/Rtti.h"
 
@@ -95,8 +96,7 @@ void TdmRadical::ShowAuditFields(TDataSet* dataSet, bool show) {
 void TdmRadical::LabelAuditFields(TDataSet* dataSet) {
     if (!dataSet)
         return;
-    // The date display handler belongs to the field text handlers of the module; a module that
-    // publishes none leaves the date fields as they are.
+    // Looked up by its published name, so that a descendant's handler of that name takes over.
     const auto dateText =
         platform::MethodAddress<void(TField*, String&, bool)>(*this, "DateTimeFieldGetText");
     const TControlsDisabled disabled(*dataSet);
@@ -109,6 +109,20 @@ void TdmRadical::LabelAuditFields(TDataSet* dataSet) {
         if (dateText && (name == "CREATE_DATE" || name == "MODI_DATE"))
             field->OnGetText = dateText;
     }
+}
+
+void TdmRadical::DateTimeFieldGetText(TField* sender, String& text, bool /*displayText*/) {
+    if (!sender || sender->IsNull()) {
+        text.clear();
+        return;
+    }
+    const TFieldType type = sender->DataType();
+    const bool holdsDate = type == TFieldType::ftDate || type == TFieldType::ftDateTime;
+    const String stored = sender->AsString();
+    const platform::TDateTime value = holdsDate ? sender->AsDateTime() : YMDHMSToDateTime(stored);
+    // A text that reads as no date-time is shown as it is stored rather than hidden.
+    text =
+        value == 0 && !holdsDate ? stored : DateTimeToStrByKind(DateLayout, DateSeparator, value);
 }
 
 void TdmRadical::FillNullFields(TDataSet* dataSet) {

@@ -28,7 +28,8 @@ inline constexpr LongBool LongTrue = -1;
 inline constexpr LongBool LongFalse = 0;
 
 using TControllerNotifyEvent =
-    platform::TEvent<void(std::int32_t Code, TDLLBaseController* Controller)>;
+    platform::TEvent<void(std::int32_t Code, TDLLBaseController* Controller),
+                     "TControllerNotifyEvent">;
 
 // What the controller tells the host through OnNotify.
 namespace NotifyCode {

@@ -126,6 +126,7 @@ TfrmRadical::TfrmRadical(platform::TComponent* owner)
     OnPaint = platform::TNotifyEvent(this, &TfrmRadical::FormPaint);
     OnClose = platform::TCloseEvent(this, &TfrmRadical::FormClose);
     OnResize = platform::TNotifyEvent(this, &TfrmRadical::FormResize);
+    InstallLookupHandlers();
     // The host's window follows the form's moves at once.
     auto movedBefore = SetMessageHandler(platform::WM_MOVE, nullptr);
     SetMessageHandler(platform::WM_MOVE, [this, movedBefore](platform::TMessage& message) {
@@ -296,6 +297,7 @@ void TfrmRadical::LoadUserRights() {
     RightsSet = NoRights();
     GroupList.clear();
     ExPower.clear();
+    brokers_->UserGroup.clear();
     SQLDialect = 0;
     TdmRadical* const dataModule = DocumentDataModule();
     if (dataModule == nullptr)
@@ -406,8 +408,11 @@ void TfrmRadical::FormPaint(platform::TObject*) {
         Close();
 }
 
-void TfrmRadical::FormClose(platform::TObject*, platform::TCloseAction&) {
-    // The close action is the descendants' to choose.
+void TfrmRadical::FormClose(platform::TObject*, platform::TCloseAction& action) {
+    // A document form the user closes is gone, not hidden: it frees itself, and the close code
+    // tells the host whether it ran one of the start modes with values the host passed.
+    action = platform::caFree;
+    CloseCode = StartMode == 7 || StartMode == 8 ? 1 : 2;
     if (TdmRadical* const dataModule = DocumentDataModule()) {
         for (platform::TSocketConnection* connection :
              {dataModule->MIDAS, dataModule->scLookUpData}) {

@@ -4,12 +4,14 @@
 // layer calls on its owner form, and the empty steps that the document forms fill in.
 #pragma once
 
+#include "controls/InteraParam.h"
 #include "datalayer/Brokers.h"
 #include "datalayer/BrokersOwner.h"
 #include "datalayer/DataModuleOwner.h"
 #include "forms/QMForm.h"
 #include "platform/core/Set64.h"
 #include "platform/core/Variant.h"
+#include "platform/data/Fields.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
 
@@ -181,6 +183,39 @@ public:
     bool HoldsRight(int element) const override { return RightsSet.Contains(element); }
     int GetHostProductCode() const override { return HostProductCode; }
 
+    // --- Lookups, keys and host commands ----------------------------------------------------
+    // The actions of F2, F3, F4 and F11 (and of the lookup requests controls send) on Control;
+    // here they give it the focus when it can take it and is not inside a grid. Key may be
+    // changed.
+    virtual void F2Action(platform::Word& Key, platform::TWinControl* Control);
+    virtual void F3Action(platform::Word& Key, platform::TWinControl* Control);
+    virtual void F4Action(platform::Word& Key, platform::TWinControl* Control);
+    virtual void F11Action(platform::Word& Key, platform::TWinControl* Control);
+    // Opens the host's lookup window for Field and fills it, and the active edit, from the
+    // chosen rows; several rows fill the record and appended ones.
+    void OpenLookupWindow(platform::TField& Field, const platform::String& Table,
+                          const platform::Variant& Params, const platform::String& QueryCode);
+    // Puts the common phrase the user picks into Field.
+    void PickPhrase(platform::TField& Field);
+    // Help for the program, the active control and its field (F1).
+    void ShowHelp();
+    void GetHelpContext(const platform::String& Topic, platform::String& Context);
+    // Starts another program through the host; its result.
+    int RunProgram(const platform::String& ProgramID, const platform::String& Condition);
+    void ShowFileProperties(const platform::String& FileName);
+    // Published: the lookup combo asks how to open its lookup window, and hands back the rows
+    // chosen there; both run the F2 action without opening the host's window.
+    void GetBaseClassParam(platform::TObject* Sender, TInteraParam& Param);
+    void SetReturn(platform::TObject* Sender, const platform::Variant& Value);
+    // The conversions the lookup combo is given.
+    void ConvertUITextInPlace(platform::String& text) const;
+    void ConvertDataTextInPlace(platform::String& text) const;
+    // The request the last captured lookup made; empty before one.
+    const platform::Variant& CapturedLookupRequest() const { return capturedRequest_; }
+    bool CaptureLookup(const TLookupCall& call, platform::Variant& result) override;
+
+    static void DescribeClass(platform::TClassBuilder<TfrmRadical>& c);
+
     // --- What the data module asks of its form ----------------------------------------------
     platform::TModalResult ShowFormMessage(const platform::String& text,
                                            platform::TMsgDlgType dialogType,
@@ -198,8 +233,13 @@ protected:
     void FormPaint(platform::TObject* sender);
     void FormClose(platform::TObject* sender, platform::TCloseAction& action);
     void FormResize(platform::TObject* sender);
+    void FormKeyDown(platform::TObject* sender, platform::Word& key, platform::TShiftState shift);
+    void FormKeyPress(platform::TObject* sender, char& key);
 
 private:
+    // The lookup request messages and the key handlers.
+    void InstallLookupHandlers();
+    void FocusForAction(platform::TWinControl* control);
     void RunStandAloneStart(const TStandAloneSettings& settings);
     void RedrawHostWindow() const;
     TCodeConverter& Converter() const { return *QmConverter; }
@@ -212,6 +252,8 @@ private:
     platform::String clientConfigFolder_;
     platform::String clientConfigFile_;
     platform::String signOffImageFlag_ = "Y";
+    platform::Variant capturedRequest_;
+    platform::Variant lookupReturnValue_;
 };
 
 } // namespace kovi

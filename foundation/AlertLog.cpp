@@ -130,8 +130,9 @@ bool AppendLogLine(const std::vector<String>& folders, const String& fileName,
 bool WriteAlertLog(const String& logName, const String& text, const String& period) noexcept {
     try {
         const TDateTime now = platform::Now();
+        // Without an installation folder that takes them, the logs are the user's state.
         const std::vector<String> folders = LogFolderCandidates(
-            {platform::ExtractFileDir(platform::ExecutableFileName()), platform::TempFolder()});
+            {platform::UserStateFolder() + platform::SuiteFolderName, platform::TempFolder()});
         return AppendLogLine(folders, AlertLogFileName(logName, period, now),
                              AlertLogLine(text, now));
     } catch (...) {

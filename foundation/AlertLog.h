@@ -5,14 +5,12 @@
 // out in a single append, so lines of several processes writing the same file do not interleave.
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/core/Types.h"
 
 #include <vector>
 
 namespace kovi {
-
-using platform::String;
-using platform::TDateTime;
 
 // Where a log may go, best first: the folder "Log" under the client path of the registry, under
 // the server path, and then under each of the writer's own fallback folders. A writer tries them

@@ -322,7 +322,10 @@ void TCodeConverter::ConvertStrProp(TObject* object, std::string_view name,
 }
 
 void TCodeConverter::ConvertCaption(TComponent* component, TConvertMode mode) const {
-    ConvertStrProp(component, "Caption", mode);
+    // A combo box's caption is its text: setting it before its items are converted matches no
+    // item, which would lose the selection.
+    if (component != nullptr)
+        KeepingItemIndex(*component, [&] { ConvertStrProp(component, "Caption", mode); });
 }
 
 void TCodeConverter::ConvertHint(TComponent* component, TConvertMode mode) const {
@@ -358,7 +361,8 @@ void TCodeConverter::ConvertLines(TComponent* component, TConvertMode mode) cons
 }
 
 void TCodeConverter::ConvertTextProp(TComponent* component, TConvertMode mode) const {
-    ConvertStrProp(component, "Text", mode);
+    if (component != nullptr)
+        KeepingItemIndex(*component, [&] { ConvertStrProp(component, "Text", mode); });
 }
 
 void TCodeConverter::ConvertStyle(TComponent* component, TConvertMode mode) const {
@@ -381,9 +385,12 @@ void TCodeConverter::ConvertStyle(TComponent* component, TConvertMode mode) cons
 void TCodeConverter::ConvertPanels(TComponent* component, TConvertMode mode) const {
     if (component == nullptr || !PropIsOfType(component, "Panels", "TStatusPanels"))
         return;
-    if (TCollection* panels = CollectionProp(*component, "Panels"))
-        for (int i = 0; i < panels->Count(); ++i)
-            ConvertStrProp(panels->Items(i), "Text", mode);
+    ConvertItemTexts(IndexedItemsProp(*component, "Panels"), mode);
+}
+
+void TCodeConverter::ConvertItemTexts(IIndexedItems* items, TConvertMode mode) const {
+    if (items != nullptr)
+        items->TransformItemTexts([&](const String& text) { return ConvertText(mode, text); });
 }
 
 // ---- Forms -----------------------------------------------------------------------------------
@@ -475,20 +482,14 @@ bool TCodeConverter::ConvertExcluded(TComponent& component, TConvertMode mode) c
 }
 
 void TCodeConverter::ConvertListView(TComponent& listView, TConvertMode mode) const {
-    if (TCollection* columns = CollectionProp(listView, "Columns"))
-        for (int i = 0; i < columns->Count(); ++i)
-            ConvertStrProp(columns->Items(i), "Caption", mode);
-    if (TCollection* items = CollectionProp(listView, "Items"))
-        for (int i = 0; i < items->Count(); ++i) {
-            TCollectionItem* item = items->Items(i);
-            ConvertStrProp(item, "Caption", mode);
-            if (TStrings* subItems = StringsProp(*item, "SubItems"))
-                ConvertLineList(*subItems, mode);
-        }
+    ConvertItemTexts(IndexedItemsProp(listView, "Columns"), mode);
+    ConvertItemTexts(IndexedItemsProp(listView, "Items"), mode);
 }
 
 void TCodeConverter::ConvertByKind(TComponent& component, TConvertMode mode, bool deep) const {
-    if (ClassChainHas(component, "TMenu") && HasPropByName(&component, "OwnerDraw"))
+    // A pop-up menu is no main menu's kin: both are asked for by name.
+    if ((ClassChainHas(component, "TMenu") || ClassChainHas(component, "TPopupMenu")) &&
+        HasPropByName(&component, "OwnerDraw"))
         TrySetPropByPath(&component, "OwnerDraw", Variant(true));
     if (mode != cvmBig5ToGb && mode != cvmGbToBig5)
         return;
@@ -530,9 +531,7 @@ void TCodeConverter::ConvertByKind(TComponent& component, TConvertMode mode, boo
     if (!deep)
         return;
     if (ClassChainHas(component, "TCustomTreeView"))
-        if (TCollection* nodes = CollectionProp(component, "Items"))
-            for (int i = 0; i < nodes->Count(); ++i)
-                ConvertStrProp(nodes->Items(i), "Text", mode);
+        ConvertItemTexts(IndexedItemsProp(component, "Items"), mode);
     if (auto* grid = dynamic_cast<IConvertibleCells*>(&component))
         grid->ConvertCells([&](const String& text) { return ConvertText(mode, text); },
                            [&](TFont& font) { SetChineseFont(mode, &font); });

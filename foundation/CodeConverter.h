@@ -16,8 +16,10 @@
 #pragma once
 
 #include "foundation/DesignType.h"
+#include "foundation/Prelude.h"
 #include "foundation/TarvixIni.h"
 #include "platform/core/Component.h"
+#include "platform/core/IndexedItems.h"
 #include "platform/core/Strings.h"
 #include "platform/core/Variant.h"
 #include "platform/ui/Dialogs.h"
@@ -31,8 +33,6 @@ class TCustomForm;
 }
 
 namespace kovi {
-
-using platform::TComponent;
 
 // The conversion of single texts: simplified to traditional and back.
 class TTranslator : public platform::TObject {
@@ -130,6 +130,8 @@ private:
     bool ConvertExcluded(TComponent& component, TConvertMode mode) const;
     void ConvertByKind(TComponent& component, TConvertMode mode, bool deep) const;
     void ConvertListView(TComponent& listView, TConvertMode mode) const;
+    // Every text of the items (nothing for no list).
+    void ConvertItemTexts(platform::IIndexedItems* items, TConvertMode mode) const;
     void UpdateTranslator();
 
     String systemCodePage_ = "936";

@@ -3,15 +3,13 @@
 // write theirs, with the time in the regional settings' short date and long time.
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Types.h"
 
 #include <vector>
 
 namespace kovi {
-
-using platform::String;
-using platform::TDateTime;
 
 // The client or server path of the registry, else the folder for temporary files. Never fails.
 String GetLogBasePath();

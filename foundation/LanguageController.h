@@ -10,6 +10,7 @@
 
 #include "foundation/DesignType.h"
 #include "foundation/LanguageReader.h"
+#include "foundation/Prelude.h"
 #include "platform/core/Component.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
@@ -18,7 +19,6 @@
 
 namespace kovi {
 
-using platform::Exception;
 KOVI_DECLARE_EXCEPTION(LanguageControllerError, Exception);
 
 // The language folder of the interface code page (native, ending with "/"), below the client

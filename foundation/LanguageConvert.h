@@ -10,6 +10,7 @@
 // four hexadecimal digits ("BIG5A140=$A1A1").
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/core/Types.h"
 
 #include <optional>
@@ -17,10 +18,6 @@
 #include <vector>
 
 namespace kovi {
-
-using platform::AnsiBytes;
-using platform::String;
-using platform::Word;
 
 // The two tables of one code table file.
 class TGbBig5CodeTable {

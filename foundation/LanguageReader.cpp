@@ -1,5 +1,6 @@
 #include "foundation/LanguageReader.h"
 
+#include "foundation/AlertLog.h"
 #include "foundation/LibRTTI.h"
 #include "foundation/PublishedLists.h"
 #include "platform/core/StringUtils.h"
@@ -14,6 +15,9 @@ namespace kovi {
 using namespace platform;
 
 namespace {
+
+// The alert log of faults found in language files.
+constexpr const char* LanguageLogName = "LanguageReader";
 
 // A path part "Name_12": the name and the index; nothing when the part has no "_" followed by
 // a number only.
@@ -46,22 +50,32 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     }
 }
 
-// The next object of a path from an indexed part: an item of the collection that Items or
-// Columns holds; the list itself when the index is out of range. Null for any other name.
+// The next object of a path from an indexed part: an item of the list that Items or Columns
+// holds (a collection, a list view's items, a tree view's nodes); the list itself when the
+// index is out of range. Null for any other name.
 TObject* IndexedStep(TObject& current, const TIndexedPart& part) {
     if (!SameText(part.Name, "Items") && !SameText(part.Name, "Columns"))
         return nullptr;
     TObject* list = GetObjectPropByName(&current, part.Name);
-    if (auto* collection = dynamic_cast<TCollection*>(list);
-        collection != nullptr && part.Index < collection->Count())
-        return collection->Items(part.Index);
+    if (auto* items = dynamic_cast<IIndexedItems*>(list))
+        if (TPersistent* item = items->IndexedItem(part.Index))
+            return item;
     return list;
 }
 
-void SetLine(TStrings& lines, int index, const String& text) {
+// How far past the end of a list a language file may name a line: the lines between are padded
+// empty. A line further off is a fault of the file and would only fill memory.
+constexpr int MaxLinePadding = 256;
+
+// Sets line Index of Lines, padding up to it; false (and nothing changed) for a line too far
+// past the end.
+bool SetLine(TStrings& lines, int index, const String& text) {
+    if (index - lines.Count() > MaxLinePadding)
+        return false;
     while (lines.Count() <= index)
         lines.Add(String());
     lines.Put(index, text);
+    return true;
 }
 
 } // namespace
@@ -109,7 +123,12 @@ void TComponentRead::ApplyAttribute(const XmlNode& attributeNode) {
     const std::string_view last = parts.back();
     if (const auto indexed = SplitIndexedPart(last)) {
         if (TStrings* lines = StringsProp(*current, indexed->Name)) {
-            SetLine(*lines, indexed->Index, value);
+            if (!SetLine(*lines, indexed->Index, value))
+                WriteAlertLog(LanguageLogName,
+                              component_->Name() + ": the attribute " + path + " names line " +
+                                  std::to_string(indexed->Index) + " of a list of " +
+                                  std::to_string(lines->Count()) + " lines; it is ignored",
+                              "D");
             return;
         }
     }

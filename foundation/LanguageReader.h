@@ -5,12 +5,14 @@
 //   Font.Name             through object properties ("Font" holds the font)
 //   Columns_1.Caption     into item 1 of a collection (names Items and Columns only); an index
 //                         out of range stays on the list itself
-//   Lines_3               line 3 of a string list, which is first padded with empty lines
+//   Lines_3               line 3 of a string list, which is first padded with empty lines; a
+//                         line far past the end is a fault of the file, logged and ignored
 //
 // Values are set through the RTTI helpers, so integer properties take identifiers ("clRed") and
 // failures to set are ignored: a language file only ever changes what it can.
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Strings.h"
@@ -22,12 +24,9 @@
 
 namespace kovi {
 
-using platform::String;
-using platform::TComponent;
-using platform::XmlNode;
-
 using TLoadComponentEvent =
-    platform::TEvent<void(TComponent* xComponent, const XmlNode& xComponentNode)>;
+    platform::TEvent<void(TComponent* xComponent, const XmlNode& xComponentNode),
+                     "TLoadComponentEvent">;
 
 // A reader of one element for one component.
 class ILangRead {
@@ -116,7 +115,3 @@ private:
 };
 
 } // namespace kovi
-
-template <> struct platform::TEventTypeName<void(platform::TComponent*, const platform::XmlNode&)> {
-    static constexpr const char* Value = "TLoadComponentEvent";
-};

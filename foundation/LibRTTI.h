@@ -7,6 +7,7 @@
 // missing. Only the path setters raise, as their comments say.
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/core/Object.h"
 #include "platform/core/Rtti.h"
 #include "platform/core/Variant.h"
@@ -14,12 +15,6 @@
 #include <string_view>
 
 namespace kovi {
-
-using platform::Int64;
-using platform::String;
-using platform::TMethod;
-using platform::TObject;
-using platform::Variant;
 
 // The type kind of the published property (platform::TTypeKind: 1 integer, 3 enumeration,
 // 6 set, 7 class, 8 method, 10 text, ...); 0 when there is no such property.

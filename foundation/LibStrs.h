@@ -8,6 +8,7 @@
 #pragma once
 
 #include "foundation/AlertLog.h"
+#include "foundation/Prelude.h"
 #include "platform/core/Types.h"
 #include "platform/core/Variant.h"
 #include "platform/text/CodePage.h"
@@ -16,11 +17,6 @@
 #include <string_view>
 
 namespace kovi {
-
-using platform::Int64;
-using platform::String;
-using platform::TDateTime;
-using platform::Variant;
 
 // ---- Texts -----------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // field they are bound to or by their place on the pages of a page control.
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/core/Component.h"
 #include "platform/core/Identifiers.h"
 #include "platform/core/Strings.h"
@@ -15,15 +16,6 @@
 #include <vector>
 
 namespace kovi {
-
-using platform::String;
-using platform::TColor;
-using platform::TComponent;
-using platform::TDataSet;
-using platform::TDataSource;
-using platform::TField;
-using platform::TStrings;
-using platform::TWinControl;
 
 // ---- Data-set events -------------------------------------------------------------------------
 

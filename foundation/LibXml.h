@@ -1,16 +1,13 @@
 // Small XML documents: settings, colour rules and language texts read by path.
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNode.h"
 
 #include <string_view>
 
 namespace kovi {
-
-using platform::String;
-using platform::XmlDocument;
-using platform::XmlNode;
 
 // A new, empty document. Documents never validate and never fetch external entities.
 XmlDocument NewXMLDocument();

@@ -7,13 +7,12 @@
 // permissions. Neither a stored nor a decoded password is ever written to a log.
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/core/Types.h"
 
 #include <optional>
 
 namespace kovi {
-
-using platform::String;
 
 inline constexpr const char* EmptyPasswordMarker = "QM_Say_NoPassWord_ThePassWordIsEmpty";
 inline constexpr const char* PasswordErrorMarker = "QM_Say_Password_Error";

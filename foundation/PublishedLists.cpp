@@ -29,8 +29,8 @@ TStrings* StringsProp(const TObject& object, std::string_view name) {
     return dynamic_cast<TStrings*>(ObjectProp(object, name));
 }
 
-TCollection* CollectionProp(const TObject& object, std::string_view name) {
-    return dynamic_cast<TCollection*>(ObjectProp(object, name));
+IIndexedItems* IndexedItemsProp(const TObject& object, std::string_view name) {
+    return dynamic_cast<IIndexedItems*>(ObjectProp(object, name));
 }
 
 bool TryGetIntProp(const TObject& object, std::string_view name, int& value) {

@@ -12,6 +12,7 @@
 // constructor (ERegistryException, EIniFileError): running on defaults would hide the fault.
 #pragma once
 
+#include "foundation/Prelude.h"
 #include "platform/core/ClassBuilder.h"
 #include "platform/core/Object.h"
 #include "platform/core/Types.h"
@@ -27,10 +28,6 @@ class TCustomIniFile;
 }
 
 namespace kovi {
-
-using platform::Byte;
-using platform::String;
-using platform::Variant;
 
 // The code-page conversion of texts between the interface and the database (see the code
 // converter); an 8-bit number.

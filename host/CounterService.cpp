@@ -1,11 +1,10 @@
+#include "appserver/ChangeRunner.h"
 #include "host/HostData.h"
 #include "host/HostServices.h"
 #include "platform/com/OleNames.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/StringUtils.h"
 #include "platform/xml/XmlDocument.h"
-
-#include <cctype>
 
 namespace kovi::host {
 
@@ -16,15 +15,10 @@ namespace {
 // A setting of every program rather than of one.
 const String EveryProgramScope(20, '*');
 
-String FirstWord(std::string_view sql) {
-    std::size_t start = 0;
-    while (start < sql.size() && platform::IsAsciiSpace(sql[start]))
-        ++start;
-    std::size_t end = start;
-    while (end < sql.size() && platform::IsAsciiLetter(sql[end]))
-        ++end;
-    return platform::UpperCase(sql.substr(start, end - start));
-}
+// Tables the module changes through "TransactionSQL" besides its programs' own tables: its
+// attachments and its sign-off records. The administration tables (users, rights, programs,
+// settings) are never among them.
+const char* const ModuleChangedTables[] = {"ATTACH", "XQJOBQUE", "XQSME"};
 
 String TodayStamp() {
     platform::Word year = 0, month = 0, day = 0;
@@ -97,36 +91,28 @@ Variant TCounterService::SimpleSQL(const Variant& params) {
     return RowsToVariant(services_->Database().Query(sql));
 }
 
-bool TCounterService::IsSingleStatement(const String& sql) {
-    std::string_view rest;
-    try {
-        const appserver::Statement statement(services_->Database().Connection(), sql, &rest);
-    } catch (const platform::Exception&) {
-        return true; // running it reports the error
+appserver::TableSet TCounterService::ChangeableTables() {
+    appserver::TableSet tables(std::begin(ModuleChangedTables), std::end(ModuleChangedTables));
+    // The head, body and other tables that the program definitions name (M11_TABLE, D11_TABLE,
+    // ...), of every program this database serves.
+    const appserver::SqlRows rows = services_->Database().Query(
+        "SELECT DISTINCT MC003 FROM ADMMC WHERE upper(substr(MC002, -6)) = '_TABLE'");
+    for (const appserver::SqlRow& row : rows.Rows) {
+        const String table = platform::Trim(appserver::ValueText(row[0]));
+        if (!table.empty())
+            tables.insert(appserver::ResolveTablePrefixes(table));
     }
-    for (const char c : rest) {
-        if (!platform::IsAsciiSpace(c) && c != ';')
-            return false;
-    }
-    return true;
+    return tables;
 }
 
 Variant TCounterService::TransactionSQL(const Variant& params) {
-    std::vector<appserver::BoundStatement> statements;
+    std::vector<String> texts;
     for (const Variant& element : ElementsOf(params)) {
-        for (const Variant& text : ElementsOf(element)) {
-            const String sql = appserver::ResolveTablePrefixes(platform::VarToStr(text));
-            const String verb = FirstWord(sql);
-            // Changes to rows only: no schema, pragma or transaction control from a client.
-            if (verb != "INSERT" && verb != "UPDATE" && verb != "DELETE")
-                return Variant("Only INSERT, UPDATE and DELETE statements can run: " + sql);
-            if (!IsSingleStatement(sql))
-                return Variant("One statement per text: " + sql);
-            statements.push_back({sql, {}});
-        }
+        for (const Variant& text : ElementsOf(element))
+            texts.push_back(appserver::ResolveTablePrefixes(platform::VarToStr(text)));
     }
     try {
-        services_->Database().RunInTransaction(statements);
+        appserver::RunClientChanges(services_->Database().Connection(), texts, ChangeableTables());
     } catch (const platform::Exception& e) {
         return Variant(e.Message);
     }

@@ -1,8 +1,10 @@
-// The dialogs behind the host's lookup-window service: a row picker with a search box, a date
-// picker, a phrase picker, a character picker and a calculator. The host shows Qt dialogs;
+// The dialogs behind the host's lookup-window service and its account picker: a row picker with
+// a search box, a date picker, a phrase picker, a character picker, a calculator and the
+// account tree. The host shows Qt dialogs;
 // tests answer with a fake.
 #pragma once
 
+#include "host/AccountTree.h"
 #include "platform/core/Types.h"
 
 #include <memory>
@@ -39,6 +41,9 @@ public:
     virtual std::optional<String> ChooseCharacter(const std::vector<String>& characters) = 0;
     // The value the calculator ended with, as text; none when cancelled.
     virtual std::optional<String> Calculate(const String& initial) = 0;
+    // The number of the account chosen in the tree, which opens at the account `text` names;
+    // none when cancelled.
+    virtual std::optional<String> ChooseAccount(const TAccountTree& tree, const String& text) = 0;
 };
 
 // The dialogs over Qt widgets, modal on the host's thread.

@@ -1,16 +1,20 @@
 #include "host/HostProgram.h"
 
+#include "appserver/DataAccess.h"
 #include "appserver/KoviServerObject.h"
 #include "appserver/Seed.h"
 #include "forms/DLLBaseCtrller.h"
+#include "host/HostError.h"
+#include "host/HostFolders.h"
 #include "host/HostServices.h"
+#include "host/LoginCheck.h"
 #include "host/ShellWindow.h"
 #include "platform/sys/DynamicLibrary.h"
-#include "platform/sys/Registry.h"
-#include "platform/sys/SystemInfo.h"
+#include "platform/sys/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screenshot.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -25,29 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-String BesideHost(const char* name) {
-    return (fs::path(platform::ExecutableFileName()).parent_path() / name).string();
-}
-
-// The installation's registry file: the one KOVI_REGISTRY names, else "registry.ini" beside the
-// host, which is made on the first run with the host's folder as the client installation, so
-// that the module finds its configuration and language files there.
-std::unique_ptr<platform::TRegistryLocationOverride> UseInstallationRegistry(std::ostream& log) {
-    if (std::getenv("KOVI_REGISTRY") != nullptr)
-        return nullptr;
-    auto location =
-        std::make_unique<platform::TRegistryLocationOverride>(BesideHost("registry.ini"));
-    platform::TRegistry registry;
-    registry.SetRootKey(platform::HKEY_LOCAL_MACHINE);
-    if (!registry.OpenKeyReadOnly(ConfigurationKey)) {
-        if (!registry.OpenKey(ConfigurationKey, true))
-            throw platform::Exception("cannot create the registry key " + String(ConfigurationKey));
-        registry.WriteString("ClientPath", BesideHost(""));
-        log << "created the registry file " << BesideHost("registry.ini") << "\n";
-    }
-    return location;
-}
-
 bool ParseInteger(std::string_view text, int& value) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size();
@@ -56,6 +37,9 @@ bool ParseInteger(std::string_view text, int& value) {
 std::vector<String> ReadPhrases(const String& fileName) {
     std::vector<String> phrases;
     std::ifstream in(fileName);
+    if (!in)
+        throw EHostError("The phrase list " + fileName +
+                         " cannot be read. Reinstall the program to restore it.");
     for (String line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -92,24 +76,46 @@ const char* NotificationName(std::int32_t code) {
 
 void PrintHostUsage(std::ostream& out) {
     out << "usage: vantorhost [options]\n"
+           "Opens the financial report format program as a user of a company.\n"
            "  --user ID            user (default ADMIN)\n"
            "  --company ID         company (default DEMO)\n"
            "  --dbname NAME        the company's database name (default DEMO)\n"
-           "  --database FILE      the database file (default vantor-demo.db beside the host,\n"
-           "                       created with the demo data when missing)\n"
-           "  --module FILE        the module (default KOVI27C.so beside the host)\n"
-           "  --messages FILE      the message table (default messages.txt beside the host)\n"
+           "  --server HOST:PORT   the application server, kept in the settings for the next\n"
+           "                       runs (default from the settings, else 127.0.0.1:211);\n"
+           "                       127.0.0.1 is the server inside the host on the database\n"
+           "                       file, any other address a server reached over the network\n"
+           "  --database FILE      the database file of the server inside the host (default:\n"
+           "                       the demo database in ~/.local/share/kovi, made with the\n"
+           "                       demo data on the first run)\n"
+           "  --create-database    make the --database file with the demo data when missing\n"
+           "  --module FILE        the module (default: KOVI27C.so of the installation)\n"
+           "  --messages FILE      the message table (default: messages.txt of the installation)\n"
            "  --condition TEXT     the query condition handed to the form\n"
            "  --start-action N     the start action (1 add, 3 edit, 5 print, 7/8 with values...)\n"
            "  --rights N           the rights bits (default 255: everything)\n"
            "  --start-param TEXT   the start parameter of start actions 7, 8 and 10\n"
            "  --modal              show the form modally\n"
-           "  --screenshot FILE    save a PNG of the form once it shows, then quit\n";
+           "  --screenshot FILE    save a PNG of the form once it shows, then quit\n"
+           "  --help               print this and exit\n"
+           "  --version            print the version and exit\n"
+           "Settings and the registry file live in ~/.config/kovi, logs in ~/.local/state/kovi\n"
+           "(or where XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_STATE_HOME point).\n";
 }
 
-std::optional<THostOptions> ParseHostCommandLine(int argc, const char* const* argv,
-                                                 std::ostream& out) {
-    THostOptions options;
+void PrintHostVersion(std::ostream& out) {
+    out << "vantorhost " << appserver::ProgramVersion << " (host interface "
+        << HostDependencyVersion << ")\n";
+}
+
+THostCommandLine ParseHostCommandLine(int argc, const char* const* argv) {
+    using TCommand = THostCommandLine::TCommand;
+    THostCommandLine line;
+    THostOptions& options = line.Options;
+    const auto wrong = [&line](const String& what) {
+        line.Command = TCommand::Wrong;
+        line.Error = what;
+        return line;
+    };
     const std::pair<std::string_view, String THostOptions::*> texts[] = {
         {"--user", &THostOptions::UserID},
         {"--company", &THostOptions::CompanyID},
@@ -124,74 +130,120 @@ std::optional<THostOptions> ParseHostCommandLine(int argc, const char* const* ar
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
-            PrintHostUsage(out);
-            return std::nullopt;
+            line.Command = TCommand::Help;
+            return line;
         }
-        if (argument == "--modal") {
-            options.Modal = true;
+        if (argument == "--version") {
+            line.Command = TCommand::Version;
+            return line;
+        }
+        if (argument == "--modal" || argument == "--create-database") {
+            (argument == "--modal" ? options.Modal : options.CreateDatabase) = true;
             continue;
         }
-        if (i + 1 >= argc) {
-            out << "vantorhost: unknown or incomplete option \"" << argument << "\"\n";
-            return std::nullopt;
-        }
+        const auto text = std::find_if(std::begin(texts), std::end(texts),
+                                       [argument](const auto& t) { return t.first == argument; });
+        const auto number = std::find_if(std::begin(numbers), std::end(numbers),
+                                         [argument](const auto& n) { return n.first == argument; });
+        const bool known = text != std::end(texts) || number != std::end(numbers) ||
+                           argument == "--condition" || argument == "--server";
+        if (!known)
+            return wrong("unknown option \"" + String(argument) + "\"");
+        if (i + 1 >= argc)
+            return wrong(String(argument) + " needs a value");
         const std::string_view value = argv[++i];
-        bool known = false;
         if (argument == "--condition") {
             options.Condition = String(value);
-            known = true;
-        }
-        for (const auto& [name, member] : texts) {
-            if (argument == name) {
-                options.*member = String(value);
-                known = true;
-            }
-        }
-        for (const auto& [name, member] : numbers) {
-            if (argument == name) {
-                if (!ParseInteger(value, options.*member)) {
-                    out << "vantorhost: " << argument << " needs a number, not \"" << value
-                        << "\"\n";
-                    return std::nullopt;
-                }
-                known = true;
-            }
-        }
-        if (!known) {
-            out << "vantorhost: unknown option \"" << argument << "\"\n";
-            return std::nullopt;
+        } else if (argument == "--server") {
+            options.Server = ParseServerAddress(value);
+            if (!options.Server)
+                return wrong("--server needs HOST:PORT, not \"" + String(value) + "\"");
+        } else if (text != std::end(texts)) {
+            options.*(text->second) = String(value);
+        } else if (!ParseInteger(value, options.*(number->second))) {
+            return wrong(String(argument) + " needs a number, not \"" + String(value) + "\"");
         }
     }
-    if (options.Modal && !options.ScreenshotFile.empty()) {
-        out << "vantorhost: --screenshot shows the form modelessly; leave out --modal\n";
-        return std::nullopt;
+    if (options.Modal && !options.ScreenshotFile.empty())
+        return wrong("--screenshot shows the form modelessly; leave out --modal");
+    if (options.CreateDatabase && options.DatabaseFile.empty())
+        return wrong("--create-database needs --database FILE");
+    for (String* file : {&options.ModuleFile, &options.DatabaseFile, &options.MessagesFile,
+                         &options.PhrasesFile}) {
+        if (!file->empty())
+            *file = fs::absolute(*file).lexically_normal().string();
     }
-    const auto absolute = [](String& file, const char* fallback) {
-        file = file.empty() ? BesideHost(fallback) : fs::absolute(file).string();
-    };
-    absolute(options.ModuleFile, "KOVI27C.so");
-    absolute(options.DatabaseFile, "vantor-demo.db");
-    absolute(options.MessagesFile, "messages.txt");
-    absolute(options.PhrasesFile, "phrases.txt");
-    return options;
+    return line;
 }
+
+namespace {
+
+// The database the host serves: the one named, or the demo database made on the first run.
+String PrepareDatabase(const THostOptions& options, const THostFolders& folders,
+                       std::ostream& log) {
+    const bool demo = options.DatabaseFile.empty();
+    const String file = demo ? folders.DemoDatabaseFile() : options.DatabaseFile;
+    std::error_code ignored;
+    if (fs::exists(file, ignored))
+        return file;
+    if (!demo && !options.CreateDatabase)
+        throw EHostError("The database " + file +
+                         " does not exist. Give an existing database with --database, or add "
+                         "--create-database to make it with the demo data.");
+    appserver::SeedOptions seed;
+    seed.Directory = appserver::DefaultSeedDirectory();
+    try {
+        appserver::CreateSeededDatabase(file, seed);
+    } catch (const platform::Exception& e) {
+        // Another host made it at the same time: it is complete, since it has its name.
+        if (fs::exists(file, ignored))
+            return file;
+        throw EHostError("The database " + file + " cannot be made (" + e.Message +
+                         "). Check that its folder can be written and that the seed folder " +
+                         seed.Directory + " is complete; reinstalling restores the seed.");
+    }
+    log << "created the demo database " << file << "\n";
+    return file;
+}
+
+void RequireCompanyDatabase(const String& file) {
+    try {
+        const appserver::CompanyDatabase database(file);
+    } catch (const platform::Exception& e) {
+        throw EHostError("The database " + file + " cannot be used (" + e.Message +
+                         "). It is damaged, unreadable or no company database: restore it from "
+                         "a backup, or give another file with --database.");
+    }
+}
+
+} // namespace
 
 int RunHost(const THostOptions& options, std::ostream& log) {
     platform::Application->Initialize();
     platform::Application->SetTitle("Vantor");
-    const auto registryLocation = UseInstallationRegistry(log);
-    if (!fs::exists(options.DatabaseFile)) {
-        appserver::SeedOptions seed;
-        seed.Directory = appserver::DefaultSeedDirectory();
-        appserver::CreateSeededDatabase(options.DatabaseFile, seed);
-        log << "created the demo database " << options.DatabaseFile << "\n";
+    const THostFolders folders = THostFolders::Locate();
+    const auto shipped = [&folders](const String& given, const char* name) {
+        return given.empty() ? folders.SharedData + name : given;
+    };
+    const String moduleFile = options.ModuleFile.empty() ? folders.ModuleFile : options.ModuleFile;
+    const String messagesFile = shipped(options.MessagesFile, "messages.txt");
+
+    const String clientFolder = PrepareClientFolder(folders, log);
+    const String settingsFile =
+        platform::IncludeTrailingPathDelimiter(platform::NativePath(clientFolder)) + "TarvixC.ini";
+    if (options.Server) {
+        THostSettings::WriteServer(settingsFile, *options.Server);
+        log << "the server " << options.Server->Text() << " is kept in " << settingsFile << "\n";
     }
+    const THostSettings settings = THostSettings::Read(settingsFile);
+    const String databaseFile = PrepareDatabase(options, folders, log);
+    RequireCompanyDatabase(databaseFile);
 
     TShellWindow shell(nullptr);
     THostServicesOptions serviceOptions;
-    serviceOptions.DatabaseFile = options.DatabaseFile;
-    serviceOptions.MessageTableFile = options.MessagesFile;
-    serviceOptions.Phrases = ReadPhrases(options.PhrasesFile);
+    serviceOptions.DatabaseFile = databaseFile;
+    serviceOptions.MessageTableFile = messagesFile;
+    serviceOptions.Phrases = ReadPhrases(shipped(options.PhrasesFile, "phrases.txt"));
     serviceOptions.Dialogs = CreateQtHostDialogs();
     serviceOptions.Log = [&log](const String& text) {
         log << "host: " << text << "\n";
@@ -202,22 +254,41 @@ int RunHost(const THostOptions& options, std::ostream& log) {
     shell.OnMessageCentreText = [&log](const String& text) {
         log << "message centre: " << text << "\n";
     };
-    const auto services = std::make_shared<THostServices>(std::move(serviceOptions));
+    std::shared_ptr<THostServices> services;
+    try {
+        services = std::make_shared<THostServices>(std::move(serviceOptions));
+    } catch (const platform::Exception& e) {
+        throw EHostError(e.Message + ". Reinstall the program, or give the message table with "
+                                     "--messages FILE.");
+    }
 
-    appserver::ServerOptions serverOptions;
-    serverOptions.DatabaseFile = options.DatabaseFile;
-    const platform::OleFactoryRegistration appServer = appserver::RegisterAppServer(serverOptions);
-    // The module opens its lookup-data connection beside the application server's.
-    const platform::OleFactoryRegistration lookupServer =
-        appserver::RegisterLookupDataServer(LookupDataServerClassName);
+    // 127.0.0.1 is the server of this process, on the database file; another address is a
+    // server the module reaches over the socket, with its lookup-data server beside it.
+    platform::OleFactoryRegistration appServer;
+    platform::OleFactoryRegistration lookupServer;
+    if (settings.Server.InProcess()) {
+        appserver::ServerOptions serverOptions;
+        serverOptions.DatabaseFile = databaseFile;
+        appServer = appserver::RegisterAppServer(serverOptions);
+        lookupServer = appserver::RegisterLookupDataServer(appserver::LookupDataServerProgID);
+    }
     const platform::OleFactoryRegistration manager = RegisterWorkManager(services);
     const platform::OleFactoryRegistration accountPicker = RegisterAccountTreePicker(services);
+    CheckLogin(settings, {ProgramIDOfModule(moduleFile), options.UserID, options.CompanyID,
+                          options.DataBase});
 
-    const platform::TDynamicLibrary module(options.ModuleFile);
-    const auto getController =
-        module.FunctionNamed<TGetControllerFunction>(GetControllerExportName);
+    std::optional<platform::TDynamicLibrary> module;
+    TGetControllerFunction getController = nullptr;
+    try {
+        module.emplace(moduleFile);
+        getController = module->FunctionNamed<TGetControllerFunction>(GetControllerExportName);
+    } catch (const platform::Exception& e) {
+        throw EHostError("The program module " + moduleFile + " cannot be loaded (" + e.Message +
+                         "). Reinstall the program, or give the module with --module FILE.");
+    }
     if (getController == nullptr)
-        throw platform::Exception(options.ModuleFile + " exports no " + GetControllerExportName);
+        throw EHostError("The file " + moduleFile + " is no program module (it exports no " +
+                         GetControllerExportName + "). Give the module with --module FILE.");
     const TControllerPtr controller(getController());
     bool formGone = false;
     controller->Manager = Variant(std::make_shared<TWorkManager>(services));
@@ -232,10 +303,8 @@ int RunHost(const THostOptions& options, std::ostream& log) {
     const Variant params =
         platform::VarArrayOf({options.UserID, options.CompanyID, options.DataBase,
                               Variant(platform::Int64{0}), Variant(String("vantorhost"))});
-    if (controller->Open(params) != 0) {
-        log << "the module's form did not initialize\n";
-        return 1;
-    }
+    if (controller->Open(params) != 0)
+        throw EHostError("The program's form could not be opened; the log above tells why.");
     if (options.Condition)
         controller->SetCondition(platform::VarArrayOf({Variant(), *options.Condition}));
     controller->SetStartMode(options.StartAction, options.Rights, Variant(options.StartParam));

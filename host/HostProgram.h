@@ -1,8 +1,8 @@
-// The stand-in host program: loads the module from its own folder, hands the controller a
-// manager object over the company database, opens the entry form and runs it.
+// The stand-in host program: loads the module, hands the controller a manager object over the
+// company database, opens the entry form and runs it until the form is gone.
 #pragma once
 
-#include "platform/core/Types.h"
+#include "host/HostSettings.h"
 
 #include <iosfwd>
 #include <optional>
@@ -11,18 +11,15 @@ namespace kovi::host {
 
 using platform::String;
 
-// The registry key of the suite's configuration, under HKEY_LOCAL_MACHINE.
-inline constexpr const char* ConfigurationKey = "Software\\QMC\\Tarvix";
-
-// The class name under which the suite's lookup-data server is installed; a deployment setting of
-// the module, which connects to it beside the application server.
-inline constexpr const char* LookupDataServerClassName = "LookupData.Class1";
-
 struct THostOptions {
-    String ModuleFile;   // default: KOVI27C.so beside the host
-    String DatabaseFile; // default: vantor-demo.db beside the host, seeded when missing
-    String MessagesFile; // default: messages.txt beside the host
-    String PhrasesFile;  // default: phrases.txt beside the host
+    String ModuleFile;   // default: the installation's KOVI27C.so
+    String DatabaseFile; // default: the demo database in the user's data folder
+    // An explicit database that does not exist is made with the demo data instead of refused.
+    bool CreateDatabase = false;
+    String MessagesFile; // default: messages.txt of the installation
+    String PhrasesFile;  // default: phrases.txt of the installation
+    // The application server for this and the next runs (kept in the settings file).
+    std::optional<TServerAddress> Server;
     String UserID = "ADMIN";
     String CompanyID = "DEMO";
     String DataBase = "DEMO";
@@ -34,13 +31,21 @@ struct THostOptions {
     String ScreenshotFile;
 };
 
-// The options of the command line with the defaults filled in; none after printing what is
-// wrong (or the usage, for --help) to `out`.
-std::optional<THostOptions> ParseHostCommandLine(int argc, const char* const* argv,
-                                                 std::ostream& out);
-void PrintHostUsage(std::ostream& out);
+struct THostCommandLine {
+    enum class TCommand { Run, Help, Version, Wrong };
+    TCommand Command = TCommand::Run;
+    THostOptions Options;
+    // What is wrong, for Wrong.
+    String Error;
+};
 
-// Runs the module until its form is gone; the process's exit code.
+// The options of the command line; files named are made absolute.
+THostCommandLine ParseHostCommandLine(int argc, const char* const* argv);
+void PrintHostUsage(std::ostream& out);
+void PrintHostVersion(std::ostream& out);
+
+// Runs the module until its form is gone; the process's exit code. Failures that end the host
+// raise, EHostError in the user's words.
 int RunHost(const THostOptions& options, std::ostream& log);
 
 } // namespace kovi::host

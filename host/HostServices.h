@@ -6,6 +6,7 @@
 //     Variant manager = Variant(std::make_shared<TWorkManager>(services));
 #pragma once
 
+#include "appserver/ConditionRunner.h"
 #include "appserver/DataAccess.h"
 #include "host/HostDialogs.h"
 #include "host/MessageTable.h"
@@ -107,17 +108,17 @@ public:
 
     // The query run read-only; its rows as a table.
     Variant SimpleSQL(const Variant& params);
-    // The statements run in one transaction; "" when all applied, else the error text and
-    // nothing applied.
+    // Single INSERT, UPDATE or DELETE texts run in one transaction, each allowed to change only
+    // the tables the module writes; "" when all applied, else the error text (a refusal names
+    // what was refused) and nothing applied.
     Variant TransactionSQL(const Variant& params);
 
 private:
     Variant GetUserDefine(const Variant& params);
     Variant SetUserDefine(const Variant& params);
     Variant InsertSignOffJob(const Variant& params);
-    // Whether the text holds one statement only (the database would run the first and drop the
-    // rest).
-    bool IsSingleStatement(const String& sql);
+    // The tables that client texts may change: those the module writes.
+    appserver::TableSet ChangeableTables();
 
     std::shared_ptr<THostServices> services_;
 };
@@ -139,15 +140,18 @@ private:
 };
 
 // The account picker "CodeWinC.Class1": ShowTree([table, company, database, text, query,
-// user]) gives the chosen account number, or the text as it came when the user cancels.
+// user]) shows the company's chart of accounts as a tree and gives the chosen account number,
+// or the text as it came when the user cancels.
 class TAccountTreePicker : public platform::TAutomationObject {
 public:
     explicit TAccountTreePicker(std::shared_ptr<THostServices> services);
 
     String ShowTree(const Variant& request);
+    // The accounts of the company, read in one query.
+    TAccountTree AccountsOf(const String& companyID, const String& databaseName);
 
 private:
-    TLookupWindowService lookup_;
+    std::shared_ptr<THostServices> services_;
 };
 
 // Registers "VantorWorkCenter.Manager" over the services for as long as it lives.

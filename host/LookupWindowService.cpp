@@ -2,6 +2,7 @@
 #include "host/HostServices.h"
 #include "platform/com/OleNames.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/StringUtils.h"
 
 #include <array>
 
@@ -46,14 +47,15 @@ const TLookupDefinition& FindLookup(const String& table) {
     throw EOleError("No lookup window for table " + table);
 }
 
-// "YYYYMMDD" or "YYYY/MM/DD" (any separator); the ROC year adds 1911.
+// "YYYYMMDD" or "YYYY/MM/DD" (any separator); the ROC year adds 1911. A year of more than four
+// digits is no day, so any digit run fits the numbers.
 std::optional<TCalendarDay> ParseDay(const String& text, bool rocYear) {
     String digits;
     for (const char c : text) {
         if (c >= '0' && c <= '9')
             digits += c;
     }
-    if (digits.size() < 7)
+    if (digits.size() < 7 || digits.size() > 8)
         return std::nullopt;
     const std::size_t yearDigits = digits.size() - 4;
     TCalendarDay day{std::stoi(digits.substr(0, yearDigits)),
@@ -162,27 +164,34 @@ Variant TLookupWindowService::LookupRows(const Variant& request) {
 }
 
 TAccountTreePicker::TAccountTreePicker(std::shared_ptr<THostServices> services)
-    : lookup_(std::move(services)) {
+    : services_(std::move(services)) {
     AddMethod("ShowTree", [this](Arguments& args) {
         RequireArgumentCount(args, 1);
         return Variant(ShowTree(args[0]));
     });
 }
 
+TAccountTree TAccountTreePicker::AccountsOf(const String& companyID, const String& databaseName) {
+    services_->RequireCompany(companyID, databaseName);
+    const appserver::SqlRows rows = services_->Database().Query(
+        "SELECT MA001, MA002, MA005 FROM ACTMA WHERE COMPANY = ?1", {companyID});
+    std::vector<TAccountRow> accounts;
+    accounts.reserve(rows.Rows.size());
+    for (const appserver::SqlRow& row : rows.Rows)
+        accounts.push_back({platform::TrimRight(appserver::ValueText(row[0])),
+                            appserver::ValueText(row[1]),
+                            platform::TrimRight(appserver::ValueText(row[2]))});
+    return TAccountTree(std::move(accounts));
+}
+
 String TAccountTreePicker::ShowTree(const Variant& request) {
+    const String table = platform::VarToStr(ElementOr(request, 0));
+    if (platform::FoldOleName(table) != platform::FoldOleName("ACTMA"))
+        throw EOleError("No account tree for table " + table);
     const String text = platform::VarToStr(ElementOr(request, 3));
-    std::vector<Variant> lookup(19);
-    lookup[0] = ElementOr(request, 0);
-    lookup[1] = ElementOr(ElementOr(request, 4), 1);
-    lookup[4] = text;
-    lookup[5] = ElementOr(request, 1);
-    lookup[6] = ElementOr(request, 2);
-    lookup[9] = false;
-    lookup[18] = ElementOr(request, 5);
-    const Variant rows = lookup_.LookupRows(platform::VarArrayOf(std::move(lookup)));
-    return rows.IsArray() && platform::VarArrayHighBound(rows, 1) >= 0
-               ? platform::VarToStr(rows[0][0])
-               : text;
+    const TAccountTree tree = AccountsOf(platform::VarToStr(ElementOr(request, 1)),
+                                         platform::VarToStr(ElementOr(request, 2)));
+    return services_->Dialogs().ChooseAccount(tree, text).value_or(text);
 }
 
 platform::OleFactoryRegistration

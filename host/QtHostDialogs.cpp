@@ -1,4 +1,5 @@
 // The host's dialogs over Qt widgets.
+#include "host/AccountTreeDialog.h"
 #include "host/Calculator.h"
 #include "host/HostDialogs.h"
 
@@ -187,6 +188,13 @@ public:
             if (display->text().trimmed().isEmpty() || evaluate())
                 return S(display->text());
         }
+    }
+
+    std::optional<String> ChooseAccount(const TAccountTree& tree, const String& text) override {
+        TAccountTreeDialog dialog(tree, text);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.CurrentNumber();
     }
 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the report-format module in the stand-in host on the embedded app server and its
-# seeded demo database (created beside the host on the first run). Extra arguments go to the
+# seeded demo database (made in ~/.local/share/kovi on the first run). Extra arguments go to the
 # host (vantorhost --help lists them); without a display the host runs offscreen and saves a
 # picture of the module's window.
 set -euo pipefail

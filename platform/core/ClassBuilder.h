@@ -123,9 +123,6 @@ private:
 
 namespace detail {
 
-template <class T> struct IsEvent : std::false_type {};
-template <class Sig> struct IsEvent<TEvent<Sig>> : std::true_type {};
-
 template <class T> struct IsSetOf : std::false_type {};
 template <class E> struct IsSetOf<TSetOf<E>> : std::true_type {};
 
@@ -195,9 +192,9 @@ template <class T> const TTypeInfo* TypeInfoOf() {
         using Class = std::remove_cv_t<std::remove_pointer_t<T>>;
         static const TTypeInfo info = TTypeInfo::Class(Class::KoviClassName, &Class::StaticClass);
         return &info;
-    } else if constexpr (IsEvent<T>::value) {
+    } else if constexpr (IsEventType<T>::value) {
         using Sig = typename T::Signature;
-        static const TTypeInfo info = TTypeInfo::Method(TEventTypeName<Sig>::Value, typeid(Sig));
+        static const TTypeInfo info = TTypeInfo::Method(T::TypeName, typeid(Sig));
         return &info;
     } else {
         static_assert(sizeof(T) == 0, "this type cannot be published: declare it with KOVI_ENUM, "
@@ -267,7 +264,7 @@ template <class T> TPropAccessors MakeAccessors(Getter<T> get, Setter<T> set) {
             a.SetVariant = [set](TObject& o, const Variant& v) {
                 set(o, v);
             };
-    } else if constexpr (IsEvent<T>::value) {
+    } else if constexpr (IsEventType<T>::value) {
         a.GetMethod = [get](const TObject& o) {
             return get(o).ToMethod();
         };

@@ -68,6 +68,15 @@ TCollectionItem* TCollection::Items(int index) const {
     return items_[static_cast<std::size_t>(index)];
 }
 
+TPersistent* TCollection::IndexedItem(int index) const {
+    return index >= 0 && index < Count() ? items_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void TCollection::TransformItemTexts(const TTextTransform& transform) {
+    for (TCollectionItem* item : items_)
+        item->TransformTexts(transform);
+}
+
 void TCollection::SetItems(int index, const TCollectionItem* value) {
     Items(index)->Assign(value);
 }

@@ -1,7 +1,9 @@
 // Collections: lists of items of one class that the collection owns (status panels, grid
-// columns, field definitions). Items know their collection and their position in it.
+// columns, field definitions). Items know their collection and their position in it; walkers
+// reach them by position through IIndexedItems.
 #pragma once
 
+#include "platform/core/IndexedItems.h"
 #include "platform/core/Persistent.h"
 
 #include <vector>
@@ -30,6 +32,8 @@ public:
     // A number unique within the collection, kept when the item moves.
     int ID() const { return id_; }
     virtual String DisplayName() const { return ClassName(); }
+    // Passes the texts the item shows through Transform (see IIndexedItems); none here.
+    virtual void TransformTexts(const TTextTransform& /*transform*/) {}
 
 protected:
     // Tells the collection (unless it is being updated) that this item, or with AllItems every
@@ -42,7 +46,7 @@ private:
     int id_ = 0;
 };
 
-class TCollection : public TPersistent {
+class TCollection : public TPersistent, public IIndexedItems {
     KOVI_CLASS(TCollection, TPersistent)
 
 public:
@@ -75,6 +79,11 @@ public:
 
     // From another collection: the same number of items, each assigned from its counterpart.
     void Assign(const TPersistent* source) override;
+
+    // The items by position; their texts are those each item's TransformTexts names.
+    int IndexedItemCount() const override { return Count(); }
+    TPersistent* IndexedItem(int index) const override;
+    void TransformItemTexts(const TTextTransform& transform) override;
 
 protected:
     // Item changed (null: any or all of them); runs when not inside BeginUpdate/EndUpdate.

@@ -5,6 +5,7 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <algorithm>
 #include <any>
 #include <array>
 #include <concepts>
@@ -91,15 +92,32 @@ private:
     const std::type_info* signature_ = nullptr;
 };
 
-template <class Sig> class TEvent;
+// The name an event type is published under ("TNotifyEvent", "TCloseQueryEvent"): part of the
+// type, so two event types of one signature keep their own names.
+template <std::size_t N> struct TEventName {
+    constexpr TEventName(const char (&text)[N]) { std::copy_n(text, N, Text); }
+    char Text[N];
+};
 
-template <class R, class... Args> class TEvent<R(Args...)> {
+template <class Sig, TEventName Name = "TMethod"> class TEvent;
+
+template <class T> struct IsEventType : std::false_type {};
+template <class Sig, TEventName Name> struct IsEventType<TEvent<Sig, Name>> : std::true_type {};
+
+template <class R, class... Args, TEventName Name> class TEvent<R(Args...), Name> {
 public:
     using Signature = R(Args...);
     using Result = R;
+    static constexpr const char* TypeName = Name.Text;
 
     TEvent() = default;
     TEvent(std::nullptr_t) {}
+    // Handlers are compatible by signature: an event of another name takes this one's handler
+    // with its identity.
+    template <TEventName Other>
+    requires(!std::is_same_v<TEvent<Signature, Other>, TEvent>)
+        TEvent(const TEvent<Signature, Other>& other)
+        : function_(other.Function()), id_(other.Id()) {}
 
     // obj->Method, the usual handler: identity (object, method).
     template <class C, class B>
@@ -123,7 +141,7 @@ public:
     }
     // Any other callable (a lambda): a unique identity, shared by copies of this event.
     template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, TEvent> &&
+    requires(!IsEventType<std::remove_cvref_t<F>>::value &&
              !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
              !std::is_pointer_v<std::decay_t<F>> && std::is_invocable_r_v<R, F&, Args...>)
         TEvent(F&& callable)
@@ -177,6 +195,8 @@ public:
         return event;
     }
 
+    const std::function<Signature>& Function() const { return function_; }
+
     friend bool operator==(const TEvent& a, const TEvent& b) { return a.id_ == b.id_; }
     friend bool operator==(const TEvent& a, std::nullptr_t) { return !a.Assigned(); }
 
@@ -185,12 +205,13 @@ private:
     TMethodId id_;
 };
 
-using TNotifyEvent = TEvent<void(TObject* Sender)>;
+// Events of one signature are the same handler when their identities are, whatever their names.
+template <class Sig, TEventName A, TEventName B>
+requires(!std::is_same_v<TEvent<Sig, A>, TEvent<Sig, B>>) bool operator==(const TEvent<Sig, A>& a,
+                                                                          const TEvent<Sig, B>& b) {
+    return a.Id() == b.Id();
+}
 
-// The type name under which an event property is published; specialise for named event types.
-template <class Sig> struct TEventTypeName { static constexpr const char* Value = "TMethod"; };
-template <> struct TEventTypeName<void(TObject*)> {
-    static constexpr const char* Value = "TNotifyEvent";
-};
+using TNotifyEvent = TEvent<void(TObject* Sender), "TNotifyEvent">;
 
 } // namespace platform

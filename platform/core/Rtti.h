@@ -77,8 +77,8 @@ bool TrySetPropByPath(TObject& root, std::string_view path, const Variant& value
 template <class Sig> TEvent<Sig> GetEventProp(const TObject& object, std::string_view name) {
     return TEvent<Sig>::FromMethod(GetMethodProp(object, name));
 }
-template <class Sig>
-void SetEventProp(TObject& object, std::string_view name, const TEvent<Sig>& handler) {
+template <class Sig, TEventName Name>
+void SetEventProp(TObject& object, std::string_view name, const TEvent<Sig, Name>& handler) {
     SetMethodProp(object, name, handler.ToMethod());
 }
 

@@ -10,7 +10,7 @@ class TDataSet;
 class TField;
 
 // A handler slot: empty, or a handler that can be compared, saved, cleared and put back.
-template <class Signature> using TDataEvent = TEvent<Signature>;
+template <class Signature> using TDataEvent = TEvent<Signature, "TDataEvent">;
 
 enum class TDataAction { daFail, daAbort, daRetry };
 

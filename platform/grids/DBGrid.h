@@ -46,25 +46,17 @@ struct TwwColumn {
 };
 
 using TCalcCellColorsEvent = TEvent<void(TObject* Sender, TField* Field, TGridDrawState State,
-                                         bool Highlight, TFont* AFont, TBrush* ABrush)>;
+                                         bool Highlight, TFont* AFont, TBrush* ABrush),
+                                    "TCalcCellColorsEvent">;
 using TCalcTitleAttributesEvent =
     TEvent<void(TObject* Sender, const String& FieldName, TFont* AFont, TBrush* ABrush,
-                TAlignment& FTitleAlignment)>;
-using TTitleButtonClickEvent = TEvent<void(TObject* Sender, const String& AFieldName)>;
+                TAlignment& FTitleAlignment),
+           "TCalcTitleAttributesEvent">;
+using TTitleButtonClickEvent =
+    TEvent<void(TObject* Sender, const String& AFieldName), "TTitleButtonClickEvent">;
 using TDrawDataCellEvent =
-    TEvent<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
-template <> struct TEventTypeName<void(TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*)> {
-    static constexpr const char* Value = "TCalcCellColorsEvent";
-};
-template <> struct TEventTypeName<void(TObject*, const String&, TFont*, TBrush*, TAlignment&)> {
-    static constexpr const char* Value = "TCalcTitleAttributesEvent";
-};
-template <> struct TEventTypeName<void(TObject*, const String&)> {
-    static constexpr const char* Value = "TTitleButtonClickEvent";
-};
-template <> struct TEventTypeName<void(TObject*, const TRect&, TField*, TGridDrawState)> {
-    static constexpr const char* Value = "TDrawDataCellEvent";
-};
+    TEvent<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State),
+           "TDrawDataCellEvent">;
 
 class TwwDBGrid : public TCustomGrid {
     KOVI_CLASS(TwwDBGrid, TCustomGrid)

@@ -7,10 +7,7 @@
 
 namespace platform {
 
-using TCloseUpEvent = TEvent<void(TObject* Sender, bool Accept)>;
-template <> struct TEventTypeName<void(TObject*, bool)> {
-    static constexpr const char* Value = "TCloseUpEvent";
-};
+using TCloseUpEvent = TEvent<void(TObject* Sender, bool Accept), "TCloseUpEvent">;
 
 class TDropDownList : public TCustomListBox {
     KOVI_CLASS(TDropDownList, TCustomListBox)

@@ -213,7 +213,7 @@ String RegistryFileName() {
     const char* fromEnvironment = std::getenv("KOVI_REGISTRY");
     if (fromEnvironment && *fromEnvironment)
         return fromEnvironment;
-    return UserConfigFolder() + "kovi/registry.ini";
+    return UserConfigFolder() + SuiteFolderName + "/registry.ini";
 }
 
 TRegistryLocationOverride::TRegistryLocationOverride(String fileName) {

@@ -59,14 +59,30 @@ String TempFolder() {
     return IncludeTrailingPathDelimiter(error ? String("/tmp") : system.string());
 }
 
-String UserConfigFolder() {
-    const String xdg = Environment("XDG_CONFIG_HOME");
+namespace {
+
+String UserFolder(const char* variable, const char* belowHome) {
+    const String xdg = Environment(variable);
     if (!xdg.empty() && xdg.front() == PathDelim)
         return IncludeTrailingPathDelimiter(xdg);
     const String home = Environment("HOME");
     if (!home.empty())
-        return IncludeTrailingPathDelimiter(home) + ".config/";
+        return IncludeTrailingPathDelimiter(home) + belowHome;
     return TempFolder();
+}
+
+} // namespace
+
+String UserConfigFolder() {
+    return UserFolder("XDG_CONFIG_HOME", ".config/");
+}
+
+String UserDataFolder() {
+    return UserFolder("XDG_DATA_HOME", ".local/share/");
+}
+
+String UserStateFolder() {
+    return UserFolder("XDG_STATE_HOME", ".local/state/");
 }
 
 String UserName() {

@@ -16,9 +16,15 @@ String ModuleFileName(const void* address);
 // system's temporary folder. It never fails, so it is also the stand-in wherever a classic
 // caller falls back to "C:\Temp".
 String TempFolder();
-// The folder for the user's configuration files, with a trailing "/": $XDG_CONFIG_HOME, else
-// $HOME/.config/, else the temporary folder.
+// The folder of the suite's files below each of the user's folders and below "<prefix>/share".
+inline constexpr const char* SuiteFolderName = "kovi";
+// The folders of the user's own files, each with a trailing "/": configuration
+// ($XDG_CONFIG_HOME, else $HOME/.config/), data ($XDG_DATA_HOME, else $HOME/.local/share/) and
+// state such as logs ($XDG_STATE_HOME, else $HOME/.local/state/). A variable that holds no
+// absolute path is ignored; without a home folder the temporary folder serves.
 String UserConfigFolder();
+String UserDataFolder();
+String UserStateFolder();
 // The name of the logged-on user: the account of the effective user, else $USER or $LOGNAME;
 // empty when none is known.
 String UserName();

@@ -14,7 +14,7 @@ namespace platform {
 class TCustomForm;
 class TDataModule;
 
-using TExceptionEvent = TEvent<void(TObject* Sender, const Exception& E)>;
+using TExceptionEvent = TEvent<void(TObject* Sender, const Exception& E), "TExceptionEvent">;
 
 class TApplication : public TComponent {
     KOVI_CLASS(TApplication, TComponent)

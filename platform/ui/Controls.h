@@ -55,26 +55,16 @@ KOVI_SET(TAnchors, TAnchorKind)
 constexpr Cardinal CM_BASE = 0xB000;
 constexpr Cardinal CM_RELEASE = CM_BASE + 33;
 
-using TKeyEvent = TEvent<void(TObject* Sender, Word& Key, TShiftState Shift)>;
+using TKeyEvent = TEvent<void(TObject* Sender, Word& Key, TShiftState Shift), "TKeyEvent">;
 // Characters of the ASCII range go through OnKeyPress; other text reaches the control as typed.
-using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
+using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key), "TKeyPressEvent">;
 using TMouseEvent =
-    TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
-using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
-template <> struct TEventTypeName<void(TObject*, Word&, TShiftState)> {
-    static constexpr const char* Value = "TKeyEvent";
-};
-template <> struct TEventTypeName<void(TObject*, char&)> {
-    static constexpr const char* Value = "TKeyPressEvent";
-};
-template <> struct TEventTypeName<void(TObject*, TMouseButton, TShiftState, int, int)> {
-    static constexpr const char* Value = "TMouseEvent";
-};
-template <> struct TEventTypeName<void(TObject*, TShiftState, int, int)> {
-    static constexpr const char* Value = "TMouseMoveEvent";
-};
+    TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y),
+           "TMouseEvent">;
+using TMouseMoveEvent =
+    TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y), "TMouseMoveEvent">;
 // Asked before a page control or an up-down changes; clearing AllowChange refuses the change.
-using TTabChangingEvent = TEvent<void(TObject* Sender, bool& AllowChange)>;
+using TTabChangingEvent = TEvent<void(TObject* Sender, bool& AllowChange), "TTabChangingEvent">;
 
 // What a control's PopupMenu property refers to; the menu classes derive from it.
 class TCustomPopupMenu : public TComponent {

@@ -22,14 +22,8 @@ KOVI_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly,
 KOVI_ENUM(TWindowState, wsNormal, wsMinimized, wsMaximized)
 KOVI_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
 
-using TCloseEvent = TEvent<void(TObject* Sender, TCloseAction& Action)>;
-using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
-template <> struct TEventTypeName<void(TObject*, TCloseAction&)> {
-    static constexpr const char* Value = "TCloseEvent";
-};
-template <> struct TEventTypeName<void(TObject*, bool&)> {
-    static constexpr const char* Value = "TCloseQueryEvent";
-};
+using TCloseEvent = TEvent<void(TObject* Sender, TCloseAction& Action), "TCloseEvent">;
+using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose), "TCloseQueryEvent">;
 
 // A component of a form that takes key combinations before the focused control sees them (a
 // menu, an action list).

@@ -43,6 +43,11 @@ void TListColumn::DescribeClass(TClassBuilder<TListColumn>& c) {
     c.Property("Width", &TListColumn::Width, &TListColumn::SetWidth).Default(50);
 }
 
+void TListColumn::TransformTexts(const TTextTransform& transform) {
+    if (String caption = transform(caption_); caption != caption_)
+        SetCaption(caption);
+}
+
 void TListColumn::Assign(const TPersistent* source) {
     if (const auto* column = dynamic_cast<const TListColumn*>(source)) {
         caption_ = column->caption_;
@@ -145,6 +150,21 @@ TListItem* TListItems::Item(int index) const {
     if (index < 0 || index >= Count())
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     return items_[static_cast<std::size_t>(index)].get();
+}
+
+TPersistent* TListItems::IndexedItem(int index) const {
+    return index >= 0 && index < Count() ? items_[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+void TListItems::TransformItemTexts(const TTextTransform& transform) {
+    for (const std::unique_ptr<TListItem>& item : items_) {
+        if (String caption = transform(item->Caption()); caption != item->Caption())
+            item->SetCaption(caption);
+        TStrings& subItems = *item->SubItems();
+        for (int i = 0; i < subItems.Count(); ++i)
+            if (String text = transform(subItems.Get(i)); text != subItems.Get(i))
+                subItems.Put(i, text);
+    }
 }
 
 TListItem* TListItems::Add() {

@@ -3,6 +3,7 @@
 // tree widget shows them, one row per item.
 #pragma once
 
+#include "platform/core/IndexedItems.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ControlCollection.h"
@@ -47,6 +48,7 @@ public:
     String DisplayName() const override {
         return caption_.empty() ? inherited::DisplayName() : caption_;
     }
+    void TransformTexts(const TTextTransform& transform) override;
 
     void Assign(const TPersistent* source) override;
     static void DescribeClass(TClassBuilder<TListColumn>& c);
@@ -101,7 +103,7 @@ private:
     bool checked_ = false;
 };
 
-class TListItems : public TPersistent {
+class TListItems : public TPersistent, public IIndexedItems {
     KOVI_CLASS(TListItems, TPersistent)
 
 public:
@@ -123,6 +125,11 @@ public:
 
     void Assign(const TPersistent* source) override;
 
+    // The items by position; their texts are the captions and sub-items.
+    int IndexedItemCount() const override { return Count(); }
+    TPersistent* IndexedItem(int index) const override;
+    void TransformItemTexts(const TTextTransform& transform) override;
+
 private:
     friend class TCustomListView;
     friend class TListItem;
@@ -130,23 +137,15 @@ private:
     std::vector<std::unique_ptr<TListItem>> items_;
 };
 
-using TLVColumnClickEvent = TEvent<void(TObject* Sender, TListColumn* Column)>;
+using TLVColumnClickEvent =
+    TEvent<void(TObject* Sender, TListColumn* Column), "TLVColumnClickEvent">;
 using TLVCompareEvent =
-    TEvent<void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare)>;
-using TLVSelectItemEvent = TEvent<void(TObject* Sender, TListItem* Item, bool Selected)>;
-using TLVChangeEvent = TEvent<void(TObject* Sender, TListItem* Item, TItemChange Change)>;
-template <> struct TEventTypeName<void(TObject*, TListColumn*)> {
-    static constexpr const char* Value = "TLVColumnClickEvent";
-};
-template <> struct TEventTypeName<void(TObject*, TListItem*, TListItem*, int, int&)> {
-    static constexpr const char* Value = "TLVCompareEvent";
-};
-template <> struct TEventTypeName<void(TObject*, TListItem*, bool)> {
-    static constexpr const char* Value = "TLVSelectItemEvent";
-};
-template <> struct TEventTypeName<void(TObject*, TListItem*, TItemChange)> {
-    static constexpr const char* Value = "TLVChangeEvent";
-};
+    TEvent<void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare),
+           "TLVCompareEvent">;
+using TLVSelectItemEvent =
+    TEvent<void(TObject* Sender, TListItem* Item, bool Selected), "TLVSelectItemEvent">;
+using TLVChangeEvent =
+    TEvent<void(TObject* Sender, TListItem* Item, TItemChange Change), "TLVChangeEvent">;
 
 class TCustomListView : public TWinControl {
     KOVI_CLASS(TCustomListView, TWinControl)

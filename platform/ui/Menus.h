@@ -33,10 +33,8 @@ String ShortCutToText(TShortCut shortCut);
 TShortCut TextToShortCut(const String& text);
 
 using TMenuDrawItemEvent =
-    TEvent<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)>;
-template <> struct TEventTypeName<void(TObject*, TCanvas*, TRect, bool)> {
-    static constexpr const char* Value = "TMenuDrawItemEvent";
-};
+    TEvent<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected),
+           "TMenuDrawItemEvent">;
 
 class TMenuItem : public TComponent {
     KOVI_CLASS(TMenuItem, TComponent)

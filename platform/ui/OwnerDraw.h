@@ -11,14 +11,10 @@ KOVI_ENUM(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFo
 KOVI_SET(TOwnerDrawState, TOwnerDrawStateItem)
 
 using TDrawItemEvent =
-    TEvent<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
-using TMeasureItemEvent = TEvent<void(TWinControl* Control, int Index, int& Height)>;
-template <> struct TEventTypeName<void(TWinControl*, int, TRect, TOwnerDrawState)> {
-    static constexpr const char* Value = "TDrawItemEvent";
-};
-template <> struct TEventTypeName<void(TWinControl*, int, int&)> {
-    static constexpr const char* Value = "TMeasureItemEvent";
-};
+    TEvent<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State),
+           "TDrawItemEvent">;
+using TMeasureItemEvent =
+    TEvent<void(TWinControl* Control, int Index, int& Height), "TMeasureItemEvent">;
 
 // A control whose items may be drawn by their owner.
 class TOwnerDrawItems {

@@ -46,10 +46,8 @@ private:
     int imageIndex_ = -1;
 };
 
-using TDrawTabEvent = TEvent<void(TObject* Control, int TabIndex, TRect Rect, bool Active)>;
-template <> struct TEventTypeName<void(TObject*, int, TRect, bool)> {
-    static constexpr const char* Value = "TDrawTabEvent";
-};
+using TDrawTabEvent =
+    TEvent<void(TObject* Control, int TabIndex, TRect Rect, bool Active), "TDrawTabEvent">;
 
 class TPageControl : public TCustomControl {
     KOVI_CLASS(TPageControl, TCustomControl)

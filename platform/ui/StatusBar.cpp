@@ -7,6 +7,7 @@
 namespace platform {
 
 KOVI_REGISTER_CLASS(TStatusPanel);
+KOVI_REGISTER_CLASS(TStatusPanels);
 KOVI_REGISTER_CLASS(TStatusBar);
 
 void TStatusPanel::DescribeClass(TClassBuilder<TStatusPanel>& c) {
@@ -16,6 +17,11 @@ void TStatusPanel::DescribeClass(TClassBuilder<TStatusPanel>& c) {
     c.Property("Style", &TStatusPanel::Style, &TStatusPanel::SetStyle).Default(psText);
     c.Property("Text", &TStatusPanel::Text, &TStatusPanel::SetText);
     c.Property("Width", &TStatusPanel::Width, &TStatusPanel::SetWidth).Default(50);
+}
+
+void TStatusPanel::TransformTexts(const TTextTransform& transform) {
+    if (String text = transform(text_); text != text_)
+        SetText(text);
 }
 
 void TStatusPanel::Assign(const TPersistent* source) {
@@ -32,8 +38,7 @@ void TStatusPanel::Assign(const TPersistent* source) {
 }
 
 TStatusBar::TStatusBar(TComponent* owner)
-    : TCustomControl(owner), panels_(MakeObject<TControlCollection>(
-                                 TStatusPanel::StaticClass(), this, [this] { Invalidate(); })) {
+    : TCustomControl(owner), panels_(MakeObject<TStatusPanels>(this, [this] { Invalidate(); })) {
     SetBounds(0, 0, 200, 19);
     SetAlign(alBottom);
 }

@@ -44,6 +44,7 @@ public:
         Changed(false);
     }
     String DisplayName() const override { return text_.empty() ? inherited::DisplayName() : text_; }
+    void TransformTexts(const TTextTransform& transform) override;
 
     void Assign(const TPersistent* source) override;
     static void DescribeClass(TClassBuilder<TStatusPanel>& c);
@@ -56,11 +57,18 @@ private:
     TStatusPanelBevel bevel_ = pbLowered;
 };
 
-class TStatusBar;
-using TDrawPanelEvent = TEvent<void(TStatusBar* StatusBar, TStatusPanel* Panel, TRect Rect)>;
-template <> struct TEventTypeName<void(TStatusBar*, TStatusPanel*, TRect)> {
-    static constexpr const char* Value = "TDrawPanelEvent";
+// The panels of a status bar.
+class TStatusPanels : public TControlCollection {
+    KOVI_CLASS(TStatusPanels, TControlCollection)
+
+public:
+    TStatusPanels(TPersistent* owner, std::function<void()> changed)
+        : TControlCollection(TStatusPanel::StaticClass(), owner, std::move(changed)) {}
 };
+
+class TStatusBar;
+using TDrawPanelEvent =
+    TEvent<void(TStatusBar* StatusBar, TStatusPanel* Panel, TRect Rect), "TDrawPanelEvent">;
 
 class TStatusBar : public TCustomControl {
     KOVI_CLASS(TStatusBar, TCustomControl)
@@ -69,8 +77,8 @@ public:
     explicit TStatusBar(TComponent* owner);
     ~TStatusBar() override;
 
-    TCollection* Panels() const { return panels_.get(); }
-    void SetPanels(TCollection* panels) { panels_->Assign(panels); }
+    TStatusPanels* Panels() const { return panels_.get(); }
+    void SetPanels(TStatusPanels* panels) { panels_->Assign(panels); }
     TStatusPanel* Panel(int index) const { return panels_->ItemAs<TStatusPanel>(index); }
     TStatusPanel* AddPanel() { return panels_->AddItem<TStatusPanel>(); }
     // One panel across the bar showing SimpleText, instead of the panels.
@@ -101,7 +109,7 @@ protected:
     virtual void DrawPanel(TStatusPanel* panel, const TRect& rect);
 
 private:
-    std::unique_ptr<TControlCollection> panels_;
+    std::unique_ptr<TStatusPanels> panels_;
     bool simplePanel_ = false;
     String simpleText_;
     bool sizeGrip_ = true;

@@ -28,10 +28,8 @@ public:
                          TColor face);
 };
 
-using TTabChangeEvent = TEvent<void(TObject* Sender, int NewTab, bool& AllowChange)>;
-template <> struct TEventTypeName<void(TObject*, int, bool&)> {
-    static constexpr const char* Value = "TTabChangeEvent";
-};
+using TTabChangeEvent =
+    TEvent<void(TObject* Sender, int NewTab, bool& AllowChange), "TTabChangeEvent">;
 
 class TTabSet : public TCustomControl, protected TItemListOwner {
     KOVI_CLASS(TTabSet, TCustomControl)

@@ -170,11 +170,23 @@ int TTreeNodes::Count() const {
 }
 
 TTreeNode* TTreeNodes::Item(int index) const {
+    if (TPersistent* node = IndexedItem(index))
+        return static_cast<TTreeNode*>(node);
+    throw EListError("Tree node index out of bounds (" + std::to_string(index) + ")");
+}
+
+TPersistent* TTreeNodes::IndexedItem(int index) const {
     int i = 0;
     for (TTreeNode* node = GetFirstNode(); node; node = node->GetNext())
         if (i++ == index)
             return node;
-    throw EListError("Tree node index out of bounds (" + std::to_string(index) + ")");
+    return nullptr;
+}
+
+void TTreeNodes::TransformItemTexts(const TTextTransform& transform) {
+    for (TTreeNode* node = GetFirstNode(); node; node = node->GetNext())
+        if (String text = transform(node->Text()); text != node->Text())
+            node->SetText(text);
 }
 
 TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, int index, const String& text, void* data) {

@@ -1,6 +1,7 @@
 // The tree view: nodes in a tree (ours) shown by a Qt tree widget, one row per node.
 #pragma once
 
+#include "platform/core/IndexedItems.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Controls.h"
 
@@ -77,7 +78,7 @@ private:
     QTreeWidgetItem* row_ = nullptr;
 };
 
-class TTreeNodes : public TPersistent {
+class TTreeNodes : public TPersistent, public IIndexedItems {
     KOVI_CLASS(TTreeNodes, TPersistent)
 
 public:
@@ -102,6 +103,11 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
+    // Every node by its position in display order; their texts are the node texts.
+    int IndexedItemCount() const override { return Count(); }
+    TPersistent* IndexedItem(int index) const override;
+    void TransformItemTexts(const TTextTransform& transform) override;
+
 private:
     friend class TTreeNode;
     friend class TCustomTreeView;
@@ -111,10 +117,7 @@ private:
     std::vector<std::unique_ptr<TTreeNode>> top_;
 };
 
-using TTVChangedEvent = TEvent<void(TObject* Sender, TTreeNode* Node)>;
-template <> struct TEventTypeName<void(TObject*, TTreeNode*)> {
-    static constexpr const char* Value = "TTVChangedEvent";
-};
+using TTVChangedEvent = TEvent<void(TObject* Sender, TTreeNode* Node), "TTVChangedEvent">;
 
 class TCustomTreeView : public TWinControl {
     KOVI_CLASS(TCustomTreeView, TWinControl)

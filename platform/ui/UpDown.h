@@ -7,10 +7,7 @@ namespace platform {
 
 KOVI_ENUM(TUDBtnType, btNext, btPrev)
 KOVI_ENUM(TUDOrientation, udVertical, udHorizontal)
-using TUDClickEvent = TEvent<void(TObject* Sender, TUDBtnType Button)>;
-template <> struct TEventTypeName<void(TObject*, TUDBtnType)> {
-    static constexpr const char* Value = "TUDClickEvent";
-};
+using TUDClickEvent = TEvent<void(TObject* Sender, TUDBtnType Button), "TUDClickEvent">;
 
 // Two arrow buttons that step Position between Min and Max and show it in the associated
 // control's text.

@@ -81,9 +81,25 @@ TEST(SeedFiles, ABadRowNamesItsFileAndLeavesTheDatabaseEmpty) {
         } catch (const ECsvError& e) {
             EXPECT_NE(e.Message.find(c.Expected), String::npos) << e.Message;
         }
-        Database db(file);
-        EXPECT_EQ(ValueInt(db.QueryValue("SELECT count(*) FROM QMCMB")), 0) << c.File;
+        // Nothing half-made stays behind: neither the file nor the one it was built in.
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.File;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.File("")))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("bad.db")) << entry.path();
     }
+}
+
+TEST(SeedFiles, ADatabaseIsMadeOnceAndTakesItsNameWhenSeeded) {
+    TemporaryFolder folder;
+    const String file = folder.File("demo.db");
+    CreateSeededDatabase(file, SeedOptions{DefaultSeedDirectory(), "ADMIN", SeedDate});
+    Database db(file);
+    EXPECT_EQ(ValueText(db.QueryValue("SELECT MS003 FROM ADMMS WHERE MS002 = 'QMC002'")),
+              "演示公司");
+    // A second creation leaves the first database as it is.
+    db.Execute("UPDATE QMCMB SET MB002 = 'kept'");
+    EXPECT_THROW(CreateSeededDatabase(file, SeedOptions{DefaultSeedDirectory(), "ADMIN", SeedDate}),
+                 platform::EDatabaseError);
+    EXPECT_EQ(ValueText(db.QueryValue("SELECT MB002 FROM QMCMB")), "kept");
 }
 
 TEST(SeedFiles, ACreatorWhoIsNoUserIsRefused) {

@@ -267,10 +267,25 @@ TEST_F(AuditFieldServicesTest, LabelsComeFromTheLanguageTextsAndDatesGetTheirHan
     EXPECT_TRUE(dataSet.FieldByName("CREATE_DATE")->OnGetText);
     EXPECT_TRUE(dataSet.FieldByName("MODI_DATE")->OnGetText);
     EXPECT_FALSE(dataSet.FieldByName("CREATOR")->OnGetText);
+    // The module's own handler shows the stored date-time text in the company's layout.
+    const struct {
+        int layout;
+        const char* separator;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {1, "/", "20240105", "2024/01/05 00:00:00:000"},
+        {1, "/", "20240105134502123", "2024/01/05 13:45:02:123"},
+        {3, "-", "20240105134502123", "05-01-2024 13:45:02:123"},
+        {1, "/", "", ""},
+    };
     dataSet.Append();
-    dataSet.FieldByName("CREATE_DATE")->SetAsString("20240105");
-    EXPECT_EQ(dataSet.FieldByName("CREATE_DATE")->DisplayText(), "<date>");
-    EXPECT_EQ(module->DateTextCalls, 1);
+    for (const auto& c : cases) {
+        module->DateLayout = c.layout;
+        module->DateSeparator = c.separator;
+        dataSet.FieldByName("MODI_DATE")->SetAsString(c.stored);
+        EXPECT_EQ(dataSet.FieldByName("MODI_DATE")->DisplayText(), c.shown) << c.stored;
+    }
     dataSet.Cancel();
 }
 

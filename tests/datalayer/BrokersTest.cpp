@@ -1,7 +1,11 @@
 #include "HostFakes.h"
 #include "platform/core/Component.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/sys/Registry.h"
+#include "tests/platform/sys/TemporaryFolder.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gmock/gmock.h>
 
 namespace kovi::test {
@@ -169,13 +173,43 @@ TEST_F(BrokersFixture, LoadSysParamsStoresNameValueColumns) {
     EXPECT_EQ(brokers->GetSysParam("SYS002"), "/");
     EXPECT_EQ(brokers->GetSysParam("QMC002"), "Y");
 
-    // An empty answer keeps the parameters; one that is not two rows is refused clearly.
+    // An empty answer keeps the parameters.
     counter->Returns("GetSysInfo", Variant());
     EXPECT_FALSE(brokers->LoadSysParams());
     EXPECT_EQ(brokers->GetSysParam("SYS001"), "1");
-    counter->Returns("GetSysInfo", VarArrayOf({"SYS001", "2"}));
-    EXPECT_THROW(brokers->LoadSysParams(), platform::EOleError);
-    EXPECT_EQ(brokers->GetSysParam("SYS001"), "1");
+}
+
+TEST_F(BrokersFixture, AMalformedSysInfoAnswerIsLoggedAndKeepsTheParameters) {
+    const platform::testing::TemporaryFolder folder;
+    folder.Write("registry.ini", "[HKEY_LOCAL_MACHINE\\Software\\QMC\\Tarvix]\nClientPath=" +
+                                     folder.Path() + "client\n");
+    const platform::TRegistryLocationOverride registry(folder / "registry.ini");
+    Attach();
+    brokers->SetSysParam("SYS001", "1");
+    Variant threeRows = platform::VarArrayCreate({0, 2, 0, 0}, platform::varVariant);
+    threeRows.SetElement({0, 0}, "SYS001");
+    threeRows.SetElement({1, 0}, "2");
+    const struct {
+        const char* name;
+        Variant answer;
+    } cases[] = {
+        {"one row", VarArrayOf({"SYS001", "2"})},
+        {"three rows", threeRows},
+        {"a row of one", platform::VarArrayCreate({0, 0, 0, 0}, platform::varVariant)},
+        {"a text", Variant("SYS001=2")},
+    };
+    for (const auto& c : cases) {
+        counter->Returns("GetSysInfo", c.answer);
+        EXPECT_FALSE(brokers->LoadSysParams()) << c.name;
+        EXPECT_EQ(brokers->GetSysParam("SYS001"), "1") << c.name;
+    }
+    std::vector<std::filesystem::path> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "client/Log"))
+        logs.push_back(entry.path().filename());
+    ASSERT_EQ(logs.size(), 1u);
+    const String log = folder.Read("client/Log/" + logs.front().string());
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4) << log;
+    EXPECT_NE(log.find("GetSysInfo"), String::npos) << log;
 }
 
 // ---- Validation service ---------------------------------------------------------------------
@@ -402,7 +436,8 @@ TEST_F(BrokersFixture, LookupProgramNameQuotesTheIdentifier) {
     EXPECT_EQ(brokers->LookupProgramName("KOVI27"), "Report formats");
 
     for (const Variant& answer : {Variant(), VarArrayOf({}), VarArrayOf({"not a row"}),
-                                  platform::VarArrayCreate({0, 0, 0, 1}, platform::varVariant)}) {
+                                  platform::VarArrayCreate({0, 0, 0, 1}, platform::varVariant),
+                                  Variant::FromBytes(std::vector<platform::Byte>{0x41, 0x42})}) {
         counter->Returns("GETCOUNTER", answer);
         EXPECT_EQ(brokers->LookupProgramName("KOVI27"), "KOVI27") << Shape(answer);
     }

@@ -74,7 +74,6 @@ public:
     platform::TwwClientDataSet* cdsMain = platform::NewComponent<platform::TwwClientDataSet>(this);
     platform::TwwClientDataSet* cdsBody1 = platform::NewComponent<platform::TwwClientDataSet>(this);
     String HeadCondition = "1=1";
-    int DateTextCalls = 0;
 
     bool IsLocalServer() override { return IsLocalHostAddr(MIDAS->Address()); }
 
@@ -89,15 +88,6 @@ public:
             cdsBody1->SetDataSetField(
                 dynamic_cast<platform::TDataSetField*>(cdsMain->FieldByName("qryBody")));
         return true;
-    }
-
-    void DateTimeFieldGetText(TField* /*sender*/, String& text, bool /*displayText*/) {
-        ++DateTextCalls;
-        text = "<date>";
-    }
-
-    static void DescribeClass(platform::TClassBuilder<TdmTestDocument>& c) {
-        c.Method("DateTimeFieldGetText", &TdmTestDocument::DateTimeFieldGetText);
     }
 };
 

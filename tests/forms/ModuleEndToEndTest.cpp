@@ -96,7 +96,10 @@ TEST_F(ModuleEndToEndTest, AStartWithoutStartDataIsToldAndTheFormClosesItself) {
     EXPECT_THAT(dialogs_.Shown()[0].Message, ::testing::HasSubstr("请从主菜单启动这个作业"));
     EXPECT_THAT(codes_, ElementsAre(256)) << "the close waits until Open has returned";
     platform::ProcessPostedMessages();
-    EXPECT_THAT(codes_, ElementsAre(256, 320));
+    // The form frees itself: the host hears of its end and the controller holds no form.
+    EXPECT_THAT(codes_, ElementsAre(256, 320, 304));
+    EXPECT_TRUE(controller_->IsEmpty());
+    EXPECT_EQ(controller_->ResultKind, 2);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "forms/QMForm.h"
 
+#include "controls/QmcEdit.h"
 #include "platform/core/Rtti.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/foundation/LanguageTestSupport.h"
@@ -14,6 +16,7 @@ using namespace kovi::testing;
 using platform::NewComponent;
 using platform::TBitmap;
 using platform::TColor;
+using platform::TSpeedButton;
 
 namespace {
 
@@ -40,40 +43,18 @@ public:
     using TDataModule::TDataModule;
 };
 
-// A speed button as the glyph code sees it: a glyph and the number of pictures in it.
-class TSpeedButton : public platform::TGraphicControl {
-    KOVI_CLASS(TSpeedButton, platform::TGraphicControl)
+// An edit with an input-method name, as the edits of the class library publish it.
+class TImeEdit : public platform::TEdit {
+    KOVI_CLASS(TImeEdit, platform::TEdit)
 public:
-    using TGraphicControl::TGraphicControl;
-    TBitmap* Glyph() const { return glyph_.get(); }
-    int NumGlyphs() const { return numGlyphs_; }
-    void SetNumGlyphs(int count) { numGlyphs_ = count; }
-    static void DescribeClass(platform::TClassBuilder<TSpeedButton>& c) {
-        c.Property("Glyph", &TSpeedButton::Glyph);
-        c.Property("NumGlyphs", &TSpeedButton::NumGlyphs, &TSpeedButton::SetNumGlyphs);
-    }
-
-private:
-    std::unique_ptr<TBitmap> glyph_ = std::make_unique<TBitmap>(16, 16);
-    int numGlyphs_ = 1;
-};
-
-// A labelled edit with a lookup button it publishes, and an input-method name.
-class TQmBtnDBEdit : public TTextControl {
-    KOVI_CLASS(TQmBtnDBEdit, TTextControl)
-public:
-    explicit TQmBtnDBEdit(TComponent* owner)
-        : TTextControl(owner), button_(NewComponent<TSpeedButton>(this)) {}
-    TSpeedButton* Button() const { return button_; }
+    using TEdit::TEdit;
     const String& ImeName() const { return imeName_; }
     void SetImeName(const String& name) { imeName_ = name; }
-    static void DescribeClass(platform::TClassBuilder<TQmBtnDBEdit>& c) {
-        c.Property("Button", &TQmBtnDBEdit::Button);
-        c.Property("ImeName", &TQmBtnDBEdit::ImeName, &TQmBtnDBEdit::SetImeName);
+    static void DescribeClass(platform::TClassBuilder<TImeEdit>& c) {
+        c.Property("ImeName", &TImeEdit::ImeName, &TImeEdit::SetImeName);
     }
 
 private:
-    TSpeedButton* button_;
     String imeName_ = "Chinese (Simplified) - US Keyboard";
 };
 
@@ -135,7 +116,7 @@ TEST(RootForm, EnglishInterfaceFontsAndInputMethods) {
     for (const char* codePage : {"437", "936"}) {
         const LanguageMachine machine(codePage);
         auto form = MakeForm<TfrmLevel1>();
-        auto* edit = NewComponent<TQmBtnDBEdit>(form.get());
+        auto* edit = NewComponent<TImeEdit>(form.get());
         form->FormCreate(form.get());
         const bool english = String(codePage) == "437";
         EXPECT_EQ(form->btnAdd->Font()->Name(), english ? "Tahoma" : "宋体") << codePage;
@@ -149,8 +130,11 @@ TEST(RootForm, EnglishInterfaceFontsAndInputMethods) {
 TEST(RootForm, OneGlyphButtonsGetADisabledGlyph) {
     const LanguageMachine machine("936");
     auto form = MakeForm<TfrmLevel1>();
-    auto* single = NewComponent<TSpeedButton>(form.get());
-    auto* twice = NewComponent<TSpeedButton>(form.get());
+    TBitmap glyph(16, 16);
+    auto* single = NewComponent<platform::TSpeedButton>(form.get());
+    single->SetGlyph(&glyph);
+    auto* twice = NewComponent<platform::TSpeedButton>(form.get());
+    twice->SetGlyph(&glyph);
     twice->SetNumGlyphs(2);
     auto* edit = NewComponent<TQmBtnDBEdit>(form.get());
     form->FormCreate(form.get());

@@ -271,11 +271,13 @@ TEST_F(RadicalFormTest, ARefusedLoginLeavesNoRightEvenAfterAnAcceptedOne) {
     TfrmRadical& form = HostedForm<TfrmLoginDocument>();
     ASSERT_TRUE(form.Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})));
     ASSERT_TRUE(form.HoldsRight(RightElement::Add));
+    ASSERT_EQ(form.Brokers().UserGroup, "G01");
     // The server refuses an unknown user; the form opens with nothing allowed and says nothing.
     ASSERT_TRUE(form.Initialize(VarArrayOf({"NOBODY", "DEMO", "DEMO", 0, 0})));
     EXPECT_EQ(form.RightsSet.Bits(), NoRights().Bits());
     EXPECT_EQ(form.GroupList, "");
     EXPECT_EQ(form.ExPower, "");
+    EXPECT_EQ(form.Brokers().UserGroup, "");
     EXPECT_EQ(form.SQLDialect, 0);
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
@@ -302,7 +304,7 @@ TEST_F(RadicalFormTest, TheStandAloneStartRunsOnlyWhenItsIdentityIsSet) {
     EXPECT_EQ(form.Brokers().UserID, "ADMIN");
     EXPECT_EQ(form.Brokers().CompanyID, "DEMO");
     EXPECT_EQ(form.Brokers().DataBase, "DEMO");
-    EXPECT_EQ(form.Caption(), "[]") << "the test program is no program of the suite";
+    EXPECT_EQ(form.Caption(), "[演示公司]") << "the test program is no program of the suite";
     EXPECT_TRUE(form.HostStartData.IsArray());
     EXPECT_TRUE(dialogs_.Shown().empty());
 }

@@ -43,7 +43,7 @@ protected:
     }
     void AddSystemParameter(const char* name, const char* value) {
         services_->Database().Connection().Execute(
-            "INSERT INTO ADMMS (MS001, MS002, MS003) VALUES ('DEMO', ?1, ?2)",
+            "INSERT OR REPLACE INTO ADMMS (MS001, MS002, MS003) VALUES ('DEMO', ?1, ?2)",
             {String(name), String(value)});
     }
 

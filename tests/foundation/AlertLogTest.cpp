@@ -79,6 +79,14 @@ TEST_F(AlertLogTest, FolderThatCannotBeWrittenPassesTheLineOn) {
               "[2015/03/05 14:07:09:045] lost?\r\n");
 }
 
+TEST_F(AlertLogTest, WithoutAnInstallationFolderTheLogsAreTheUsersState) {
+    Registry("");
+    const kovi::testing::ScopedEnvironmentVariable state{"XDG_STATE_HOME", folder_ / "state"};
+    ASSERT_TRUE(WriteAlertLog("Radical", "no folder", "D"));
+    EXPECT_EQ(Read("state/kovi/Log/Alert_Radical_20150305.log"),
+              "[2015/03/05 14:07:09:045] no folder\r\n");
+}
+
 TEST_F(AlertLogTest, NoWritableFolderGivesFalse) {
     folder_.Write("file", "");
     EXPECT_FALSE(AppendLogLine(std::vector<String>{Path() + "file/Log", Path() + "file/x"},

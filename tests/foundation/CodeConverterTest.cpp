@@ -2,7 +2,13 @@
 
 #include "platform/core/Rtti.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/ListCtrls.h"
+#include "platform/ui/ListViews.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/TreeViews.h"
 #include "tests/foundation/LanguageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +23,8 @@ using platform::Variant;
 
 namespace {
 
-// A form with one component of each kind the converter knows, all holding simplified texts.
+// A form with one of the platform's controls of each kind the converter knows, all holding
+// simplified texts.
 class ConvertFormTest : public ::testing::Test {
 protected:
     void MakeForm() {
@@ -25,26 +32,29 @@ protected:
         form_->SetCaption("国");
         converter_ = NewComponent<TCodeConverter>(form_.get());
         label_ = Make<platform::TLabel>("lblName", "门", "书");
-        combo_ = Make<TCustomComboBox>("cboKind", "", "");
+        combo_ = Make<platform::TComboBox>("cboKind", "", "");
         combo_->Items()->SetText("国\n门");
         combo_->SetItemIndex(1);
-        emptyCombo_ = Make<TCustomComboBox>("cboEmpty", "", "");
+        emptyCombo_ = Make<platform::TComboBox>("cboEmpty", "", "");
         emptyCombo_->Items()->SetText("国");
-        emptyCombo_->SetStyle(csDropDownList);
-        listBox_ = Make<TListBox>("lstItems", "", "");
-        memo_ = Make<TMemo>("mmoNote", "", "");
+        emptyCombo_->SetStyle(platform::csDropDownList);
+        listBox_ = Make<platform::TListBox>("lstItems", "", "");
+        memo_ = Make<platform::TMemo>("mmoNote", "", "");
         memo_->Lines()->SetText("国\n门");
-        memo_->SetText("书");
-        listView_ = Make<TCustomListView>("lvList", "", "");
-        platform::SetStrProp(*listView_->Columns()->Add(), "Caption", "国");
-        TCollectionItem* item = listView_->Items()->Add();
-        platform::SetStrProp(*item, "Caption", "门");
-        platform::SetPropText(*item, "SubItems", "书");
-        tree_ = Make<TCustomTreeView>("tvTree", "", "");
-        platform::SetStrProp(*tree_->Items()->Add(), "Text", "国");
-        statusBar_ = Make<TStatusBar>("sbStatus", "", "");
-        platform::SetStrProp(*statusBar_->Panels()->Add(), "Text", "门");
-        menu_ = NewComponent<TMenu>(form_.get());
+        edit_ = Make<platform::TEdit>("edtName", "", "");
+        edit_->SetText("书");
+        listView_ = Make<platform::TListView>("lvList", "", "");
+        listView_->AddColumn()->SetCaption("国");
+        platform::TListItem* item = listView_->Items()->Add();
+        item->SetCaption("门");
+        item->SubItems()->Add("书");
+        tree_ = Make<platform::TTreeView>("tvTree", "", "");
+        platform::TTreeNode* top = tree_->Items()->Add(nullptr, "国");
+        tree_->Items()->AddChild(top, "门");
+        statusBar_ = Make<platform::TStatusBar>("sbStatus", "", "");
+        statusBar_->AddPanel()->SetText("门");
+        popupMenu_ = NewComponent<platform::TPopupMenu>(form_.get());
+        mainMenu_ = NewComponent<platform::TMainMenu>(form_.get());
         // Unnamed.
         anonymous_ = Make<platform::TLabel>("", "国", "");
     }
@@ -57,21 +67,21 @@ protected:
         return component;
     }
 
-    static String Text(platform::TCollection* collection, int index, const char* property) {
-        return platform::GetStrProp(*collection->Items(index), property);
-    }
+    String TreeText(int index) const { return tree_->Items()->Item(index)->Text(); }
 
     std::unique_ptr<TForm> form_;
     TCodeConverter* converter_ = nullptr;
     platform::TLabel* label_ = nullptr;
-    TCustomComboBox* combo_ = nullptr;
-    TCustomComboBox* emptyCombo_ = nullptr;
-    TListBox* listBox_ = nullptr;
-    TMemo* memo_ = nullptr;
-    TCustomListView* listView_ = nullptr;
-    TCustomTreeView* tree_ = nullptr;
-    TStatusBar* statusBar_ = nullptr;
-    TMenu* menu_ = nullptr;
+    platform::TComboBox* combo_ = nullptr;
+    platform::TComboBox* emptyCombo_ = nullptr;
+    platform::TListBox* listBox_ = nullptr;
+    platform::TMemo* memo_ = nullptr;
+    platform::TEdit* edit_ = nullptr;
+    platform::TListView* listView_ = nullptr;
+    platform::TTreeView* tree_ = nullptr;
+    platform::TStatusBar* statusBar_ = nullptr;
+    platform::TPopupMenu* popupMenu_ = nullptr;
+    platform::TMainMenu* mainMenu_ = nullptr;
     platform::TLabel* anonymous_ = nullptr;
 };
 
@@ -84,8 +94,9 @@ TEST_F(ConvertFormTest, NoConversionChangesNothing) {
     EXPECT_EQ(form_->Caption(), "国");
     EXPECT_EQ(label_->Caption(), "门");
     EXPECT_EQ(label_->Font()->Name(), fontName);
-    EXPECT_EQ(combo_->Style(), csDropDown);
-    EXPECT_FALSE(menu_->OwnerDraw());
+    EXPECT_EQ(combo_->Style(), platform::csDropDown);
+    EXPECT_FALSE(popupMenu_->OwnerDraw());
+    EXPECT_FALSE(mainMenu_->OwnerDraw());
     const Variant value = VarArrayOf({"国", 1});
     EXPECT_TRUE(converter_->ConvertToUI(value) == value);
     EXPECT_EQ(converter_->ConvertValue(2, "国").AsString(), "国");
@@ -102,22 +113,25 @@ TEST_F(ConvertFormTest, TraditionalInterfaceConvertsEveryText) {
     EXPECT_EQ(label_->Font()->Name(), "SimSun");
     EXPECT_EQ(label_->Font()->Charset(), platform::CHINESEBIG5_CHARSET);
     EXPECT_EQ(combo_->Items()->Text(), "國\r\n門\r\n");
-    EXPECT_EQ(combo_->Style(), csOwnerDrawFixed);
-    EXPECT_EQ(combo_->ItemIndex(), 1);
-    EXPECT_EQ(emptyCombo_->Style(), csOwnerDrawFixed);
+    EXPECT_EQ(combo_->Style(), platform::csOwnerDrawFixed);
+    EXPECT_EQ(combo_->ItemIndex(), 1) << "the caption, which is the text, is converted too";
+    EXPECT_EQ(combo_->Text(), "門");
+    EXPECT_EQ(emptyCombo_->Style(), platform::csOwnerDrawFixed);
     EXPECT_EQ(emptyCombo_->ItemIndex(), 0);
-    EXPECT_EQ(listBox_->Style(), lbOwnerDrawFixed);
+    EXPECT_EQ(listBox_->Style(), platform::lbOwnerDrawFixed);
     EXPECT_EQ(memo_->Lines()->Text(), "國\r\n門\r\n");
-    EXPECT_EQ(memo_->Text(), "書");
-    EXPECT_EQ(Text(listView_->Columns(), 0, "Caption"), "國");
-    EXPECT_EQ(Text(listView_->Items(), 0, "Caption"), "門");
-    EXPECT_EQ(platform::GetPropText(*listView_->Items()->Items(0), "SubItems"), "書\r\n");
-    EXPECT_EQ(Text(statusBar_->Panels(), 0, "Text"), "門");
-    EXPECT_TRUE(menu_->OwnerDraw());
-    // Tree views only with Deep.
-    EXPECT_EQ(Text(tree_->Items(), 0, "Text"), "国");
+    EXPECT_EQ(edit_->Text(), "書");
+    EXPECT_EQ(listView_->Column(0)->Caption(), "國");
+    EXPECT_EQ(listView_->Items()->Item(0)->Caption(), "門");
+    EXPECT_EQ(listView_->Items()->Item(0)->SubItems()->Text(), "書\r\n");
+    EXPECT_EQ(statusBar_->Panel(0)->Text(), "門");
+    EXPECT_TRUE(popupMenu_->OwnerDraw());
+    EXPECT_TRUE(mainMenu_->OwnerDraw());
+    // Tree views only with Deep, every node of them.
+    EXPECT_EQ(TreeText(0), "国");
     converter_->ConvertForm(form_.get(), false, true);
-    EXPECT_EQ(Text(tree_->Items(), 0, "Text"), "國");
+    EXPECT_EQ(TreeText(0), "國");
+    EXPECT_EQ(TreeText(1), "門");
 }
 
 TEST_F(ConvertFormTest, GbInterfaceOnABig5SystemOnlyChangesFontsAndTheCaption) {
@@ -128,13 +142,15 @@ TEST_F(ConvertFormTest, GbInterfaceOnABig5SystemOnlyChangesFontsAndTheCaption) {
     EXPECT_EQ(form_->Caption(), "國");
     EXPECT_EQ(label_->Caption(), "门");
     EXPECT_EQ(memo_->Lines()->Text(), "国\r\n门\r\n");
-    EXPECT_EQ(Text(tree_->Items(), 0, "Text"), "国");
+    EXPECT_EQ(TreeText(0), "国");
+    EXPECT_EQ(statusBar_->Panel(0)->Text(), "门");
     EXPECT_EQ(label_->Font()->Name(), "SimSun");
     EXPECT_EQ(label_->Font()->Charset(), platform::GB2312_CHARSET);
-    EXPECT_EQ(combo_->Style(), csOwnerDrawVariable);
+    EXPECT_EQ(combo_->Style(), platform::csOwnerDrawVariable);
     EXPECT_EQ(combo_->ItemIndex(), 1);
-    EXPECT_EQ(listBox_->Style(), lbOwnerDrawFixed);
-    EXPECT_TRUE(menu_->OwnerDraw());
+    EXPECT_EQ(listBox_->Style(), platform::lbOwnerDrawFixed);
+    EXPECT_TRUE(popupMenu_->OwnerDraw());
+    EXPECT_TRUE(mainMenu_->OwnerDraw());
 }
 
 TEST_F(ConvertFormTest, ExclusionsKeepNamedComponentsAndProperties) {
@@ -164,7 +180,7 @@ TEST_F(ConvertFormTest, ExclusionsKeepNamedComponentsAndProperties) {
         EXPECT_EQ(label_->Caption(), c.Caption) << c.Name;
         EXPECT_EQ(label_->Hint(), c.Hint) << c.Name;
         EXPECT_EQ(label_->Font()->Name() == "SimSun", c.FontConverted) << c.Name;
-        EXPECT_EQ(memo_->Text(), "書") << c.Name;
+        EXPECT_EQ(edit_->Text(), "書") << c.Name;
     }
     // The empty name keeps the unnamed component's texts only.
     MakeForm();

@@ -3,10 +3,16 @@
 #include "platform/core/Rtti.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/SystemInfo.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/ListCtrls.h"
+#include "platform/ui/ListViews.h"
+#include "platform/ui/Memo.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/TreeViews.h"
 #include "tests/foundation/LanguageTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -66,7 +72,7 @@ TEST(LanguageFolder, PackageNameNamesTheFileAndABareNameIsNeverRead) {
     std::filesystem::current_path(previous);
 }
 
-// A form with one component of each kind the language files address.
+// A form with one of the platform's controls of each kind the language files address.
 class LanguageFileTest : public ::testing::Test {
 protected:
     LanguageFileTest() {
@@ -76,8 +82,11 @@ protected:
         memo_->Lines()->Add("one");
         listView_->SetName("lvList");
         for (int i = 0; i < 3; ++i)
-            listView_->Columns()->Add();
-        listView_->Items()->Add();
+            listView_->AddColumn();
+        listView_->Items()->Add()->SetCaption("item");
+        tree_->SetName("tvTree");
+        platform::TTreeNode* top = tree_->Items()->Add(nullptr, "top");
+        tree_->Items()->AddChild(top, "child");
         panel_->SetName("pnlTop");
         combo_->SetName("cboKind");
         combo_->Items()->SetText("甲\n乙\n丙");
@@ -91,20 +100,19 @@ protected:
         controller_->GetReader().ReadComponent(form_.get());
     }
 
-    String ColumnCaption(int index) const {
-        return platform::GetStrProp(*listView_->Columns()->Items(index), "Caption");
-    }
+    String ColumnCaption(int index) const { return listView_->Column(index)->Caption(); }
 
     LanguageMachine machine_{"936"};
     std::unique_ptr<TForm> form_{NewComponent<TForm>(nullptr)};
     TQmLangController* controller_ = NewComponent<TQmLangController>(form_.get());
-    TTextControl* button_ = NewComponent<TTextControl>(form_.get());
-    TMemo* memo_ = NewComponent<TMemo>(form_.get());
-    TCustomListView* listView_ = NewComponent<TCustomListView>(form_.get());
-    TTextControl* panel_ = NewComponent<TTextControl>(form_.get());
-    TCustomComboBox* combo_ = NewComponent<TCustomComboBox>(form_.get());
+    platform::TButton* button_ = NewComponent<platform::TButton>(form_.get());
+    platform::TMemo* memo_ = NewComponent<platform::TMemo>(form_.get());
+    platform::TListView* listView_ = NewComponent<platform::TListView>(form_.get());
+    platform::TTreeView* tree_ = NewComponent<platform::TTreeView>(form_.get());
+    platform::TPanel* panel_ = NewComponent<platform::TPanel>(form_.get());
+    platform::TComboBox* combo_ = NewComponent<platform::TComboBox>(form_.get());
     // Owned by the panel, so that excluding the panel still reaches it.
-    TTextControl* inner_ = NewComponent<TTextControl>(panel_);
+    platform::TLabel* inner_ = NewComponent<platform::TLabel>(panel_);
 };
 
 TEST_F(LanguageFileTest, AttributesSetPropertiesByPath) {
@@ -112,7 +120,8 @@ TEST_F(LanguageFileTest, AttributesSetPropertiesByPath) {
 <Lang Caption="窗体" Hint="根">
   <btnAdd Caption="新增" Hint="新增一笔" Font.Name="Tahoma" Unknown="x" Font.Missing="y"/>
   <mmoNote Lines_3="四"/>
-  <lvList Columns_1.Caption="第二" Columns_9.Caption="无" Items_0.Caption="项"/>
+  <lvList Columns_1.Caption="第二" Columns_9.Caption="无" Items_0.Caption="项" Items_0.SubItems_0="子"/>
+  <tvTree Items_1.Text="子节点" Items_5.Text="无"/>
   <pnlTop Color="clRed" Caption="上"/>
   <cboKind Items_0="首"/>
   <nested><lblInner Caption="内"/></nested>
@@ -128,12 +137,28 @@ TEST_F(LanguageFileTest, AttributesSetPropertiesByPath) {
     EXPECT_EQ(ColumnCaption(1), "第二");
     EXPECT_EQ(ColumnCaption(0), "");
     EXPECT_EQ(ColumnCaption(2), "");
-    EXPECT_EQ(platform::GetStrProp(*listView_->Items()->Items(0), "Caption"), "项");
+    EXPECT_EQ(listView_->Items()->Item(0)->Caption(), "项");
+    EXPECT_EQ(listView_->Items()->Item(0)->SubItems()->Text(), "子\r\n");
+    EXPECT_EQ(tree_->Items()->Item(0)->Text(), "top");
+    EXPECT_EQ(tree_->Items()->Item(1)->Text(), "子节点");
     EXPECT_EQ(panel_->Color(), platform::clRed);
     EXPECT_EQ(panel_->Caption(), "上");
     EXPECT_EQ(combo_->Items()->Get(0), "首");
     EXPECT_EQ(combo_->ItemIndex(), 1);
     EXPECT_EQ(inner_->Caption(), "内");
+}
+
+TEST_F(LanguageFileTest, ALineFarPastTheListIsReportedOnceAndNotPadded) {
+    Apply(R"(<Lang><mmoNote Lines_999999999="far" Lines_2="near"/></Lang>)");
+    EXPECT_EQ(memo_->Lines()->Text(), "one\r\n\r\nnear\r\n");
+    const String logFolder = machine_.ClientPath() + "Log";
+    ASSERT_TRUE(std::filesystem::is_directory(logFolder));
+    String log;
+    for (const auto& entry : std::filesystem::directory_iterator(logFolder))
+        log += machine_.Folder().Read("client/Log/" + entry.path().filename().string());
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("mmoNote"), String::npos) << log;
+    EXPECT_NE(log.find("Lines_999999999"), String::npos) << log;
 }
 
 TEST_F(LanguageFileTest, BadValuesAreIgnoredAndExcludedComponentsKeepTheirTexts) {

@@ -6,6 +6,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/sys/Registry.h"
 #include "platform/text/CodePage.h"
+#include "tests/platform/sys/ScopedEnvironment.h"
 #include "tests/platform/sys/TemporaryFolder.h"
 
 #include <cstdlib>
@@ -17,27 +18,7 @@ namespace kovi::testing {
 
 using platform::String;
 
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnvironmentVariable {
-public:
-    ScopedEnvironmentVariable(const char* name, const String& value) : name_(name) {
-        if (const char* previous = std::getenv(name))
-            previous_ = previous;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironmentVariable() {
-        if (previous_)
-            ::setenv(name_, previous_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
-    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<String> previous_;
-};
+using platform::testing::ScopedEnvironmentVariable;
 
 class LogTest : public ::testing::Test {
 protected:

@@ -20,10 +20,16 @@ public:
     std::optional<String> Phrase;
     std::optional<String> Character;
     std::optional<String> Calculated;
+    std::optional<String> Account;
     // What the row picker was shown.
     TLookupTable ShownTable;
     String ShownSearch;
     int RowPickers = 0;
+    // What the account tree was shown.
+    std::vector<String> ShownAccounts;
+    String ShownAccountText;
+    // The day the date window opened on.
+    std::optional<TCalendarDay> ShownDay;
 
     std::optional<std::vector<std::size_t>> ChooseRows(const TLookupTable& table,
                                                        const String& searchText) override {
@@ -32,12 +38,22 @@ public:
         ShownSearch = searchText;
         return Rows;
     }
-    std::optional<TCalendarDay> ChooseDate(const TCalendarDay&) override { return Day; }
+    std::optional<TCalendarDay> ChooseDate(const TCalendarDay& initial) override {
+        ShownDay = initial;
+        return Day;
+    }
     std::optional<String> ChoosePhrase(const std::vector<String>&, const String&) override {
         return Phrase;
     }
     std::optional<String> ChooseCharacter(const std::vector<String>&) override { return Character; }
     std::optional<String> Calculate(const String&) override { return Calculated; }
+    std::optional<String> ChooseAccount(const TAccountTree& tree, const String& text) override {
+        ShownAccounts.clear();
+        for (const TAccountTree::TNode& node : tree.Nodes())
+            ShownAccounts.push_back(node.Number);
+        ShownAccountText = text;
+        return Account;
+    }
 };
 
 class HostFixture : public ::testing::Test {

@@ -6,28 +6,45 @@
 namespace kovi::host {
 namespace {
 
-std::optional<THostOptions> Parse(std::vector<const char*> arguments,
-                                  std::string* error = nullptr) {
+using TCommand = THostCommandLine::TCommand;
+
+THostCommandLine Parse(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "vantorhost");
-    std::ostringstream out;
-    auto options = ParseHostCommandLine(static_cast<int>(arguments.size()), arguments.data(), out);
-    if (error != nullptr)
-        *error = out.str();
-    return options;
+    return ParseHostCommandLine(static_cast<int>(arguments.size()), arguments.data());
 }
 
-TEST(HostCommandLineTest, TakesConditionStartModeAndRights) {
-    const auto options = Parse({"--condition", "TE001='BS01'", "--start-action", "10", "--rights",
-                                "8", "--start-param", "p", "--user", "CLERK"});
-    ASSERT_TRUE(options);
-    EXPECT_EQ(options->Condition, "TE001='BS01'");
-    EXPECT_EQ(options->StartAction, 10);
-    EXPECT_EQ(options->Rights, 8);
-    EXPECT_EQ(options->StartParam, "p");
-    EXPECT_EQ(options->UserID, "CLERK");
-    EXPECT_EQ(options->CompanyID, "DEMO");
-    EXPECT_TRUE(options->ModuleFile.ends_with("/KOVI27C.so")) << "beside the host, absolute";
-    EXPECT_EQ(options->ModuleFile.front(), '/');
+TEST(HostCommandLineTest, TakesConditionStartModeRightsAndServer) {
+    const THostCommandLine line =
+        Parse({"--condition", "TE001='BS01'", "--start-action", "10", "--rights", "8",
+               "--start-param", "p", "--user", "CLERK", "--server", "erp.example:2110",
+               "--database", "company.db", "--create-database"});
+    ASSERT_EQ(line.Command, TCommand::Run) << line.Error;
+    const THostOptions& options = line.Options;
+    EXPECT_EQ(options.Condition, "TE001='BS01'");
+    EXPECT_EQ(options.StartAction, 10);
+    EXPECT_EQ(options.Rights, 8);
+    EXPECT_EQ(options.StartParam, "p");
+    EXPECT_EQ(options.UserID, "CLERK");
+    EXPECT_EQ(options.CompanyID, "DEMO");
+    ASSERT_TRUE(options.Server);
+    EXPECT_EQ(options.Server->Text(), "erp.example:2110");
+    EXPECT_FALSE(options.Server->InProcess());
+    EXPECT_TRUE(options.CreateDatabase);
+    EXPECT_TRUE(options.DatabaseFile.ends_with("/company.db")) << "made absolute";
+    EXPECT_EQ(options.DatabaseFile.front(), '/');
+    EXPECT_TRUE(options.ModuleFile.empty()) << "the installation's module, found when run";
+}
+
+TEST(HostCommandLineTest, HelpAndVersionWinOverEverythingElse) {
+    EXPECT_EQ(Parse({"--user", "X", "--help"}).Command, TCommand::Help);
+    EXPECT_EQ(Parse({"-h"}).Command, TCommand::Help);
+    EXPECT_EQ(Parse({"--version", "--bogus"}).Command, TCommand::Version);
+    std::ostringstream usage;
+    PrintHostUsage(usage);
+    EXPECT_NE(usage.str().find("127.0.0.1 is the server inside the host"), std::string::npos);
+    std::ostringstream version;
+    PrintHostVersion(version);
+    EXPECT_EQ(version.str().rfind("vantorhost ", 0), 0u) << version.str();
 }
 
 TEST(HostCommandLineTest, RefusesWhatItCannotUse) {
@@ -36,16 +53,26 @@ TEST(HostCommandLineTest, RefusesWhatItCannotUse) {
         const char* Error;
     } cases[] = {
         {{"--rights", "all"}, "--rights needs a number"},
-        {{"--bogus", "x"}, "unknown option"},
-        {{"--user"}, "incomplete option"},
+        {{"--bogus", "x"}, "unknown option \"--bogus\""},
+        {{"--user"}, "--user needs a value"},
         {{"--modal", "--screenshot", "a.png"}, "leave out --modal"},
-        {{"--help"}, "usage: vantorhost"},
+        {{"--server", "host:http"}, "--server needs HOST:PORT"},
+        {{"--server", ":2110"}, "--server needs HOST:PORT"},
+        {{"--server", "host:70000"}, "--server needs HOST:PORT"},
+        {{"--create-database"}, "--create-database needs --database"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(Parse(c.Arguments, &error));
-        EXPECT_NE(error.find(c.Error), std::string::npos) << error;
+        const THostCommandLine line = Parse(c.Arguments);
+        EXPECT_EQ(line.Command, TCommand::Wrong) << c.Error;
+        EXPECT_NE(line.Error.find(c.Error), std::string::npos) << line.Error;
     }
+}
+
+TEST(HostCommandLineTest, AServerWithoutAPortTakesTheDefaultOne) {
+    const auto server = ParseServerAddress("127.0.0.1");
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->Port, TServerAddress::DefaultPort);
+    EXPECT_TRUE(server->InProcess());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The host's manager object and services over a seeded company database.
 #include "HostFixture.h"
+#include "platform/core/DateTime.h"
 
 #include <gmock/gmock.h>
 
@@ -137,6 +138,51 @@ TEST_F(HostFixture, TransactionSQLAppliesAllStatementsOrNone) {
     EXPECT_EQ(Count("ACTTE"), heads + 1);
 }
 
+TEST_F(HostFixture, TransactionSQLChangesOnlyTheTablesTheModuleWrites) {
+    // The program's tables, its attachments and its sign-off records may change; a head's
+    // lines follow it.
+    ASSERT_GT(Count("ACTTF"), 0);
+    for (const char* sql :
+         {"INSERT INTO ATTACH (Parent, CompanyID, KeyValues, SeqNo) VALUES ('KOVI27', 'DEMO', "
+          "'BS01', 1)",
+          "DELETE FROM ATTACH WHERE Parent = 'KOVI27' AND CompanyID = 'DEMO'",
+          "INSERT INTO XQJOBQUE (XQ001, XQ002, XQ003) VALUES ('DEMO', 'KOVI27', 'BS01')",
+          "UPDATE $$XQSME SET ME007 = '' WHERE ME001 = 'KOVI27'",
+          "DELETE FROM ACTTE WHERE TE001 IN (SELECT TF001 FROM ACTTF)"}) {
+        EXPECT_EQ(VarToStr(Counter("TransactionSQL", VarArrayOf({sql}))), "") << sql;
+    }
+    EXPECT_EQ(Count("ACTTF"), 0);
+
+    // Users, rights, programs and settings stay as they are, even behind an allowed statement
+    // of the same batch; the refusal names the table.
+    const platform::Int64 users = Count("QMCMA"), rights = Count("ADMMG");
+    const struct {
+        const char* sql;
+        const char* named;
+    } refused[] = {
+        {"UPDATE ADMMG SET MG004 = 'KOVI27,Y,Y,YYYYYYYYYYYY,YYYYYYY,YYYYYYY'", "ADMMG"},
+        {"INSERT INTO QMCMA (MA001, MA002, MA003) VALUES ('EVE', 'Eve', 'G01')", "QMCMA"},
+        {"DELETE FROM ADMMC", "ADMMC"},
+        {"INSERT INTO ACTTE (TE001, TE002) SELECT MA001, MA002 FROM QMCMA; DELETE FROM QMCMA",
+         "one statement"},
+        {"INSERT INTO ATTACH (Parent, CompanyID, KeyValues, SeqNo) VALUES "
+         "(zeroblob(1000000000), 'DEMO', 'x', 1)",
+         "zeroblob"},
+        {"SELECT 1", "changes no rows"},
+    };
+    for (const auto& c : refused) {
+        const String answer = VarToStr(Counter(
+            "TransactionSQL",
+            VarArrayOf({"INSERT INTO XQJOBQUE (XQ001, XQ002, XQ003) VALUES ('DEMO', 'KOVI27', 'X')",
+                        c.sql})));
+        EXPECT_NE(answer.find(c.named), String::npos) << c.sql << ": " << answer;
+    }
+    EXPECT_EQ(Count("QMCMA"), users);
+    EXPECT_EQ(Count("ADMMG"), rights);
+    EXPECT_GT(Count("ADMMC"), 0);
+    EXPECT_EQ(Count("XQJOBQUE"), 1) << "the allowed statement of a refused batch was undone";
+}
+
 TEST_F(HostFixture, CounterOperationsNeedTheCompanysDatabase) {
     std::vector<Variant> args{"SimpleSQL", VarArrayOf({"SELECT 1"}), VarArrayOf({"DEMO", "OTHER"})};
     EXPECT_THROW(Service("Com_Counter").Call("GETCOUNTER", args), EOleError);
@@ -224,6 +270,21 @@ TEST_F(HostFixture, DatePhraseCharacterAndCalculatorDialogsAnswerThroughTheServi
               Variant("2026/01/01"))
         << "cancelled: the text stays";
 
+    // A text that is no day opens the window on today, however long its digit run.
+    const platform::ScopedClock clock(
+        std::make_shared<platform::TFixedClock>(platform::EncodeDate(2026, 12, 18)));
+    for (const bool rocYear : {false, true}) {
+        for (const char* text : {"99999999999999990101", "2147483647/01/01", "2026/13/01", "x"}) {
+            dialogs_->ShownDay.reset();
+            EXPECT_EQ(lookup.Call("ShowInputDay", {VarArrayOf({rocYear, text, "DEMO"})}),
+                      Variant(text))
+                << text;
+            ASSERT_TRUE(dialogs_->ShownDay.has_value()) << text;
+            EXPECT_EQ(dialogs_->ShownDay->Year, 2026) << text;
+            EXPECT_EQ(dialogs_->ShownDay->Day, 18) << text;
+        }
+    }
+
     std::vector<Variant> phrase{"ADMIN", "DEMO", 0, "old"};
     dialogs_->Phrase = "合计";
     EXPECT_EQ(lookup.Call("GetPhrase2", phrase).AsInteger(), 0);
@@ -241,17 +302,30 @@ TEST_F(HostFixture, DatePhraseCharacterAndCalculatorDialogsAnswerThroughTheServi
     EXPECT_EQ(calculation[0], Variant("42"));
 }
 
+// ShowTree as the report-format form calls it on F2 in the account column.
 TEST_F(HostFixture, TheAccountPickerGivesTheChosenAccountOrKeepsTheText) {
     const auto registration = RegisterAccountTreePicker(services_);
+    const auto request = [](const char* company, const char* database, const char* text) {
+        return VarArrayOf({"ACTMA", company, database, text,
+                           VarArrayOf({"ACTMA", "39", VarArrayOf({""})}), "ADMIN"});
+    };
+    // An account of another company, whose name would end the statement if it were spliced.
+    services_->Database().Connection().Execute(
+        "INSERT INTO ACTMA (MA001, MA002, MA004, COMPANY) VALUES ('9901', 'x'' OR ''1', 1, "
+        "'OTHER')");
     const OleObject picker(platform::CreateOleObject("CodeWinC.Class1"));
-    const Variant request = VarArrayOf(
-        {"ACTMA", "DEMO", "DEMO", "1", VarArrayOf({"ACTMA", "39", VarArrayOf({""})}), "ADMIN"});
-    dialogs_->Rows = std::vector<std::size_t>{0};
-    const Variant chosen = picker.Call("ShowTree", {request});
-    EXPECT_EQ(chosen, Variant(dialogs_->ShownTable.Rows.at(0).at(0)));
-    EXPECT_EQ(dialogs_->ShownSearch, "1");
-    dialogs_->Rows.reset();
-    EXPECT_EQ(picker.Call("ShowTree", {request}), Variant("1"));
+    dialogs_->Account = "100201";
+    EXPECT_EQ(picker.Call("ShowTree", {request("DEMO", "DEMO", "1002")}), Variant("100201"));
+    EXPECT_EQ(dialogs_->ShownAccountText, "1002");
+    EXPECT_EQ(dialogs_->ShownAccounts.size(), static_cast<std::size_t>(Count("ACTMA") - 1))
+        << "the company's accounts only";
+    EXPECT_THAT(dialogs_->ShownAccounts, ::testing::Not(::testing::Contains("9901")));
+
+    dialogs_->Account.reset();
+    EXPECT_EQ(picker.Call("ShowTree", {request("DEMO", "DEMO", "10")}), Variant("10"))
+        << "cancelled: the text as it came";
+    EXPECT_THROW(picker.Call("ShowTree", {request("DEMO", "OTHER", "")}), EOleError);
+    EXPECT_THROW(picker.Call("ShowTree", {VarArrayOf({"CMSME", "DEMO", "DEMO", ""})}), EOleError);
 }
 
 } // namespace

@@ -78,7 +78,9 @@ public:
     void SetStamp(TDateTime stamp) { stamp_ = stamp; }
 
     TNotifyEvent OnClick;
-    TEvent<void(TObject*, int&)> OnKeyDown;
+    // Two event types of one signature, each published under its own name.
+    TEvent<void(TObject*, int&), "TKeyEvent"> OnKeyDown;
+    TEvent<void(TObject*, int&), "TSpinEvent"> OnSpin;
 
     void ViewIconExecute(TObject* sender) {
         lastCall = "ViewIconExecute";
@@ -105,7 +107,8 @@ public:
         c.Property("Value", &TBox::Value, &TBox::SetValue);
         c.Property("Stamp", &TBox::Stamp, &TBox::SetStamp).TypeName("TDateTime");
         c.Property("OnClick", &TBox::OnClick);
-        c.Property("OnKeyDown", &TBox::OnKeyDown).TypeName("TKeyEvent");
+        c.Property("OnKeyDown", &TBox::OnKeyDown);
+        c.Property("OnSpin", &TBox::OnSpin);
         c.Method("ViewIconExecute", &TBox::ViewIconExecute)
             .Method("ViewListExecute", &TBox::ViewListExecute)
             .Method("Twice", &TBox::Twice)
@@ -178,6 +181,7 @@ TEST(Rtti, KindsAndTypeNamesFollowThePlatformsNumbering) {
         {"Buddy", tkClass, 7, "TBox"},
         {"OnClick", tkMethod, 8, "TNotifyEvent"},
         {"OnKeyDown", tkMethod, 8, "TKeyEvent"},
+        {"OnSpin", tkMethod, 8, "TSpinEvent"},
         {"Value", tkVariant, 11, "Variant"},
         {"Stamp", tkFloat, 4, "TDateTime"},
         {"Missing", tkUnknown, 0, ""},
@@ -413,6 +417,11 @@ TEST(Rtti, EventsByNameKeepTheirIdentity) {
     int key = 13;
     box.OnKeyDown(&box, key);
     EXPECT_EQ(key, 0);
+    // Another event type of the same signature takes the same handler, identity and all.
+    SetMethodProp(box, "OnSpin", GetMethodProp(box, "OnKeyDown"));
+    EXPECT_EQ(box.OnSpin, box.OnKeyDown);
+    box.OnSpin = box.OnKeyDown;
+    EXPECT_EQ(box.OnSpin, keyHandler);
 }
 
 TEST(Rtti, PublishedMethodsAreFoundAndCalledByName) {

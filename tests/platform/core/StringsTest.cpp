@@ -269,6 +269,9 @@ public:
         }
         TCollectionItem::Assign(source);
     }
+    void TransformTexts(const platform::TTextTransform& transform) override {
+        SetTitle(transform(title));
+    }
 };
 
 class TColumns : public TCollection {
@@ -311,6 +314,19 @@ TEST(Collection, ItemsMoveByIndexAndKeepTheirIds) {
         EXPECT_EQ(columns.FindItemID(id), moved);
         EXPECT_THROW(moved->SetIndex(4), EListError);
     }
+}
+
+TEST(Collection, OffersItsItemsByPositionAndTheirTexts) {
+    TColumns columns;
+    columns.Add("a");
+    columns.Add("b");
+    platform::IIndexedItems& items = columns;
+    EXPECT_EQ(items.IndexedItemCount(), 2);
+    EXPECT_EQ(items.IndexedItem(1), columns.Items(1));
+    EXPECT_EQ(items.IndexedItem(2), nullptr);
+    EXPECT_EQ(items.IndexedItem(-1), nullptr);
+    items.TransformItemTexts([](const std::string& text) { return text + text; });
+    EXPECT_THAT(columns.Titles(), ElementsAre("aa", "bb"));
 }
 
 TEST(Collection, OwnsItsItemsAndCopiesAnother) {

@@ -2,11 +2,14 @@
 
 #include "platform/sys/Files.h"
 #include "platform/sys/Paths.h"
+#include "tests/platform/sys/ScopedEnvironment.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace platform;
 
@@ -43,4 +46,28 @@ TEST(SystemInfo, FoldersAndNames) {
     }
     EXPECT_EQ(UserName().find('/'), String::npos);
     EXPECT_FALSE(ComputerName().empty());
+}
+
+TEST(SystemInfo, TheUsersFoldersFollowTheBaseDirectoryVariables) {
+    const platform::testing::ScopedEnvironmentVariable home("HOME", "/home/someone");
+    const struct {
+        const char* Variable;
+        String (*Folder)();
+        const char* BelowHome;
+    } cases[] = {{"XDG_CONFIG_HOME", UserConfigFolder, ".config/"},
+                 {"XDG_DATA_HOME", UserDataFolder, ".local/share/"},
+                 {"XDG_STATE_HOME", UserStateFolder, ".local/state/"}};
+    for (const auto& c : cases) {
+        const struct {
+            std::optional<String> Value;
+            String Expected;
+        } values[] = {{std::nullopt, String("/home/someone/") + c.BelowHome},
+                      {"/elsewhere/base", "/elsewhere/base/"},
+                      // A relative value is no base directory.
+                      {"relative/base", String("/home/someone/") + c.BelowHome}};
+        for (const auto& v : values) {
+            const platform::testing::ScopedEnvironmentVariable variable(c.Variable, v.Value);
+            EXPECT_EQ(c.Folder(), v.Expected) << c.Variable << "=" << v.Value.value_or("");
+        }
+    }
 }
