@@ -69,27 +69,25 @@ const auto Raise = [](const char* what) {
     };
 };
 
+// An edit of class Edit whose OnChange raises, typed into through an input method.
+template <class Edit> TRaisingHandler TypingThroughAnInputMethod(const char* kind) {
+    return {kind, [](TForm& form) -> std::function<void()> {
+                auto* edit = NewComponent<Edit>(&form);
+                edit->SetParent(&form);
+                edit->OnChange = Raise("an edit");
+                return [edit] {
+                    TypeThroughInputMethod(edit->Widget(), "中文");
+                };
+            }};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachKindOfHandler, GuardedHandlers,
     ::testing::Values(
-        TRaisingHandler{"an edit's OnChange while typing through an input method",
-                        [](TForm& form) -> std::function<void()> {
-                            auto* edit = NewComponent<TEdit>(&form);
-                            edit->SetParent(&form);
-                            edit->OnChange = Raise("an edit");
-                            return [edit] {
-                                TypeThroughInputMethod(edit->Widget(), "中文");
-                            };
-                        }},
-        TRaisingHandler{"a masked edit's OnChange while typing through an input method",
-                        [](TForm& form) -> std::function<void()> {
-                            auto* edit = NewComponent<TMaskEdit>(&form);
-                            edit->SetParent(&form);
-                            edit->OnChange = Raise("a masked edit");
-                            return [edit] {
-                                TypeThroughInputMethod(edit->Widget(), "科目");
-                            };
-                        }},
+        TypingThroughAnInputMethod<TEdit>(
+            "an edit's OnChange while typing through an input method"),
+        TypingThroughAnInputMethod<TMaskEdit>("a masked edit's OnChange (the data-aware edit's) "
+                                              "while typing through an input method"),
         TRaisingHandler{"a key handler, through the widget's event filter",
                         [](TForm& form) -> std::function<void()> {
                             auto* edit = NewComponent<TEdit>(&form);
