@@ -136,9 +136,8 @@ void TColorSource::Open(const platform::TDataRequest& request) {
     if (!session_.LoggedIn())
         return;
     ClientQuery heads = QueryOf(*head_);
-    const RequestTexts texts = ReadDataRequest(request);
-    heads.Where = session_.PlainCondition(texts.Where);
-    heads.OrderBy = session_.PlainCondition(texts.OrderBy);
+    heads.Where = session_.PlainCondition(request.Where);
+    heads.OrderBy = session_.PlainCondition(request.OrderBy);
     heads.RowLimit = session_.TopRow();
     rows_ = PrepareClientQuery(session_.Connection(), heads).ReadAll();
     if (!body_)

@@ -2,56 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace kovi::appserver {
-
-namespace {
-
-bool IsWordCharacter(char c) {
-    return platform::IsAsciiLetter(c) || platform::IsAsciiDigit(c) || c == '_';
-}
-
-} // namespace
-
-bool IsIdentifier(std::string_view name) {
-    return !name.empty() && !platform::IsAsciiDigit(name[0]) &&
-           std::all_of(name.begin(), name.end(), IsWordCharacter);
-}
-
-String QuoteIdentifier(std::string_view name) {
-    return "\"" + String(name) + "\"";
-}
-
-std::size_t QuotedEnd(std::string_view text, std::size_t at) {
-    const char c = text[at];
-    if (c != '\'' && c != '"' && c != '[' && c != '`')
-        return at;
-    return text.find(c == '[' ? ']' : c, at + 1);
-}
-
-std::size_t FindTopLevelKeyword(std::string_view sql, std::string_view keyword) {
-    int depth = 0;
-    for (std::size_t i = 0; i < sql.size(); ++i) {
-        const char c = sql[i];
-        if (const std::size_t end = QuotedEnd(sql, i); end != i) {
-            if (end == std::string_view::npos)
-                return std::string_view::npos;
-            i = end;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (depth == 0 && SameText(sql.substr(i, keyword.size()), keyword) &&
-                   (i == 0 || !IsWordCharacter(sql[i - 1])) &&
-                   (i + keyword.size() == sql.size() ||
-                    !IsWordCharacter(sql[i + keyword.size()]))) {
-            return i;
-        }
-    }
-    return std::string_view::npos;
-}
 
 std::vector<String> KeyColumns(std::string_view list, std::string_view what) {
     std::vector<String> keys;
@@ -95,7 +46,7 @@ String DropTablePrefix(std::string_view sql, std::string_view prefix) {
         } else if (c == '\'' || c == '"') {
             quote = c;
         } else if (SameText(sql.substr(i, prefix.size()), prefix) &&
-                   (i == 0 || !IsWordCharacter(sql[i - 1]))) {
+                   (i == 0 || !platform::IsIdentifierCharacter(sql[i - 1]))) {
             i += prefix.size() - 1;
             continue;
         }

@@ -6,16 +6,13 @@
 #include "platform/com/OleObject.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/StringUtils.h"
-
-#include <charconv>
-#include <cstdio>
+#include "platform/data/SqlText.h"
 
 namespace kovi {
 
 using platform::String;
 using platform::TDataSet;
 using platform::TField;
-using platform::TFieldType;
 using platform::Variant;
 
 KOVI_REGISTER_CLASS(TdmRadical);
@@ -52,7 +49,31 @@ TdmRadical::~TdmRadical() = default;
 void TdmRadical::DescribeClass(platform::TClassBuilder<TdmRadical>& c) {
     c.Method("DataModuleCreate", &TdmRadical::DataModuleCreate);
     c.Method("DataModuleDestroy", &TdmRadical::DataModuleDestroy);
+    c.Method("TimeFieldGetText", &TdmRadical::TimeFieldGetText);
+    c.Method("DateFieldGetText", &TdmRadical::DateFieldGetText);
+    c.Method("MDFieldGetText", &TdmRadical::MDFieldGetText);
+    c.Method("YMFieldGetText", &TdmRadical::YMFieldGetText);
+    c.Method("YearFieldGetText", &TdmRadical::YearFieldGetText);
+    c.Method("SecondFldGetText", &TdmRadical::SecondFldGetText);
+    c.Method("PercentFieldGetText", &TdmRadical::PercentFieldGetText);
     c.Method("DateTimeFieldGetText", &TdmRadical::DateTimeFieldGetText);
+    c.Method("DOGetText", &TdmRadical::DOGetText);
+    c.Method("TimeFieldSetText", &TdmRadical::TimeFieldSetText);
+    c.Method("DayFieldSetText", &TdmRadical::DayFieldSetText);
+    c.Method("MonthFieldSetText", &TdmRadical::MonthFieldSetText);
+    c.Method("DateFieldSetText", &TdmRadical::DateFieldSetText);
+    c.Method("MDFieldSetText", &TdmRadical::MDFieldSetText);
+    c.Method("YMFieldSetText", &TdmRadical::YMFieldSetText);
+    c.Method("YearFieldSetText", &TdmRadical::YearFieldSetText);
+    c.Method("SecondFldSetText", &TdmRadical::SecondFldSetText);
+    c.Method("PercentFieldSetText", &TdmRadical::PercentFieldSetText);
+    c.Method("DOSetText", &TdmRadical::DOSetText);
+    c.Method("TimeFieldValidate", &TdmRadical::TimeFieldValidate);
+    c.Method("DayFieldValidate", &TdmRadical::DayFieldValidate);
+    c.Method("MonthFieldValidate", &TdmRadical::MonthFieldValidate);
+    c.Method("DateFieldValidate", &TdmRadical::DateFieldValidate);
+    c.Method("MDFieldValidate", &TdmRadical::MDFieldValidate);
+    c.Method("YMFieldValidate", &TdmRadical::YMFieldValidate);
 }
 
 void TdmRadical::DataModuleCreate(platform::TObject* /*sender*/) {
@@ -179,57 +200,11 @@ std::vector<String> CommaList(const String& text) {
     return entries;
 }
 
-String DecimalText(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return String(buffer, result.ptr);
-}
-
-String TwoDigits(int value) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%02d", value);
-    return buffer;
-}
-
-// Dates and times as ISO texts, whatever the regional settings.
-String IsoDateTimeText(TFieldType type, platform::TDateTime value) {
-    platform::Word year, month, day, hour, minute, second, millisecond;
-    platform::DecodeDateTime(value, year, month, day, hour, minute, second, millisecond);
-    const String date = std::to_string(year) + "-" + TwoDigits(month) + "-" + TwoDigits(day);
-    const String time = TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second);
-    switch (type) {
-    case TFieldType::ftDate:
-        return date;
-    case TFieldType::ftTime:
-        return time;
-    default:
-        return date + " " + time;
-    }
-}
-
-// The value of a key field as an SQL literal: numbers bare and with a decimal point whatever
-// the regional settings, everything else quoted.
-String KeyLiteral(const TField& field) {
-    if (field.IsNull())
-        return field.AsString();
-    switch (field.DataType()) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftAutoInc:
-        return std::to_string(field.AsInteger());
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-        return DecimalText(field.AsFloat());
-    case TFieldType::ftDate:
-    case TFieldType::ftTime:
-    case TFieldType::ftDateTime:
-        return platform::QuotedStr(IsoDateTimeText(field.DataType(), field.AsDateTime()));
-    default:
-        return platform::QuotedStr(field.AsString());
-    }
+// A name that goes into the condition as it is must be a plain name.
+const String& CheckedName(const String& name) {
+    if (!platform::IsIdentifier(name))
+        throw platform::EDatabaseError("\"" + name + "\" is no field or alias name of a key");
+    return name;
 }
 
 } // namespace
@@ -239,18 +214,22 @@ void TdmRadical::BuildKeyCondition(const TDataSet* dataSet, const String& fields
     condition.clear();
     if (!dataSet)
         return;
-    const std::vector<String> fieldEntries = CommaList(fields);
-    const std::vector<String> nameEntries = CommaList(names.empty() ? fields : names);
-    for (std::size_t i = 0; i < fieldEntries.size(); ++i) {
-        String fieldName = fieldEntries[i];
+    // The names are taken in turn by the fields the data set has: a missing field takes none.
+    // Without names each field is named by its own entry, so a missing one lends its name to
+    // no other field.
+    const std::vector<String> nameEntries = CommaList(names);
+    std::size_t nextName = 0;
+    for (const String& entry : CommaList(fields)) {
+        String fieldName = entry;
         if (const auto dot = fieldName.find('.'); dot != String::npos)
             fieldName = fieldName.substr(dot + 1);
         const TField* field = dataSet->FindField(fieldName);
-        // The names go with the fields by position, so a field that is missing takes its
-        // name along and the next field keeps its own.
         if (!field)
             continue;
-        String name = i < nameEntries.size() ? nameEntries[i] : String();
+        String name = names.empty()                   ? entry
+                      : nextName < nameEntries.size() ? nameEntries[nextName]
+                                                      : String();
+        ++nextName;
         if (name.empty())
             name = fieldName;
         String alias = defaultAlias;
@@ -258,8 +237,10 @@ void TdmRadical::BuildKeyCondition(const TDataSet* dataSet, const String& fields
             alias = name.substr(0, dot);
             name = name.substr(dot + 1);
         }
-        const String qualified = alias.empty() ? name : alias + "." + name;
-        condition += (condition.empty() ? "" : " and ") + qualified + "=" + KeyLiteral(*field);
+        const String qualified =
+            alias.empty() ? CheckedName(name) : CheckedName(alias) + "." + CheckedName(name);
+        condition +=
+            (condition.empty() ? "" : " and ") + qualified + "=" + platform::SqlLiteral(*field);
     }
 }
 

@@ -91,8 +91,11 @@ public:
     // Refreshes Today from the server ("TODAY"), the local date when the call fails; without an
     // application server Today is left as it was.
     void LoadServerToday();
-    // "name=value" joined by " and " for the comma-separated Fields of the current record; see
-    // the source for the naming and quoting rules.
+    // "name=value" joined by " and " for the comma-separated Fields of the current record. The
+    // fields the data set has take the entries of Names in turn (an empty entry, or no Names,
+    // names a field by its own entry); a name "alias.name" brings its alias, else DefaultAlias
+    // qualifies it. Values are SQL literals (SqlLiteral); a name or alias that is no plain
+    // identifier raises EDatabaseError.
     static void BuildKeyCondition(const platform::TDataSet* dataSet, const platform::String& fields,
                                   platform::String& condition, const platform::String& defaultAlias,
                                   const platform::String& names);
@@ -110,6 +113,88 @@ public:
     // no date-time is shown as stored. LabelAuditFields installs it on CREATE_DATE and MODI_DATE.
     void DateTimeFieldGetText(platform::TField* sender, platform::String& text, bool displayText);
 
+    // --- Field text handlers (RadicalCDFields.cpp) --------------------------------------------
+    // Bound to fields by name. EditMask operations answer the mask of the company's layout;
+    // GetText handlers show the stored form, SetText handlers store the typed text, Validate
+    // handlers check a non-empty field while its data set is edited or inserted. A refused entry
+    // shows the host's message and ends silently (EAbort), so the field keeps the focus and
+    // keeps its value: nothing typed is stored as 0, null or nothing by mistake.
+    platform::String TimeFieldEditMask() const;
+    void TimeFieldGetText(platform::TField* sender, platform::String& text, bool displayText);
+    void TimeFieldSetText(platform::TField* sender, const platform::String& text);
+    void TimeFieldValidate(platform::TField* sender);
+    platform::String DayFieldEditMask() const;
+    void DayFieldSetText(platform::TField* sender, const platform::String& text);
+    void DayFieldValidate(platform::TField* sender);
+    platform::String MonthFieldEditMask() const;
+    void MonthFieldSetText(platform::TField* sender, const platform::String& text);
+    void MonthFieldValidate(platform::TField* sender);
+    // Text fields keep "YYYYMMDD", date fields a date.
+    platform::String DateFieldEditMask() const;
+    void DateFieldGetText(platform::TField* sender, platform::String& text, bool displayText);
+    void DateFieldSetText(platform::TField* sender, const platform::String& text);
+    void DateFieldValidate(platform::TField* sender);
+    platform::String MDFieldEditMask() const;
+    void MDFieldGetText(platform::TField* sender, platform::String& text, bool displayText);
+    void MDFieldSetText(platform::TField* sender, const platform::String& text);
+    void MDFieldValidate(platform::TField* sender);
+    platform::String YMFieldEditMask() const;
+    void YMFieldGetText(platform::TField* sender, platform::String& text, bool displayText);
+    void YMFieldSetText(platform::TField* sender, const platform::String& text);
+    void YMFieldValidate(platform::TField* sender);
+    platform::String YearFieldEditMask() const;
+    void YearFieldGetText(platform::TField* sender, platform::String& text, bool displayText);
+    void YearFieldSetText(platform::TField* sender, const platform::String& text);
+    // Durations: a number of seconds shown as "hhhh:mm:ss".
+    platform::String SecondFieldEditMask() const;
+    void SecondFldGetText(platform::TField* sender, platform::String& text, bool displayText);
+    void SecondFldSetText(platform::TField* sender, const platform::String& text);
+    // Percentages: a fraction shown as "12.50%".
+    platform::String PercentFieldEditMask() const;
+    void PercentFieldGetText(platform::TField* sender, platform::String& text, bool displayText);
+    void PercentFieldSetText(platform::TField* sender, const platform::String& text);
+    // DateTimeFieldGetText (audit dates) is declared with the audit-field services.
+    // A text field's value converted for display by the owner form, and back.
+    void DOGetText(platform::TField* sender, platform::String& text, bool displayText);
+    void DOSetText(platform::TField* sender, const platform::String& text);
+    static void NumberFieldDisplayFormat(int decimals, platform::String& format);
+    static void NumberFieldEditFormat(platform::String& format);
+
+    // Code entry: the typed code, or the code chosen in the host's lookup window that the code
+    // opens (see the source for the system parameter of each kind). Typed texts reach the host
+    // only as parameter values.
+    void CostFieldSetText(platform::TField* field, const platform::String& text,
+                          const platform::Variant& params = {},
+                          const platform::String& queryCode = {},
+                          const platform::String& table = {});
+    void CustomerFieldSetText(platform::TField* field, const platform::String& text);
+    void ProviderFieldSetText(platform::TField* field, const platform::String& text,
+                              const platform::String& queryCode);
+    void BarCodeFieldSetText(platform::TField* field, const platform::String& text,
+                             const platform::Variant& params = {},
+                             const platform::String& queryCode = {},
+                             const platform::String& table = {});
+
+    // Value checks against the host's validation service. Kind "E" refuses the entry with the
+    // message; "W" warns and refuses unless the user answers OK; other kinds answer silently.
+    bool CheckFieldValue(platform::TField* field, const platform::String& table,
+                         const platform::String& kind, platform::Variant& result,
+                         const platform::Variant& params, const platform::String& checkCode);
+    // CheckFieldValue, then the i-th of the comma-separated ResultFields takes column i of the
+    // found row (all of them are cleared for an empty field).
+    bool CheckFieldExists(platform::TField* field, const platform::String& table,
+                          const platform::String& kind, const platform::String& resultFields,
+                          const platform::String& checkCode, const platform::Variant& params = {});
+    // True when no record holds the values of the comma-separated KeyFields (the field itself
+    // by default).
+    bool CheckFieldUnique(platform::TField* field, const platform::String& table,
+                          const platform::String& kind, const platform::String& keyFields,
+                          const platform::String& checkCode);
+
+    // Converts the labels of the fields of every client data set of the module for display and
+    // gives text fields without handlers DOGetText and DOSetText.
+    void ConvertFieldTexts();
+
     static void DescribeClass(platform::TClassBuilder<TdmRadical>& c);
 
 protected:
@@ -118,6 +203,14 @@ protected:
 private:
     // Reads the first server of the client configuration into MIDAS.
     void ConfigureConnection();
+    // Shows the host's message and ends the entry silently.
+    [[noreturn]] void RefuseEntry(const platform::String& kind, const platform::String& code,
+                                  std::initializer_list<platform::Variant> args = {});
+    // Whether the validation handlers check the field now.
+    static bool ChecksField(const platform::TField& field);
+    // The code entry shared by the four kinds.
+    struct TCodeEntry;
+    void EnterCode(platform::TField* field, const platform::String& text, const TCodeEntry& entry);
     // Installs the in-process object of ClassName on Connection, or opens its socket.
     static platform::Variant ConnectServer(platform::TSocketConnection& connection,
                                            const platform::String& className);

@@ -1,5 +1,6 @@
 // The audit-field services of the root data module.
 #include "datalayer/AuditFields.h"
+#include "datalayer/DataSetRoutines.h"
 #include "datalayer/RadicalCD.h"
 #include "foundation/LibStrs.h"
 #include "foundation/LibVCLs.h"
@@ -16,20 +17,6 @@ using platform::TField;
 using platform::TFieldType;
 
 namespace {
-
-// Keeps a data set's controls disabled for the lifetime of the scope.
-class TControlsDisabled {
-public:
-    explicit TControlsDisabled(TDataSet& dataSet) : dataSet_(dataSet) {
-        dataSet_.DisableControls();
-    }
-    ~TControlsDisabled() { dataSet_.EnableControls(); }
-    TControlsDisabled(const TControlsDisabled&) = delete;
-    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
-
-private:
-    TDataSet& dataSet_;
-};
 
 struct TAuditLabel {
     const char* FieldName;

@@ -162,6 +162,7 @@ bool TTarvixIniC::LoadSettings(const TTarvixIniEnvironment& environment) {
         return false;
     const platform::TCustomIniFile& ini = *file;
     LangType = ini.ReadString("Client Components", "LangType", "ENG");
+    GridViewDataPath = ini.ReadString("Client Components", "GridViewDataPath", "");
     CreateGifBeforeSendXQ = ini.ReadString("UserDefine", "CreateGifBeforeSendXQ", "Y");
     SupportCallBack = IsTrue(ini.ReadString("Server Information", "SupportCallBack", "0"));
     AutoCheckNewMsg = ini.ReadString("TaskMessageCenter Setting", "AutoCheckNewMsg", "1");

@@ -122,6 +122,9 @@ public:
     // address was read.
     Variant Servers;
     String LangType;
+    // The folder of the grid layout files as configured ("Client Components"); empty when not
+    // set.
+    String GridViewDataPath;
     String CreateGifBeforeSendXQ;
     // The task message centre.
     String AutoCheckNewMsg;

@@ -2,6 +2,7 @@
 // list-only combo boxes), against a plain Qt window of the same widgets made as plainly as Qt
 // allows: the price of our properties, events and bridges over the widgets. Both sides run in
 // each iteration, so the ratio compares the same moment of a noisy machine.
+#include "bench/SideBySide.h"
 #include "platform/ui/CheckCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListCtrls.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <memory>
 
 using namespace platform;
@@ -23,12 +23,6 @@ namespace {
 
 constexpr int ControlCount = 200;
 constexpr int Kinds = 5;
-
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 void ShowOurForm() {
     std::unique_ptr<TForm> form(NewComponent<TForm>(nullptr));
@@ -98,23 +92,18 @@ void ShowPlainQtWindow() {
     QApplication::processEvents();
 }
 
-// Reports ours_ms and qt_ms (the mean of one form, made, shown and freed) and their ratio.
 void FormOf200ControlsAgainstPlainQt(benchmark::State& state) {
-    double ours = 0, qt = 0;
+    kovi::bench::SideBySide sides;
     for (auto _ : state) {
-        auto start = Clock::now();
-        ShowOurForm();
-        ours += MillisecondsSince(start);
-        start = Clock::now();
-        ShowPlainQtWindow();
-        qt += MillisecondsSince(start);
+        sides.Ours(state, ShowOurForm);
+        sides.Reference(ShowPlainQtWindow);
     }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = ours / n;
-    state.counters["qt_ms"] = qt / n;
-    state.counters["ratio"] = qt > 0 ? ours / qt : 0;
+    sides.Report(state, 1.3);
     state.SetItemsProcessed(state.iterations() * ControlCount);
 }
-BENCHMARK(FormOf200ControlsAgainstPlainQt)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(FormOf200ControlsAgainstPlainQt)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace

@@ -6,35 +6,63 @@ TLocalProvider::TLocalProvider(String name, TProviderSource& source)
     : Name_(std::move(name)), Source_(source) {
 }
 
+bool TProviderSource::WriteNext(TRowsPacketWriter& packet) {
+    TRow row;
+    if (!Next(row)) {
+        return false;
+    }
+    if (row.size() != Schema()->Columns.size()) {
+        throw EDatabaseError("The provider's row does not match its columns");
+    }
+    packet.Row(row);
+    return true;
+}
+
 AnsiBytes TLocalProvider::GetRecords(int count, int& recsOut, int options) {
     if (!Open_ || (options & grReset)) {
         Source_.Open(Request_);
         Open_ = true;
         AtEnd_ = false;
     }
-    const auto schema = Source_.Schema();
-    std::vector<TRow> rows;
-    TRow row;
-    while (!AtEnd_ && (count < 0 || static_cast<int>(rows.size()) < count)) {
-        if (!Source_.Next(row)) {
+    TRowsPacketWriter packet(*Source_.Schema());
+    while (!AtEnd_ && (count < 0 || static_cast<int>(packet.RowCount()) < count)) {
+        if (!Source_.WriteNext(packet)) {
             AtEnd_ = true;
-            break;
         }
-        if (row.size() != schema->Columns.size()) {
-            throw EDatabaseError("Provider " + Name_ + ": a row does not match its columns");
-        }
-        rows.push_back(std::move(row));
-        row = TRow();
     }
-    recsOut = static_cast<int>(rows.size());
-    return EncodeRowsPacket(*schema, rows);
+    recsOut = static_cast<int>(packet.RowCount());
+    return packet.Finish();
 }
 
-TDataRequest TLocalProvider::DataRequest(const TDataRequest& data) {
+Variant TDataRequest::ToVariant() const {
+    return VarArrayOf({Variant::FromOleStr(Where), Variant(OrderBy)});
+}
+
+TDataRequest TDataRequest::FromVariant(const Variant& data) {
+    if (data.IsEmpty() || data.IsNull())
+        return {};
+    if (!data.IsArray())
+        return {VarToStr(data), {}};
+    if (data.DimCount() != 1 || data.IsByteArray())
+        throw EDatabaseError("a data request is [condition, order]");
+    const VarArrayBound bound = data.Bound(1);
+    const auto text = [&](int offset) {
+        const int index = bound.LowBound + offset;
+        if (index > bound.HighBound)
+            return String();
+        const Variant& item = data[index];
+        if (item.IsArray())
+            throw EDatabaseError("a data request is [condition, order]");
+        return VarToStr(item);
+    };
+    return {text(0), text(1)};
+}
+
+Variant TLocalProvider::DataRequest(const Variant& data) {
     if (OnDataRequest) {
         return OnDataRequest(this, data);
     }
-    Request_ = data;
+    Request_ = TDataRequest::FromVariant(data);
     Open_ = false;
     return Variant();
 }
@@ -86,10 +114,11 @@ void TLocalProvider::ApplyRows(const TTableSchema& schema, const std::vector<TDe
             try {
                 Source_.Apply(context);
             } catch (const EUpdateError& e) {
-                refuse({row.RowNumber, e.Message, e.Context, e.ErrorCode, e.PreviousError});
+                refuse({row.RowNumber, e.Message, e.Context, e.ErrorCode, e.PreviousError,
+                        CurrentRow(context)});
                 continue;
             } catch (const std::exception& e) {
-                refuse({row.RowNumber, e.what(), {}, 0, 0});
+                refuse({row.RowNumber, e.what(), {}, 0, 0, CurrentRow(context)});
                 continue;
             }
         }
@@ -98,6 +127,26 @@ void TLocalProvider::ApplyRows(const TTableSchema& schema, const std::vector<TDe
             applyNested(row);
         }
     }
+}
+
+std::optional<TRow> TLocalProvider::CurrentRow(const TApplyChange& change) {
+    if (change.Kind == TUpdateKind::ukInsert) {
+        return {};
+    }
+    try {
+        std::optional<TRow> row = Source_.CurrentRow(change);
+        if (row && row->size() == change.Schema->Columns.size()) {
+            for (size_t i = 0; i < row->size(); ++i) {
+                if (change.Schema->Columns[i].DataType == TFieldType::ftDataSet) {
+                    (*row)[i] = std::monostate{};
+                }
+            }
+            return row;
+        }
+    } catch (const std::exception&) {
+        // The refusal stands without the row.
+    }
+    return {};
 }
 
 namespace {
@@ -170,7 +219,7 @@ AnsiBytes TLocalAppServer::AS_ApplyUpdates(const String& ProviderName, const Ans
     return Find(ProviderName).ApplyUpdates(Delta, MaxErrors, ErrorCount);
 }
 
-TDataRequest TLocalAppServer::AS_DataRequest(const String& ProviderName, const TDataRequest& Data) {
+Variant TLocalAppServer::AS_DataRequest(const String& ProviderName, const Variant& Data) {
     return Find(ProviderName).DataRequest(Data);
 }
 

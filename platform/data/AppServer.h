@@ -12,7 +12,8 @@
 //       result says so (Committed false); otherwise it is committed and the rows not named in
 //       the result were applied.
 //   AS_DataRequest(ProviderName, Data) -> answer
-//       Hands a request to the provider; the module sends [condition, order] before opening.
+//       Hands a request to the provider; the module sends a TDataRequest (ToVariant) before
+//       opening.
 //   AS_GetProviderNames() -> names
 //
 // Through an automation object (AppServerDispatch.h) the same calls are made by name with
@@ -38,7 +39,20 @@ namespace platform {
 
 enum TGetRecordOption : int { grMetaData = 1, grReset = 2 };
 
-using TDataRequest = Variant;
+// What a client data set opens its provider's rows with: a condition (a WHERE text without its
+// keyword; empty for every row) and an order (an ORDER BY text without its keyword). It travels
+// as the zero-based array [condition as an OLE text, order].
+struct TDataRequest {
+    String Where;
+    String OrderBy;
+
+    bool operator==(const TDataRequest&) const = default;
+
+    Variant ToVariant() const;
+    // Reads [condition, order] (a missing or null item is empty), a plain text (a condition
+    // alone), or nothing (empty or null: no condition). Any other shape raises EDatabaseError.
+    static TDataRequest FromVariant(const Variant& data);
+};
 
 // A row the provider refused, with the server's context and error codes.
 class EUpdateError : public EDatabaseError {
@@ -59,7 +73,7 @@ public:
                                     int Options) = 0;
     virtual AnsiBytes AS_ApplyUpdates(const String& ProviderName, const AnsiBytes& Delta,
                                       int MaxErrors, int& ErrorCount) = 0;
-    virtual TDataRequest AS_DataRequest(const String& ProviderName, const TDataRequest& Data) = 0;
+    virtual Variant AS_DataRequest(const String& ProviderName, const Variant& Data) = 0;
     virtual std::vector<String> AS_GetProviderNames() = 0;
 };
 
@@ -83,11 +97,18 @@ public:
     virtual void Open(const TDataRequest& request) = 0;
     // The next row of the result; false at its end.
     virtual bool Next(TRow& row) = 0;
+    // Writes the next row of the result to the packet; false at its end. A source that reads
+    // its rows from a store overrides it to write the values straight from there.
+    virtual bool WriteNext(TRowsPacketWriter& packet);
     virtual void StartTransaction() {}
     virtual void Commit() {}
     virtual void Rollback() {}
     // Stores one change; raises (EUpdateError for context and codes) to refuse it.
     virtual void Apply(const TApplyChange& change) = 0;
+    // The stored row a refused change of a modified or deleted row was about, as it stands now
+    // (the values of its columns, data-set columns null), so that the client can show it;
+    // nothing when it is gone or the source cannot tell.
+    virtual std::optional<TRow> CurrentRow(const TApplyChange& /*change*/) { return {}; }
 };
 
 class TLocalProvider {
@@ -97,12 +118,15 @@ public:
     const String& Name() const { return Name_; }
     AnsiBytes GetRecords(int count, int& recsOut, int options);
     AnsiBytes ApplyUpdates(const AnsiBytes& delta, int maxErrors, int& errorCount);
-    TDataRequest DataRequest(const TDataRequest& data);
+    Variant DataRequest(const Variant& data);
 
-    // Answers a data request; by default the request is kept for the next result.
-    std::function<TDataRequest(TLocalProvider* Sender, const TDataRequest& Data)> OnDataRequest;
+    // Answers a data request; by default it is read as a TDataRequest and kept for the next
+    // result.
+    std::function<Variant(TLocalProvider* Sender, const Variant& Data)> OnDataRequest;
 
 private:
+    // The stored row a refused change was about, when the source can give one that fits.
+    std::optional<TRow> CurrentRow(const TApplyChange& change);
     void ApplyRows(const TTableSchema& schema, const std::vector<TDeltaRow>& rows,
                    TApplyChange& context, int maxErrors, TApplyResult& result, bool& stop);
 
@@ -122,7 +146,7 @@ public:
                             int Options) override;
     AnsiBytes AS_ApplyUpdates(const String& ProviderName, const AnsiBytes& Delta, int MaxErrors,
                               int& ErrorCount) override;
-    TDataRequest AS_DataRequest(const String& ProviderName, const TDataRequest& Data) override;
+    Variant AS_DataRequest(const String& ProviderName, const Variant& Data) override;
     std::vector<String> AS_GetProviderNames() override;
 
 private:

@@ -89,8 +89,7 @@ AnsiBytes TDispatchAppServer::AS_ApplyUpdates(const String& ProviderName, const 
     return PacketFromVariant(result);
 }
 
-TDataRequest TDispatchAppServer::AS_DataRequest(const String& ProviderName,
-                                                const TDataRequest& Data) {
+Variant TDispatchAppServer::AS_DataRequest(const String& ProviderName, const Variant& Data) {
     std::vector<Variant> args{ProviderName, Data};
     return Server_->Invoke("AS_DataRequest", InvokeKind::Method, args);
 }

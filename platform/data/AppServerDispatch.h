@@ -29,7 +29,7 @@ public:
                             int Options) override;
     AnsiBytes AS_ApplyUpdates(const String& ProviderName, const AnsiBytes& Delta, int MaxErrors,
                               int& ErrorCount) override;
-    TDataRequest AS_DataRequest(const String& ProviderName, const TDataRequest& Data) override;
+    Variant AS_DataRequest(const String& ProviderName, const Variant& Data) override;
     std::vector<String> AS_GetProviderNames() override;
 
 private:

@@ -81,7 +81,9 @@ public:
     IAppServer* AppServer() const { return AppServer_; }
     void SetAppServer(IAppServer* server);
     // Hands Data to the provider (AS_DataRequest) and answers its reply.
-    TDataRequest DataRequest(const TDataRequest& data);
+    Variant DataRequest(const Variant& data);
+    // Hands the condition and order the next opening reads with to the provider.
+    void DataRequest(const TDataRequest& request) { DataRequest(request.ToVariant()); }
     // Rows fetched per packet; -1 fetches all at once.
     int PacketRecords() const { return PacketRecords_; }
     void SetPacketRecords(int count);
@@ -189,6 +191,9 @@ private:
     void CheckMasks() const;
     void PostDetails();
     void Reconcile(const TApplyResult& result, const std::vector<TDeltaSource>& sources);
+    // Drops a refused change and shows the row as the server holds it now (when it said).
+    static void RefreshRecord(TRecordTable& table, TStoredRecord& record,
+                              const std::optional<TRow>& current);
     IAppServer& Server() const;
     void OpenOnPacket(const AnsiBytes& packet);
 

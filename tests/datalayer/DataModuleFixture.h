@@ -33,6 +33,19 @@ public:
     explicit TFakeDocumentForm(platform::TComponent* owner = nullptr) : TFakeForm(owner) {}
 
     std::map<String, String> LanguageTexts;
+    // What the document form answers its data module.
+    int Mode = 0;
+    bool RequiredFieldsFilled = true;
+    int RecordChanges = 0;
+    bool RecordChangedFails = false;
+
+    int DocumentMode() const override { return Mode; }
+    bool ValidateRequired(TDataSet* /*dataSet*/) override { return RequiredFieldsFilled; }
+    void RecordChanged(TDataSet* /*dataSet*/) override {
+        ++RecordChanges;
+        if (RecordChangedFails)
+            throw platform::EInvalidOperation("the form failed");
+    }
 
     String GetLangText(const String& className, const String& key,
                        const String& defaultText) const override {
@@ -81,7 +94,7 @@ public:
     // for the login to open.
     bool OpenDocument() override {
         cdsMain->Close();
-        cdsMain->DataRequest(platform::VarArrayOf({Variant::FromOleStr(HeadCondition), ""}));
+        cdsMain->DataRequest(platform::TDataRequest{HeadCondition, ""});
         cdsMain->Open();
         LabelAuditFields(cdsMain);
         if (!cdsBody1->DataSetField())
@@ -105,9 +118,10 @@ inline std::chrono::system_clock::time_point ServerNoon() {
     return std::chrono::system_clock::from_time_t(std::mktime(&day));
 }
 
-class DataModuleTest : public ::testing::Test {
+// A data module of class Module logged in to the stand-in application server of a machine.
+template <class Module> class DataModuleFixture : public ::testing::Test {
 protected:
-    DataModuleTest() {
+    DataModuleFixture() {
         appserver::CreateSeededDatabase(DatabaseFile(),
                                         {appserver::DefaultSeedDirectory(), "ADMIN", "20240105"});
         appserver::ServerOptions options{DatabaseFile()};
@@ -124,7 +138,7 @@ protected:
         brokers->DataBase = "DEMO";
         module->SetBrokers(brokers);
     }
-    ~DataModuleTest() override {
+    ~DataModuleFixture() override {
         module->MIDAS->Close();
         module->scLookUpData->Close();
         server_.Stop();
@@ -194,7 +208,9 @@ protected:
         platform::ServeRegisteredClasses({appserver::AppServerProgID, LookupDataServerClassName})};
     TFakeDocumentForm form;
     TBrokers* brokers = platform::NewComponent<TBrokers>(&form);
-    TdmTestDocument* module = platform::NewComponent<TdmTestDocument>(&form);
+    Module* module = platform::NewComponent<Module>(&form);
 };
+
+using DataModuleTest = DataModuleFixture<TdmTestDocument>;
 
 } // namespace kovi::test

@@ -159,6 +159,8 @@ protected:
         dataSet.FieldDefs().Add("AMOUNT", platform::TFieldType::ftFloat);
         dataSet.FieldDefs().Add("DAY", platform::TFieldType::ftDate);
         dataSet.FieldDefs().Add("NOTE", platform::TFieldType::ftString, 20);
+        dataSet.FieldDefs().Add("EMPTY", platform::TFieldType::ftString, 20);
+        dataSet.FieldDefs().Add("NONE", platform::TFieldType::ftInteger);
         dataSet.CreateDataSet();
         dataSet.Append();
         dataSet.FieldByName("TE001")->SetAsString("X");
@@ -191,11 +193,15 @@ TEST_F(KeyConditionTest, NamesAliasesAndLiterals) {
         // The entry names its alias; with the default names it carries it into the name.
         {"H.TE001", "", "", "H.TE001='X'"},
         {"H.TE001", "", "KEY", "KEY='X'"},
-        // A missing field takes its name along; the next field keeps its own.
+        // A missing field takes no name: the next field takes the next name entry.
         {"TE001,MISSING,TE005", "", "", "TE001='X' and TE005=5"},
-        {"TE001,MISSING,TE005", "", "K1,K2,K3", "K1='X' and K3=5"},
+        {"TE001,MISSING,TE005", "", "K1,K2,K3", "K1='X' and K2=5"},
+        {"MISSING,TE005", "A", "K1", "A.K1=5"},
         {"TE001,TE005", "", "K1", "K1='X' and TE005=5"},
         {"NOTE", "", "", "NOTE='O''Neil'"},
+        // A null text is the empty text, a null number NULL: the condition stays valid SQL.
+        {"EMPTY", "A", "", "A.EMPTY=''"},
+        {"NONE", "", "", "NONE=NULL"},
         {"AMOUNT", "", "", "AMOUNT=1.5"},
         {"DAY", "T", "", "T.DAY='2024-01-05'"},
         {"", "A", "", ""},
@@ -205,6 +211,16 @@ TEST_F(KeyConditionTest, NamesAliasesAndLiterals) {
         TdmRadical::BuildKeyCondition(&dataSet, c.fields, condition, c.alias, c.names);
         EXPECT_EQ(condition, c.condition) << c.fields << " / " << c.names;
     }
+}
+
+TEST_F(KeyConditionTest, NamesThatAreNoPlainIdentifiersAreRefused) {
+    String condition;
+    for (const char* names : {"K1 OR 1=1", "X.Y;DROP", "A B.K1", "K1)--"})
+        EXPECT_THROW(TdmRadical::BuildKeyCondition(&dataSet, "TE001", condition, "", names),
+                     platform::EDatabaseError)
+            << names;
+    EXPECT_THROW(TdmRadical::BuildKeyCondition(&dataSet, "TE001", condition, "A--", ""),
+                 platform::EDatabaseError);
 }
 
 } // namespace

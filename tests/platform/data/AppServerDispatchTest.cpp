@@ -57,7 +57,9 @@ TEST_F(RemoteTest, AClientDataSetReachesItsProviderThroughTheConnection) {
     ds.SetRemoteServer(connection.get());
     ds.SetProviderName("pvdColor");
     ds.SetPacketRecords(1);
-    ds.DataRequest(VarArrayOf({Variant::FromOleStr("1=1"), Variant("")}));
+    // The request crosses the automation call as its variant and arrives as it was sent.
+    const TDataRequest request{"NAME <> '单头' AND ID > 0", "NAME DESC"};
+    ds.DataRequest(request);
     ds.Open();
     EXPECT_TRUE(connection->Connected());
     EXPECT_EQ(ds.RecordCount(), 1);
@@ -68,7 +70,7 @@ TEST_F(RemoteTest, AClientDataSetReachesItsProviderThroughTheConnection) {
     ds.Post();
     EXPECT_EQ(ds.ApplyUpdates(0), 0);
     EXPECT_EQ(source.Stored, (std::vector<String>{"M:2"}));
-    EXPECT_EQ(source.LastRequest[0].AsString(), "1=1");
+    EXPECT_EQ(source.LastRequest, request);
 
     // A connection that goes away is forgotten.
     connection.reset();
