@@ -128,7 +128,10 @@ std::vector<TDataSetField*> TDataSet::DataSetFields() const {
 }
 
 void TDataSet::BindFields() {
-    DefaultFields_ = Fields_.Count() == 0;
+    // Persistent calculated fields alone leave the stored columns to the packet: its fields
+    // come after them.
+    DefaultFields_ = std::ranges::none_of(
+        Fields_.Items_, [](const auto& field) { return field->FieldKind() == TFieldKind::fkData; });
     if (DefaultFields_) {
         for (int i = 0; i < FieldDefs_.Count(); ++i) {
             const TFieldDef& def = FieldDefs_[i];
@@ -187,7 +190,8 @@ void TDataSet::UnbindFields() {
                 FreeNotification(detail);
             }
         }
-        Fields_.Clear();
+        std::erase_if(Fields_.Items_,
+                      [](const auto& field) { return field->FieldKind() == TFieldKind::fkData; });
         DefaultFields_ = false;
         return;
     }
