@@ -2,7 +2,10 @@
 // the audit stamps, key values and conditions, the selection column, title sorts, colours and
 // rows the server refused.
 #include "DataModuleFixture.h"
+#include "datalayer/MT_Doc.h"
 #include "datalayer/SingleCD.h"
+#include "platform/grids/DBCombos.h"
+#include "platform/ui/Application.h"
 
 using namespace kovi;
 using namespace kovi::test;
@@ -17,6 +20,7 @@ public:
     explicit TFakeSingleForm(platform::TComponent* owner = nullptr) : TFakeDocumentForm(owner) {}
 
     TUDFValueRules Rules;
+    std::unique_ptr<TMT_Doc> Settings;
     String CodePage = "936";
     bool SortEnabled = true;
     bool ConditionPending = false;
@@ -27,6 +31,7 @@ public:
     TUDFValueRules LoadUDFRules(const String&, const String&, const String&) override {
         return Rules;
     }
+    TMT_Doc* SettingsDocument() const override { return Settings.get(); }
     String InterfaceCodePage() const override { return CodePage; }
     bool TitleSortEnabled() const override { return SortEnabled; }
     bool HostConditionPending() const override { return ConditionPending; }
@@ -117,6 +122,26 @@ TEST_F(SingleDataModuleTest, HostValuesFillANewRecordButNeverItsAuditFields) {
     EXPECT_EQ(Text(head, "USR_GROUP"), brokers->UserGroup);
     EXPECT_EQ(Text(head, "CREATE_DATE"), ServerToday);
     EXPECT_EQ(Text(head, "FLAG"), "-1");
+}
+
+TEST_F(SingleDataModuleTest, SettingsDefaultsFillANewRecordButNeverItsAuditFields) {
+    // The combo boxes the settings name are controls.
+    platform::Application->Initialize();
+    LogIn();
+    form.Settings = TMT_Doc::CreateFromXML(
+        "<MT_User><Components><Component ID=\"cboTE004\"><DefaultText>set remark</DefaultText>"
+        "</Component><Component ID=\"cboCREATOR\"><DefaultText>FORGED</DefaultText>"
+        "</Component></Components></MT_User>");
+    for (const char* field : {"TE004", "CREATOR"}) {
+        auto* combo = platform::NewComponent<platform::TwwDBComboBox>(&form);
+        combo->SetName(String("cbo") + field);
+        combo->SetLeft(10);
+        combo->SetDataSource(module->dsMain);
+        combo->SetDataField(field);
+    }
+    module->cdsMain->Append();
+    EXPECT_EQ(Text(module->cdsMain, "TE004"), "set remark");
+    EXPECT_EQ(Text(module->cdsMain, "CREATOR"), "ADMIN");
 }
 
 TEST_F(SingleDataModuleTest, HostValuesThatAreNoTableOfNamesAndValuesAreRefused) {
