@@ -126,6 +126,15 @@ int ReadOnlyGuard::Decide(int action, const char* first, const char* second, con
         refusal_ = "the function \"" + name + "\" is not allowed";
         return SQLITE_DENY;
     }
+    case SQLITE_UPDATE:
+        // SQLite asks to write the schema table while it sets up a table-valued function
+        // (json_each, pragma_table_info, ...) of a select.
+        if (first != nullptr &&
+            (SameText(first, "sqlite_master") || SameText(first, "sqlite_schema"))) {
+            refusal_ = "table-valued functions (json_each, pragma_table_info, ...) are not allowed";
+            return SQLITE_DENY;
+        }
+        [[fallthrough]];
     default:
         refusal_ = String(ActionName(action)) + " is not allowed here";
         return SQLITE_DENY;

@@ -1,17 +1,28 @@
 #include "appserver/Database.h"
 
 #include "platform/core/StringUtils.h"
+#include "platform/remote/ServedCall.h"
 
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <sqlite3.h>
+#include <thread>
 
 namespace kovi::appserver {
 
 using platform::EDatabaseError;
 
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// How long a statement waits for a lock that another connection holds, in steps that let an
+// abandoned call give up early.
+constexpr std::chrono::milliseconds BusyTimeout{5'000};
+constexpr std::chrono::milliseconds BusyStep{10};
+// Virtual machine steps between two looks at the clock and the served call.
+constexpr int ProgressInterval = 1'000;
 
 String FormatDouble(double value) {
     char buffer[32];
@@ -20,6 +31,10 @@ String FormatDouble(double value) {
 }
 
 } // namespace
+
+void LimitSqliteHeap(Int64 bytes) {
+    sqlite3_hard_heap_limit64(bytes);
+}
 
 bool IsNull(const SqlValue& value) {
     return std::holds_alternative<std::monostate>(value);
@@ -64,6 +79,7 @@ std::optional<std::size_t> SqlRows::ColumnIndex(std::string_view name) const {
 
 Statement::Statement(Database& db, std::string_view sql, std::string_view* rest) : db_(&db) {
     const char* tail = nullptr;
+    db.Running(SteadyClock::now());
     if (sqlite3_prepare_v2(db.Handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, &tail) !=
         SQLITE_OK) {
         sqlite3_finalize(stmt_);
@@ -85,10 +101,15 @@ Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.s
 }
 
 Statement& Statement::Bind(int index, const SqlValue& value) {
+    Bind(index, value, true);
+    return *this;
+}
+
+void Statement::Bind(int index, const SqlValue& value, bool copyText) {
     int rc = SQLITE_OK;
     if (const auto* text = std::get_if<String>(&value))
         rc = sqlite3_bind_text(stmt_, index, text->data(), static_cast<int>(text->size()),
-                               SQLITE_TRANSIENT);
+                               copyText ? SQLITE_TRANSIENT : SQLITE_STATIC);
     else if (const auto* number = std::get_if<Int64>(&value))
         rc = sqlite3_bind_int64(stmt_, index, *number);
     else if (const auto* real = std::get_if<double>(&value))
@@ -97,20 +118,37 @@ Statement& Statement::Bind(int index, const SqlValue& value) {
         rc = sqlite3_bind_null(stmt_, index);
     if (rc != SQLITE_OK)
         db_->Fail("bind parameter " + std::to_string(index));
+}
+
+namespace {
+
+void CheckParameterCount(sqlite3_stmt* stmt, std::size_t given) {
+    if (static_cast<int>(given) != sqlite3_bind_parameter_count(stmt))
+        throw EDatabaseError("bind: the statement takes " +
+                             std::to_string(sqlite3_bind_parameter_count(stmt)) + " parameters, " +
+                             std::to_string(given) + " were given");
+}
+
+} // namespace
+
+Statement& Statement::BindAll(const std::vector<SqlValue>& values) {
+    CheckParameterCount(stmt_, values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        Bind(static_cast<int>(i) + 1, values[i], true);
     return *this;
 }
 
-Statement& Statement::BindAll(const std::vector<SqlValue>& values) {
-    if (static_cast<int>(values.size()) != sqlite3_bind_parameter_count(stmt_))
-        throw EDatabaseError("bind: the statement takes " +
-                             std::to_string(sqlite3_bind_parameter_count(stmt_)) + " parameters, " +
-                             std::to_string(values.size()) + " were given");
+Statement& Statement::BindAllInPlace(const std::vector<SqlValue>& values) {
+    CheckParameterCount(stmt_, values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
-        Bind(static_cast<int>(i) + 1, values[i]);
+        Bind(static_cast<int>(i) + 1, values[i], false);
     return *this;
 }
 
 bool Statement::Step() {
+    if (sqlite3_stmt_busy(stmt_) == 0)
+        started_ = SteadyClock::now();
+    db_->Running(started_);
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
@@ -152,6 +190,14 @@ SqlValue Statement::Column(int column) const {
                       static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
     }
     }
+}
+
+std::optional<std::string_view> Statement::ColumnTextView(int column) const {
+    if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return std::string_view(text ? text : "",
+                            static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
 SqlRow Statement::CurrentRow() const {
@@ -212,8 +258,40 @@ Database::Database(const String& fileName, OpenMode mode) : fileName_(fileName) 
         throw EDatabaseError("open database \"" + fileName + "\": " + message);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_handler(db_, &Database::Busy, this);
+    sqlite3_progress_handler(db_, ProgressInterval, &Database::Progress, this);
+    SetLimits(limits_);
     ExecuteScript("PRAGMA foreign_keys = ON;");
+}
+
+void Database::SetLimits(const StatementLimits& limits) {
+    limits_ = limits;
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, limits_.MaxValueBytes);
+}
+
+void Database::Running(SteadyClock::time_point started) {
+    stopReason_ = StopReason::None;
+    deadline_ = limits_.TimeLimit.count() > 0 ? started + limits_.TimeLimit
+                                              : SteadyClock::time_point::max();
+}
+
+bool Database::ShouldStop() {
+    if (SteadyClock::now() > deadline_)
+        stopReason_ = StopReason::TimeLimit;
+    else if (platform::ServedCall::Abandoned())
+        stopReason_ = StopReason::Abandoned;
+    return stopReason_ != StopReason::None;
+}
+
+int Database::Progress(void* self) {
+    return static_cast<Database*>(self)->ShouldStop() ? 1 : 0;
+}
+
+int Database::Busy(void* /*self*/, int attempts) {
+    if (attempts * BusyStep >= BusyTimeout || platform::ServedCall::Abandoned())
+        return 0;
+    std::this_thread::sleep_for(BusyStep);
+    return 1;
 }
 
 Database::~Database() {
@@ -222,17 +300,33 @@ Database::~Database() {
 }
 
 void Database::Fail(std::string_view action) const {
-    throw EDatabaseError(String(action) + ": " + sqlite3_errmsg(db_));
+    // The bounds of a statement are the server's own: say which one it reached.
+    String message;
+    switch (sqlite3_errcode(db_) & 0xff) {
+    case SQLITE_INTERRUPT:
+        message = stopReason_ == StopReason::TimeLimit
+                      ? "the statement ran longer than its time limit of " +
+                            std::to_string(limits_.TimeLimit.count()) + " ms and was stopped"
+                      : "the statement was stopped: its caller has gone or the server is stopping";
+        break;
+    case SQLITE_TOOBIG:
+        message = "a text or blob of the statement grew beyond the limit of " +
+                  std::to_string(limits_.MaxValueBytes) + " bytes";
+        break;
+    case SQLITE_NOMEM:
+        message = "the statement needs more memory than the server allows";
+        break;
+    default:
+        message = sqlite3_errmsg(db_);
+    }
+    throw EDatabaseError(String(action) + ": " + message);
 }
 
 void Database::ExecuteScript(std::string_view sql) {
     const String text(sql);
-    char* error = nullptr;
-    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const String message = error ? error : sqlite3_errmsg(db_);
-        sqlite3_free(error);
-        throw EDatabaseError("execute: " + message);
-    }
+    Running(SteadyClock::now());
+    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fail("execute");
 }
 
 namespace {
@@ -277,11 +371,13 @@ Int64 Database::ExecuteCached(const String& sql, const std::vector<SqlValue>& pa
             cache_.clear();
         found = cache_.emplace(sql, std::make_unique<Statement>(PrepareSingle(*this, sql))).first;
     }
-    Statement& statement = *found->second;
-    statement.Reset();
-    statement.BindAll(params);
-    statement.Run();
-    statement.Reset();
+    // Reset however the run ends, so that no binding outlives the call.
+    struct ResetAfterwards {
+        Statement& Used;
+        ~ResetAfterwards() { Used.Reset(); }
+    } statement{*found->second};
+    statement.Used.BindAllInPlace(params);
+    statement.Used.Run();
     return sqlite3_changes64(db_);
 }
 
@@ -293,6 +389,11 @@ bool Database::TableExists(std::string_view table) {
     return !IsNull(QueryValue("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
                               "COLLATE NOCASE",
                               {String(table)}));
+}
+
+bool Database::HasColumn(const String& table, const String& column) const {
+    return sqlite3_table_column_metadata(db_, "main", table.c_str(), column.c_str(), nullptr,
+                                         nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 // --- Transaction ---

@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Types.h"
 
+#include <chrono>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -44,6 +45,19 @@ struct SqlRows {
 
 class Database;
 
+// What one statement may use. Texts from outside can make statements of any cost; these bounds
+// keep one of them from taking the server from everyone else.
+struct StatementLimits {
+    // The longest text or blob a statement may make (SQLite's length limit).
+    int MaxValueBytes = 16 * 1024 * 1024;
+    // How long one statement may run before it is stopped; zero for no limit.
+    std::chrono::milliseconds TimeLimit{30'000};
+};
+
+// Bounds the heap SQLite may take in this process, over every connection; 0 for no bound. A
+// statement that needs more fails with an error instead of taking the machine's memory.
+void LimitSqliteHeap(Int64 bytes);
+
 // A prepared statement. Parameters are numbered from 1, as in SQLite.
 class Statement {
 public:
@@ -57,6 +71,9 @@ public:
 
     Statement& Bind(int index, const SqlValue& value);
     Statement& BindAll(const std::vector<SqlValue>& values);
+    // Like BindAll, but SQLite reads the texts where they are: the values must stay unchanged
+    // until the statement is reset.
+    Statement& BindAllInPlace(const std::vector<SqlValue>& values);
 
     // Advances to the next row; false when the statement is done.
     bool Step();
@@ -68,6 +85,9 @@ public:
     int ColumnCount() const;
     String ColumnName(int column) const;
     SqlValue Column(int column) const;
+    // The text of a text column of the current row, where SQLite keeps it (valid until the
+    // next step or reset); none for a column of another kind.
+    std::optional<std::string_view> ColumnTextView(int column) const;
     SqlRow CurrentRow() const;
     // Steps through every remaining row.
     SqlRows ReadAll();
@@ -83,14 +103,19 @@ public:
     sqlite3_stmt* Handle() const { return stmt_; }
 
 private:
+    void Bind(int index, const SqlValue& value, bool copyText);
+
     Database* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    // When the current run of the statement began: its time limit counts from here.
+    std::chrono::steady_clock::time_point started_;
 };
 
 enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
 
 // One SQLite connection. Foreign keys are on and a busy timeout lets two processes share the
-// file.
+// file. Statements keep to the connection's limits, and stop when the call they serve has been
+// abandoned (platform::ServedCall).
 class Database {
 public:
     explicit Database(const String& fileName, OpenMode mode = OpenMode::ReadWrite);
@@ -110,8 +135,13 @@ public:
     // for statements the server runs once per row.
     Int64 ExecuteCached(const String& sql, const std::vector<SqlValue>& params);
 
+    void SetLimits(const StatementLimits& limits);
+    const StatementLimits& Limits() const { return limits_; }
+
     bool InTransaction() const;
     bool TableExists(std::string_view table);
+    // Whether a table of the main database has the column (names ignore case).
+    bool HasColumn(const String& table, const String& column) const;
     const String& FileName() const { return fileName_; }
 
     sqlite3* Handle() const { return db_; }
@@ -119,10 +149,23 @@ public:
     [[noreturn]] void Fail(std::string_view action) const;
 
 private:
+    friend class Statement;
     // Statements of ExecuteCached by text; bounded, as the texts vary with the changed columns.
     static constexpr std::size_t MaxCachedStatements = 64;
+    enum class StopReason { None, TimeLimit, Abandoned };
+
+    // A statement that began at `started` is about to run.
+    void Running(std::chrono::steady_clock::time_point started);
+    // SQLite's progress and busy callbacks: whether to stop the running statement, and whether
+    // to wait again for a lock another connection holds.
+    static int Progress(void* self);
+    static int Busy(void* self, int attempts);
+    bool ShouldStop();
 
     sqlite3* db_ = nullptr;
+    StatementLimits limits_;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+    StopReason stopReason_ = StopReason::None;
     String fileName_;
     std::unordered_map<String, std::unique_ptr<Statement>> cache_;
 };

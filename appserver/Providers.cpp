@@ -63,11 +63,37 @@ FieldValue ToFieldValue(const SqlValue& value, TFieldType type) {
     }
 }
 
+// A stored value as the column's field type delivers it, straight into the packet.
+void WriteValue(platform::TRowsPacketWriter& packet, const SqlValue& value, TFieldType type) {
+    if (const auto* text = std::get_if<String>(&value);
+        text && type != TFieldType::ftInteger && type != TFieldType::ftFloat) {
+        packet.Text(*text);
+        return;
+    }
+    const FieldValue field = ToFieldValue(value, type);
+    if (const auto* number = std::get_if<Int64>(&field))
+        packet.Integer(*number);
+    else if (const auto* real = std::get_if<double>(&field))
+        packet.Float(*real);
+    else if (const auto* text = std::get_if<String>(&field))
+        packet.Text(*text);
+    else
+        packet.Null();
+}
+
 bool SameValue(const FieldValue& a, const FieldValue& b) {
     if (platform::IsNullValue(a) || platform::IsNullValue(b))
         return platform::IsNullValue(a) == platform::IsNullValue(b);
     return platform::CompareValues(a, b) == 0;
 }
+
+// A row's values as they stand: a deleted row has only those it was read with.
+const TRow& CurrentValues(const platform::TDeltaRow& row) {
+    return row.Status == platform::TUpdateStatus::usDeleted ? row.Original : row.Values;
+}
+
+// The text of the reconcile error for a row that no longer holds what it was read with.
+constexpr const char* ChangedMeanwhile = "记录已被其他用户修改或删除，请重新查询后再保存";
 
 String KeyText(const ProviderLevel& level, const TRow& row) {
     String text;
@@ -153,6 +179,7 @@ void TDocumentSource::Prepare() {
     preparedFor_.reset();
     body_.reset();
     links_.clear();
+    changeTexts_.clear();
     Database& db = session_.Connection();
     head_ = DescribeLevel(db, session_.Definition("M11_TABLE"), session_.Definition("M11_KEY"),
                           session_.Definition("M11_SELECT"), "M11_");
@@ -172,6 +199,7 @@ void TDocumentSource::Prepare() {
         nested.Nested = body_->Schema;
         schema_->Columns.push_back(nested);
     }
+    headHasOwner_ = db.HasColumn(head_.Table, "CREATOR") && db.HasColumn(head_.Table, "USR_GROUP");
     preparedFor_ = session_.Login().ProgramID;
 }
 
@@ -226,41 +254,114 @@ bool TDocumentSource::Next(TRow& row) {
     return true;
 }
 
+bool TDocumentSource::WriteNext(platform::TRowsPacketWriter& packet) {
+    if (next_ >= rows_.Rows.size())
+        return false;
+    const SqlRow& head = rows_.Rows[next_++];
+    packet.BeginRow();
+    for (std::size_t i = 0; i < head.size(); ++i)
+        WriteValue(packet, head[i], head_.Schema->Columns[i].DataType);
+    if (!body_)
+        return true;
+    Statement& body = *bodyRows_;
+    body.Reset();
+    for (std::size_t i = 0; i < links_.size(); ++i) {
+        const std::size_t column = static_cast<std::size_t>(links_[i].first);
+        body.Bind(static_cast<int>(i) + 1,
+                  ToSqlValue(ToFieldValue(head[column], head_.Schema->Columns[column].DataType)));
+    }
+    const std::vector<TColumnDef>& columns = body_->Schema->Columns;
+    packet.BeginNested();
+    while (body.Step()) {
+        packet.BeginRow();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const TFieldType type = columns[i].DataType;
+            // Texts of text columns go from SQLite's buffer to the packet without a copy.
+            if (type != TFieldType::ftInteger && type != TFieldType::ftFloat) {
+                if (const auto text = body.ColumnTextView(static_cast<int>(i))) {
+                    packet.Text(*text);
+                    continue;
+                }
+            }
+            WriteValue(packet, body.Column(static_cast<int>(i)), type);
+        }
+    }
+    packet.EndNested();
+    return true;
+}
+
 void TDocumentSource::StartTransaction() {
+    owners_.clear();
     transaction_ = std::make_unique<Transaction>(session_.Connection());
 }
 
 void TDocumentSource::Commit() {
+    owners_.clear();
     if (transaction_)
         transaction_->Commit();
     transaction_.reset();
 }
 
 void TDocumentSource::Rollback() {
+    owners_.clear();
     transaction_.reset();
 }
 
-void TDocumentSource::CheckRight(const platform::TApplyChange& change) const {
+RecordOwner TDocumentSource::StoredOwner(const TRow& head) {
+    const String key = KeyText(head_, head);
+    if (const auto known = owners_.find(key); known != owners_.end())
+        return known->second;
+    String condition;
+    std::vector<SqlValue> values;
+    for (const String& column : head_.Keys) {
+        values.push_back(ToSqlValue(head[static_cast<std::size_t>(ColumnIndex(head_, column))]));
+        condition += (condition.empty() ? "" : " AND ") + QuoteIdentifier(column) + " = ?" +
+                     std::to_string(values.size());
+    }
+    const SqlRows stored = session_.Connection().Query(
+        String("SELECT ") + (headHasOwner_ ? "CREATOR, USR_GROUP" : "NULL, NULL") + " FROM " +
+            QuoteIdentifier(head_.Table) + " WHERE " + condition,
+        values);
+    if (stored.Rows.empty())
+        throw EUpdateError(ChangedMeanwhile, head_.Table + ": " + key);
+    const RecordOwner owner{ValueText(stored.Rows[0][0]), ValueText(stored.Rows[0][1])};
+    owners_.emplace(key, owner);
+    return owner;
+}
+
+void TDocumentSource::CheckRight(const platform::TApplyChange& change) {
     using platform::TUpdateKind;
     using platform::TUpdateStatus;
     FunctionRight right = FunctionRight::Edit;
-    // The head decides whose document it is: its values as they were read.
-    const platform::TDeltaRow& head =
-        change.Masters.empty() ? *change.Row : *change.Masters.front();
+    std::optional<RecordOwner> owner;
     if (change.Masters.empty()) {
+        const platform::TDeltaRow& head = *change.Row;
         right = change.Kind == TUpdateKind::ukInsert   ? FunctionRight::Add
                 : change.Kind == TUpdateKind::ukDelete ? FunctionRight::Delete
                                                        : FunctionRight::Edit;
-    } else if (head.Status == TUpdateStatus::usInserted) {
-        right = FunctionRight::Add;
+        if (right != FunctionRight::Add) {
+            owner = StoredOwner(head.Original);
+            // Who made a document is recorded once; an edit that rewrote it would hand the
+            // document the rights of another owner.
+            if (change.Kind == TUpdateKind::ukModify && headHasOwner_) {
+                for (const char* column : {"CREATOR", "USR_GROUP"}) {
+                    const int index = ColumnIndex(head_, column);
+                    if (index >= 0 && !SameValue(head.Values[static_cast<std::size_t>(index)],
+                                                 head.Original[static_cast<std::size_t>(index)]))
+                        throw EUpdateError("录入者和组编号不能更改",
+                                           head_.Table + ": " + KeyText(head_, head.Original));
+                }
+            }
+        }
+    } else {
+        // A line belongs to the head it is saved under, which is stored by now: a changed or
+        // new head was saved before its lines, a deleted one goes after them.
+        const platform::TDeltaRow& head = *change.Masters.front();
+        owner = StoredOwner(CurrentValues(head));
+        if (head.Status == TUpdateStatus::usInserted)
+            right = FunctionRight::Add;
     }
-    const TRow& read = head.Original.empty() ? head.Values : head.Original;
-    const auto text = [&](const char* column) {
-        const int index = ColumnIndex(head_, column);
-        return index < 0 ? String() : platform::ValueToText(read[static_cast<std::size_t>(index)]);
-    };
-    const RecordOwner owner{text("CREATOR"), text("USR_GROUP")};
-    if (!session_.HasFunctionRight(right, &owner)) {
+    if (!session_.HasFunctionRight(right, owner ? &*owner : nullptr)) {
         const char* what = right == FunctionRight::Add      ? "新增"
                            : right == FunctionRight::Delete ? "删除"
                                                             : "修改";
@@ -284,9 +385,7 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
     std::vector<std::pair<int, FieldValue>> linked;
     if (isBody) {
         // A head deleted with its body rows carries only the values it was read with.
-        const platform::TDeltaRow& master = *change.Masters.front();
-        const platform::TRow& masterValues =
-            master.Values.empty() ? master.Original : master.Values;
+        const platform::TRow& masterValues = CurrentValues(*change.Masters.front());
         for (const auto& [headColumn, bodyColumn] : links_)
             linked.emplace_back(bodyColumn, masterValues[static_cast<std::size_t>(headColumn)]);
     }
@@ -298,7 +397,6 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
         return row.Original[i];
     };
 
-    String sql;
     std::vector<SqlValue> values;
     const auto parameter = [&](const FieldValue& value) {
         values.push_back(ToSqlValue(value));
@@ -331,35 +429,82 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
                 columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(level.WritableColumn[i]);
                 markers += (markers.empty() ? "" : ", ") + parameter(row.Values[i]);
             }
-            sql = "INSERT INTO " + QuoteIdentifier(level.Table) + " (" + columns + ") VALUES (" +
-                  markers + ")";
-            session_.Connection().ExecuteCached(sql, values);
+            session_.Connection().ExecuteCached("INSERT INTO " + QuoteIdentifier(level.Table) +
+                                                    " (" + columns + ") VALUES (" + markers + ")",
+                                                values);
             return;
         }
+        // The text depends only on the level, the kind and the changed columns: it is made
+        // once per such set, and the values are bound in its order.
+        std::vector<std::size_t> changed;
         if (change.Kind == TUpdateKind::ukModify) {
-            String assignments;
             for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
-                if (level.WritableColumn[i].empty() || SameValue(row.Values[i], row.Original[i]))
-                    continue;
-                assignments += (assignments.empty() ? "" : ", ") +
-                               QuoteIdentifier(level.WritableColumn[i]) + " = " +
-                               parameter(row.Values[i]);
+                if (!level.WritableColumn[i].empty() && !SameValue(row.Values[i], row.Original[i]))
+                    changed.push_back(i);
             }
-            if (assignments.empty())
+            if (changed.empty())
                 return;
-            sql = "UPDATE " + QuoteIdentifier(level.Table) + " SET " + assignments + " WHERE " +
-                  unchangedCondition();
-        } else {
-            sql = "DELETE FROM " + QuoteIdentifier(level.Table) + " WHERE " + unchangedCondition();
         }
-        if (session_.Connection().ExecuteCached(sql, values) == 0)
-            throw EUpdateError("记录已被其他用户修改或删除，请重新查询后再保存",
-                               level.Table + ": " + KeyText(level, row.Original));
+        String textKey(1, isBody ? 'B' : 'H');
+        textKey += change.Kind == TUpdateKind::ukModify ? 'U' : 'D';
+        for (const std::size_t column : changed)
+            textKey += std::to_string(column) + ",";
+        String& text = changeTexts_[textKey];
+        const bool made = !text.empty();
+        String assignments;
+        for (const std::size_t column : changed) {
+            const String marker = parameter(row.Values[column]);
+            if (!made)
+                assignments += (assignments.empty() ? "" : ", ") +
+                               QuoteIdentifier(level.WritableColumn[column]) + " = " + marker;
+        }
+        if (made) {
+            for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
+                if (!level.WritableColumn[i].empty())
+                    values.push_back(ToSqlValue(originalOf(i)));
+            }
+        } else {
+            text = change.Kind == TUpdateKind::ukModify
+                       ? "UPDATE " + QuoteIdentifier(level.Table) + " SET " + assignments +
+                             " WHERE " + unchangedCondition()
+                       : "DELETE FROM " + QuoteIdentifier(level.Table) + " WHERE " +
+                             unchangedCondition();
+        }
+        if (session_.Connection().ExecuteCached(text, values) == 0)
+            throw EUpdateError(ChangedMeanwhile, level.Table + ": " + KeyText(level, row.Original));
     } catch (const EUpdateError&) {
         throw;
     } catch (const platform::EDatabaseError& e) {
         throw EUpdateError(e.Message, level.Table);
     }
+}
+
+std::optional<TRow> TDocumentSource::CurrentRow(const platform::TApplyChange& change) {
+    Prepare();
+    if (!session_.LoggedIn() || change.Masters.size() > (body_ ? 1u : 0u))
+        return {};
+    const bool isBody = !change.Masters.empty();
+    const ProviderLevel& level = isBody ? *body_ : head_;
+    String condition;
+    std::vector<SqlValue> values;
+    for (std::size_t i = 0; i < level.Keys.size(); ++i) {
+        // A body row's link columns are its head's key values.
+        const FieldValue& value =
+            isBody && i < links_.size()
+                ? CurrentValues(*change.Masters.front())[static_cast<std::size_t>(links_[i].first)]
+                : change.Row->Original[static_cast<std::size_t>(ColumnIndex(level, level.Keys[i]))];
+        values.push_back(ToSqlValue(value));
+        condition += (condition.empty() ? "" : " AND ") + QuoteIdentifier(level.Table) + "." +
+                     QuoteIdentifier(level.Keys[i]) + " = ?" + std::to_string(values.size());
+    }
+    Statement statement =
+        PrepareClientQuery(session_.Connection(), {level.Select, "", "", condition, values, 0});
+    if (!statement.Step())
+        return {};
+    TRow row = ToRow(statement.CurrentRow(), *level.Schema);
+    if (!isBody && body_)
+        row.emplace_back(platform::TNestedTable());
+    return row;
 }
 
 // --- TSchemeSource ---

@@ -12,8 +12,10 @@
 #include "appserver/ServerSession.h"
 #include "platform/data/AppServer.h"
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace kovi::appserver {
 
@@ -46,14 +48,22 @@ public:
     std::shared_ptr<const platform::TTableSchema> Schema() override;
     void Open(const platform::TDataRequest& request) override;
     bool Next(platform::TRow& row) override;
+    // Streams the head's values and its lines from the statements into the packet.
+    bool WriteNext(platform::TRowsPacketWriter& packet) override;
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
     void Apply(const platform::TApplyChange& change) override;
+    std::optional<platform::TRow> CurrentRow(const platform::TApplyChange& change) override;
 
 private:
     void Prepare();
-    void CheckRight(const platform::TApplyChange& change) const;
+    // Refuses a change the login has no right to; the owner of the document is what the
+    // database holds, read in the apply's transaction, never what the client sent.
+    void CheckRight(const platform::TApplyChange& change);
+    // The creator and group of the head with this key as stored now; a reconcile error when no
+    // such head is stored (another user deleted it meanwhile).
+    RecordOwner StoredOwner(const platform::TRow& head);
     // Appends the body rows of the head row as its nested table.
     void ReadBody(platform::TRow& row);
 
@@ -69,6 +79,13 @@ private:
     std::size_t next_ = 0;
     std::optional<Statement> bodyRows_;
     std::unique_ptr<Transaction> transaction_;
+    // UPDATE and DELETE texts by level, kind and changed columns.
+    std::unordered_map<String, String> changeTexts_;
+    // Whether the head table records who made a row (CREATOR, USR_GROUP).
+    bool headHasOwner_ = false;
+    // Owners read in the current apply's transaction, by head key: every line of a document
+    // asks for the same head.
+    std::map<String, RecordOwner> owners_;
 };
 
 // The saved query schemes of the user and program that LoadTable chose; read-only.

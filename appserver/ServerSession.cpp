@@ -47,6 +47,7 @@ SchemeKey SchemeKey::FromArray(const std::array<String, 3>& items) {
 KoviServerSession::KoviServerSession(ServerOptions options)
     : options_(std::move(options)),
       db_(std::make_unique<Database>(options_.DatabaseFile, OpenMode::ReadWrite)) {
+    db_->SetLimits(options_.Limits);
     CheckSchema(*db_);
 }
 

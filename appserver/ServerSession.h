@@ -28,6 +28,8 @@ struct ServerOptions {
     // The SQL dialect the clients are told ("SQLTYPE"): 0 builds conditions with SUBSTRING and
     // lets the server limit the rows of a query (SetTopRow).
     int SqlDialect = 0;
+    // What one statement of the session may use.
+    StatementLimits Limits;
 };
 
 // Results of Connect. 0 accepts the login.

@@ -8,6 +8,7 @@
 #include "appserver/KoviServerObject.h"
 #include "appserver/Schema.h"
 #include "appserver/Seed.h"
+#include "appserver/ServerLimits.h"
 #include "platform/remote/AutomationServer.h"
 
 #include <charconv>
@@ -32,6 +33,7 @@ struct CommandLine {
     String LookupServer = kovi::appserver::LookupDataServerProgID;
     bool SeedWhenMissing = false;
     kovi::appserver::SeedOptions Seed;
+    kovi::appserver::ServerLimits Limits;
 };
 
 void PrintUsage(std::ostream& out) {
@@ -52,9 +54,9 @@ void PrintUsage(std::ostream& out) {
            "  --seed           create and seed the database first when it does not exist\n"
            "  --init-db FILE   create FILE with the demo company and exit\n"
            "  --seed-dir DIR   folder of the seed's CSV files (default "
-        << kovi::appserver::DefaultSeedDirectory()
-        << ")\n"
-           "  --version        print the version and exit\n";
+        << kovi::appserver::DefaultSeedDirectory() << ")\n"
+        << kovi::appserver::ServerLimits::Usage()
+        << "  --version        print the version and exit\n";
 }
 
 bool ParsePort(std::string_view text, int& port) {
@@ -78,12 +80,19 @@ bool Parse(int argc, char** argv, CommandLine& line) {
                                                              : nullptr;
         if (argument == "--seed") {
             line.SeedWhenMissing = true;
-        } else if (text == nullptr && argument != "--port") {
+        } else if (text == nullptr && argument != "--port" &&
+                   !kovi::appserver::ServerLimits::IsOption(argument)) {
             return wrong("unknown option \"" + String(argument) + "\"");
         } else if (i + 1 >= argc) {
             return wrong(String(argument) + " needs a value");
         } else if (text != nullptr) {
             *text = argv[++i];
+        } else if (argument != "--port") {
+            try {
+                line.Limits.TakeOption(argument, argv[++i]);
+            } catch (const platform::EConvertError& e) {
+                return wrong(e.Message);
+            }
         } else if (!ParsePort(argv[++i], line.Port)) {
             return wrong("bad port \"" + String(argv[i]) + "\" (1 to 65535)");
         }
@@ -131,6 +140,7 @@ int Serve(const CommandLine& line) {
 
     kovi::appserver::ServerOptions options;
     options.DatabaseFile = line.DatabaseFile;
+    options.Limits = line.Limits.Statements;
     const platform::OleFactoryRegistration registration =
         kovi::appserver::RegisterAppServer(options);
     std::vector<String> served{kovi::appserver::AppServerProgID};
@@ -143,12 +153,15 @@ int Serve(const CommandLine& line) {
     platform::FrameServerSettings settings;
     settings.Address = line.Address;
     settings.Port = line.Port;
+    line.Limits.ApplyTo(settings);
     server.Start(settings);
     std::cout << "appserver: serving " << line.DatabaseFile << " on " << line.Address << ":"
               << server.Port() << std::endl;
 
     int received = 0;
     sigwait(&signals, &received);
+    // Stopping abandons the calls being answered: their statements stop within moments and
+    // roll back what they had not committed; every committed save stays.
     server.Stop();
     std::cout << "appserver: stopped" << std::endl;
     return 0;

@@ -96,6 +96,7 @@ void PrintHostUsage(std::ostream& out) {
            "  --start-param TEXT   the start parameter of start actions 7, 8 and 10\n"
            "  --modal              show the form modally\n"
            "  --screenshot FILE    save a PNG of the form once it shows, then quit\n"
+           "  --quit-when-shown    close the form once it shows, then quit\n"
            "  --help               print this and exit\n"
            "  --version            print the version and exit\n"
            "Settings and the registry file live in ~/.config/kovi, logs in ~/.local/state/kovi\n"
@@ -139,6 +140,10 @@ THostCommandLine ParseHostCommandLine(int argc, const char* const* argv) {
         }
         if (argument == "--modal" || argument == "--create-database") {
             (argument == "--modal" ? options.Modal : options.CreateDatabase) = true;
+            continue;
+        }
+        if (argument == "--quit-when-shown") {
+            options.QuitWhenShown = true;
             continue;
         }
         const auto text = std::find_if(std::begin(texts), std::end(texts),
@@ -322,6 +327,11 @@ int RunHost(const THostOptions& options, std::ostream& log) {
         return 0;
     }
     controller->SetVisible(-1);
+    if (options.QuitWhenShown) {
+        platform::Application->ProcessMessages();
+        controller->CloseForm(false);
+        return 0;
+    }
     if (!options.ScreenshotFile.empty()) {
         platform::Application->ProcessMessages();
         auto* window = dynamic_cast<platform::TWinControl*>(

@@ -28,6 +28,8 @@ struct THostOptions {
     int Rights = 255;
     String StartParam;
     bool Modal = false;
+    // Closes the form and ends once it has shown (start-up measurements).
+    bool QuitWhenShown = false;
     String ScreenshotFile;
 };
 

@@ -1,7 +1,9 @@
 // Client data sets at document scale: 100,000 rows of 30 fields loaded from a packet, scrolled
 // through, 10% edited and the delta built. Reports rows per second and bytes per row of the
 // packets. A packet of many rows whose data-set columns are empty reports the memory its
-// decoded records hold per packet byte.
+// decoded records hold per packet byte. Appending rows one by one runs side by side with pushing
+// the same values into a vector of rows.
+#include "bench/SideBySide.h"
 #include "platform/data/AppServer.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Packet.h"
@@ -197,5 +199,75 @@ void BM_ApplyTenth(benchmark::State& state) {
         static_cast<double>(kRows / 10) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ApplyTenth)->Unit(benchmark::kMillisecond);
+
+// The fields of a document line: texts, an integer and a float.
+void CreateLineSet(TClientDataSet& ds) {
+    for (int i = 0; i < kTexts; ++i) {
+        ds.FieldDefs().Add("S" + std::to_string(i), TFieldType::ftString, 20);
+    }
+    ds.FieldDefs().Add("N", TFieldType::ftInteger);
+    ds.FieldDefs().Add("F", TFieldType::ftFloat);
+    ds.CreateDataSet();
+}
+
+String LineText(int row, int column) {
+    return "行" + std::to_string(row * 31 + column);
+}
+
+void AppendLines(int rows) {
+    TClientDataSet ds;
+    CreateLineSet(ds);
+    std::vector<TField*> texts;
+    for (int i = 0; i < kTexts; ++i) {
+        texts.push_back(ds.FieldByName("S" + std::to_string(i)));
+    }
+    TField* number = ds.FieldByName("N");
+    TField* amount = ds.FieldByName("F");
+    for (int r = 0; r < rows; ++r) {
+        ds.Append();
+        for (int i = 0; i < kTexts; ++i) {
+            texts[static_cast<size_t>(i)]->SetAsString(LineText(r, i));
+        }
+        number->SetAsInteger(r);
+        amount->SetAsFloat(r * 0.5);
+        ds.Post();
+    }
+    if (ds.RecordCount() != rows) {
+        throw EDatabaseError("rows were lost");
+    }
+}
+
+void PushLines(int rows) {
+    std::vector<TRow> lines;
+    for (int r = 0; r < rows; ++r) {
+        TRow row;
+        row.reserve(kTexts + 2);
+        for (int i = 0; i < kTexts; ++i) {
+            row.emplace_back(LineText(r, i));
+        }
+        row.emplace_back(Int64{r});
+        row.emplace_back(r * 0.5);
+        lines.push_back(std::move(row));
+    }
+    benchmark::DoNotOptimize(lines.data());
+}
+
+// 16,000 rows appended and posted one by one, against the vector; growth is the time of 16,000
+// rows over the time of 1,600 (10 when appending is linear).
+void BM_AppendRows(benchmark::State& state) {
+    constexpr int kMany = 16000;
+    constexpr int kFew = kMany / 10;
+    kovi::bench::SideBySide sides;
+    std::vector<double> few;
+    for (auto _ : state) {
+        sides.Reference([] { PushLines(kMany); });
+        few.push_back(kovi::bench::SideBySide::Time([] { AppendLines(kFew); }));
+        sides.Ours(state, [] { AppendLines(kMany); });
+    }
+    sides.Report(state, 10.0);
+    state.counters["growth"] = sides.OursMedian() / kovi::bench::SideBySide::Median(few);
+    state.counters["growth_goal"] = 12.0;
+}
+BENCHMARK(BM_AppendRows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

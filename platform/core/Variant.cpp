@@ -183,9 +183,11 @@ Variant Variant::FromError(Cardinal code) {
 }
 
 Variant Variant::FromBytes(std::vector<Byte> bytes, int lowBound) {
+    // Both bounds must be integers, the high one too when it is one below the low one.
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
         static_cast<Int64>(lowBound) + static_cast<Int64>(bytes.size()) - 1 >
-            std::numeric_limits<int>::max())
+            std::numeric_limits<int>::max() ||
+        (bytes.empty() && lowBound == std::numeric_limits<int>::min()))
         RaiseInvalidArray("bounds out of range");
     auto data = std::make_shared<ByteArrayData>();
     data->LowBound = lowBound;

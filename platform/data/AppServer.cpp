@@ -6,28 +6,32 @@ TLocalProvider::TLocalProvider(String name, TProviderSource& source)
     : Name_(std::move(name)), Source_(source) {
 }
 
+bool TProviderSource::WriteNext(TRowsPacketWriter& packet) {
+    TRow row;
+    if (!Next(row)) {
+        return false;
+    }
+    if (row.size() != Schema()->Columns.size()) {
+        throw EDatabaseError("The provider's row does not match its columns");
+    }
+    packet.Row(row);
+    return true;
+}
+
 AnsiBytes TLocalProvider::GetRecords(int count, int& recsOut, int options) {
     if (!Open_ || (options & grReset)) {
         Source_.Open(Request_);
         Open_ = true;
         AtEnd_ = false;
     }
-    const auto schema = Source_.Schema();
-    std::vector<TRow> rows;
-    TRow row;
-    while (!AtEnd_ && (count < 0 || static_cast<int>(rows.size()) < count)) {
-        if (!Source_.Next(row)) {
+    TRowsPacketWriter packet(*Source_.Schema());
+    while (!AtEnd_ && (count < 0 || static_cast<int>(packet.RowCount()) < count)) {
+        if (!Source_.WriteNext(packet)) {
             AtEnd_ = true;
-            break;
         }
-        if (row.size() != schema->Columns.size()) {
-            throw EDatabaseError("Provider " + Name_ + ": a row does not match its columns");
-        }
-        rows.push_back(std::move(row));
-        row = TRow();
     }
-    recsOut = static_cast<int>(rows.size());
-    return EncodeRowsPacket(*schema, rows);
+    recsOut = static_cast<int>(packet.RowCount());
+    return packet.Finish();
 }
 
 Variant TDataRequest::ToVariant() const {
@@ -110,10 +114,11 @@ void TLocalProvider::ApplyRows(const TTableSchema& schema, const std::vector<TDe
             try {
                 Source_.Apply(context);
             } catch (const EUpdateError& e) {
-                refuse({row.RowNumber, e.Message, e.Context, e.ErrorCode, e.PreviousError});
+                refuse({row.RowNumber, e.Message, e.Context, e.ErrorCode, e.PreviousError,
+                        CurrentRow(context)});
                 continue;
             } catch (const std::exception& e) {
-                refuse({row.RowNumber, e.what(), {}, 0, 0});
+                refuse({row.RowNumber, e.what(), {}, 0, 0, CurrentRow(context)});
                 continue;
             }
         }
@@ -122,6 +127,26 @@ void TLocalProvider::ApplyRows(const TTableSchema& schema, const std::vector<TDe
             applyNested(row);
         }
     }
+}
+
+std::optional<TRow> TLocalProvider::CurrentRow(const TApplyChange& change) {
+    if (change.Kind == TUpdateKind::ukInsert) {
+        return {};
+    }
+    try {
+        std::optional<TRow> row = Source_.CurrentRow(change);
+        if (row && row->size() == change.Schema->Columns.size()) {
+            for (size_t i = 0; i < row->size(); ++i) {
+                if (change.Schema->Columns[i].DataType == TFieldType::ftDataSet) {
+                    (*row)[i] = std::monostate{};
+                }
+            }
+            return row;
+        }
+    } catch (const std::exception&) {
+        // The refusal stands without the row.
+    }
+    return {};
 }
 
 namespace {

@@ -97,11 +97,18 @@ public:
     virtual void Open(const TDataRequest& request) = 0;
     // The next row of the result; false at its end.
     virtual bool Next(TRow& row) = 0;
+    // Writes the next row of the result to the packet; false at its end. A source that reads
+    // its rows from a store overrides it to write the values straight from there.
+    virtual bool WriteNext(TRowsPacketWriter& packet);
     virtual void StartTransaction() {}
     virtual void Commit() {}
     virtual void Rollback() {}
     // Stores one change; raises (EUpdateError for context and codes) to refuse it.
     virtual void Apply(const TApplyChange& change) = 0;
+    // The stored row a refused change of a modified or deleted row was about, as it stands now
+    // (the values of its columns, data-set columns null), so that the client can show it;
+    // nothing when it is gone or the source cannot tell.
+    virtual std::optional<TRow> CurrentRow(const TApplyChange& /*change*/) { return {}; }
 };
 
 class TLocalProvider {
@@ -118,6 +125,8 @@ public:
     std::function<Variant(TLocalProvider* Sender, const Variant& Data)> OnDataRequest;
 
 private:
+    // The stored row a refused change was about, when the source can give one that fits.
+    std::optional<TRow> CurrentRow(const TApplyChange& change);
     void ApplyRows(const TTableSchema& schema, const std::vector<TDeltaRow>& rows,
                    TApplyChange& context, int maxErrors, TApplyResult& result, bool& stop);
 

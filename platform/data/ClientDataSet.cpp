@@ -484,7 +484,18 @@ int TClientDataSet::CursorPost(int position, bool inserting, TRow row) {
     if (inserting) {
         CheckUniqueKey(row, 0);
         const Int64 before = position >= 0 && position < CursorCount() ? RecordAt(position).Id : 0;
-        id = Table_->Insert(std::move(row), LogChanges_, before).Id;
+        // A record added at the end of a view in arrival order goes at its end: rebuilding the
+        // view for it would make appending many rows quadratic.
+        const bool atViewEnd =
+            before == 0 && !Ordered_ && !Filtered() && !ViewDirty_ && ViewTable_ == Table_.get();
+        TStoredRecord& record = Table_->Insert(std::move(row), LogChanges_, before);
+        id = record.Id;
+        if (atViewEnd) {
+            View_.push_back(&record);
+            ViewIndex_.emplace(id, static_cast<int>(View_.size()) - 1);
+            ViewVersion_ = Table_->Version();
+            ViewLayoutVersion_ = Table_->LayoutVersion();
+        }
     } else {
         TStoredRecord& record = RecordAt(position);
         CheckUniqueKey(row, record.Id);
@@ -779,9 +790,29 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
             Error("Invalid data packet: the apply result names row " +
                   std::to_string(error.RowNumber) + ", which was not sent");
         }
+        if (error.Current) {
+            CheckRowFits(*sources[static_cast<size_t>(error.RowNumber)].Table->Schema(),
+                         *error.Current);
+        }
     }
     Reconcile(result, sources);
     return static_cast<int>(result.Errors.size());
+}
+
+void TClientDataSet::RefreshRecord(TRecordTable& table, TStoredRecord& record,
+                                   const std::optional<TRow>& current) {
+    const bool known = record.Status != TUpdateStatus::usInserted;
+    table.RevertRecord(record);
+    if (!known || !current) {
+        return;
+    }
+    TRow values = record.Values;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!std::holds_alternative<TNestedTable>(values[i])) {
+            values[i] = (*current)[i];
+        }
+    }
+    table.Modify(record, std::move(values), false);
 }
 
 void TClientDataSet::Reconcile(const TApplyResult& result,
@@ -854,8 +885,10 @@ void TClientDataSet::Reconcile(const TApplyResult& result,
                 sources[r].Table->MergeRecord(*record);
                 break;
             case TReconcileAction::raCancel:
-            case TReconcileAction::raRefresh:
                 sources[r].Table->RevertRecord(*record);
+                break;
+            case TReconcileAction::raRefresh:
+                RefreshRecord(*sources[r].Table, *record, error->Current);
                 break;
             case TReconcileAction::raSkip:
             case TReconcileAction::raCorrect:

@@ -191,6 +191,9 @@ private:
     void CheckMasks() const;
     void PostDetails();
     void Reconcile(const TApplyResult& result, const std::vector<TDeltaSource>& sources);
+    // Drops a refused change and shows the row as the server holds it now (when it said).
+    static void RefreshRecord(TRecordTable& table, TStoredRecord& record,
+                              const std::optional<TRow>& current);
     IAppServer& Server() const;
     void OpenOnPacket(const AnsiBytes& packet);
 

@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringUtils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -26,6 +27,8 @@ enum Tag : Byte { tagNull, tagFalse, tagTrue, tagInteger, tagDouble, tagText, ta
 
 class Writer {
 public:
+    // Values only, without a header.
+    Writer() = default;
     explicit Writer(char kind) {
         Out_.append(kMagic, sizeof kMagic);
         Out_ += kind;
@@ -55,6 +58,24 @@ public:
         std::memcpy(&bits, &value, sizeof bits);
         for (int i = 0; i < 8; ++i) {
             Out_ += static_cast<char>((bits >> (8 * i)) & 0xFF);
+        }
+    }
+
+    // A scalar value with its tag; a data-set column's value is written as null.
+    void Value(const FieldValue& value) {
+        if (const auto* b = std::get_if<bool>(&value)) {
+            Byte1(*b ? tagTrue : tagFalse);
+        } else if (const auto* n = std::get_if<Int64>(&value)) {
+            Byte1(tagInteger);
+            Signed(*n);
+        } else if (const auto* d = std::get_if<double>(&value)) {
+            Byte1(tagDouble);
+            Double(*d);
+        } else if (const auto* text = std::get_if<String>(&value)) {
+            Byte1(tagText);
+            Text(*text);
+        } else {
+            Byte1(tagNull);
         }
     }
 
@@ -144,19 +165,8 @@ private:
                     // Not made yet: no rows.
                     W_.Unsigned(0);
                 }
-            } else if (std::holds_alternative<std::monostate>(v)) {
-                W_.Byte1(tagNull);
-            } else if (const auto* b = std::get_if<bool>(&v)) {
-                W_.Byte1(*b ? tagTrue : tagFalse);
-            } else if (const auto* n = std::get_if<Int64>(&v)) {
-                W_.Byte1(tagInteger);
-                W_.Signed(*n);
-            } else if (const auto* d = std::get_if<double>(&v)) {
-                W_.Byte1(tagDouble);
-                W_.Double(*d);
             } else {
-                W_.Byte1(tagText);
-                W_.Text(std::get<String>(v));
+                W_.Value(v);
             }
         }
     }
@@ -218,6 +228,51 @@ bool IsTextType(TFieldType type) {
            type == TFieldType::ftFixedChar || type == TFieldType::ftMemo;
 }
 
+// Whether a value of that tag may stand in a column of that type.
+bool TagFits(Tag tag, TFieldType type) {
+    switch (tag) {
+    case tagNull:
+        return true;
+    case tagFalse:
+    case tagTrue:
+        return type == TFieldType::ftBoolean || type == TFieldType::ftVariant;
+    case tagInteger:
+        return type == TFieldType::ftSmallint || type == TFieldType::ftInteger ||
+               type == TFieldType::ftWord || type == TFieldType::ftLargeint ||
+               type == TFieldType::ftAutoInc || type == TFieldType::ftVariant;
+    case tagDouble:
+        return type == TFieldType::ftFloat || type == TFieldType::ftCurrency ||
+               type == TFieldType::ftBCD || type == TFieldType::ftDate ||
+               type == TFieldType::ftTime || type == TFieldType::ftDateTime ||
+               type == TFieldType::ftVariant;
+    case tagText:
+        return IsTextType(type) || type == TFieldType::ftBlob || type == TFieldType::ftBytes ||
+               type == TFieldType::ftVariant;
+    case tagNested:
+        return type == TFieldType::ftDataSet;
+    }
+    return false;
+}
+
+Tag TagOf(const FieldValue& value) {
+    if (std::holds_alternative<TNestedTable>(value)) {
+        return tagNested;
+    }
+    if (const auto* b = std::get_if<bool>(&value)) {
+        return *b ? tagTrue : tagFalse;
+    }
+    if (std::holds_alternative<Int64>(value)) {
+        return tagInteger;
+    }
+    if (std::holds_alternative<double>(value)) {
+        return tagDouble;
+    }
+    if (std::holds_alternative<String>(value)) {
+        return tagText;
+    }
+    return tagNull;
+}
+
 class Reader {
 public:
     Reader(std::string_view packet, char kind) : In_(packet) {
@@ -243,6 +298,10 @@ public:
     }
 
     uint64_t Unsigned() {
+        // Most counts, lengths and small numbers take one byte.
+        if (Pos_ < In_.size() && !(static_cast<Byte>(In_[Pos_]) & 0x80)) {
+            return static_cast<Byte>(In_[Pos_++]);
+        }
         uint64_t value = 0;
         for (int shift = 0; shift < 64; shift += 7) {
             const Byte b = Byte1();
@@ -338,63 +397,35 @@ public:
         return schema;
     }
 
-    FieldValue Value(const TColumnDef& column, const std::function<void()>& nested) {
+    // A value of the column; for a data-set column's rows, nested() reads them.
+    template <class ReadNested> FieldValue Value(const TColumnDef& column, ReadNested&& nested) {
         const Byte tag = Byte1();
-        const TFieldType type = column.DataType;
+        if (tag > tagNested) {
+            Malformed("unknown value tag " + std::to_string(tag));
+        }
+        if (!TagFits(static_cast<Tag>(tag), column.DataType)) {
+            Mismatch(column);
+        }
         switch (tag) {
-        case tagNull:
-            return {};
         case tagFalse:
         case tagTrue:
-            if (type != TFieldType::ftBoolean && type != TFieldType::ftVariant) {
-                Mismatch(column);
-            }
             return tag == tagTrue;
         case tagInteger:
-            switch (type) {
-            case TFieldType::ftSmallint:
-            case TFieldType::ftInteger:
-            case TFieldType::ftWord:
-            case TFieldType::ftLargeint:
-            case TFieldType::ftAutoInc:
-            case TFieldType::ftVariant:
-                return Signed();
-            default:
-                Mismatch(column);
-            }
+            return Signed();
         case tagDouble:
-            switch (type) {
-            case TFieldType::ftFloat:
-            case TFieldType::ftCurrency:
-            case TFieldType::ftBCD:
-            case TFieldType::ftDate:
-            case TFieldType::ftTime:
-            case TFieldType::ftDateTime:
-            case TFieldType::ftVariant:
-                return Double();
-            default:
-                Mismatch(column);
-            }
+            return Double();
         case tagText: {
-            const bool bytes = type == TFieldType::ftBlob || type == TFieldType::ftBytes ||
-                               type == TFieldType::ftVariant;
-            if (!IsTextType(type) && !bytes) {
-                Mismatch(column);
-            }
             String text = Text();
-            if (IsTextType(type) && !ValidUtf8(text)) {
+            if (IsTextType(column.DataType) && !ValidUtf8(text)) {
                 Malformed("text of column '" + column.Name + "' is not UTF-8");
             }
             return text;
         }
         case tagNested:
-            if (type != TFieldType::ftDataSet) {
-                Mismatch(column);
-            }
             nested();
             return {};
         default:
-            Malformed("unknown value tag " + std::to_string(tag));
+            return {};
         }
     }
 
@@ -424,31 +455,31 @@ void ReadTableRows(Reader& reader, TRecordTable& table, int depth) {
     }
     const TTableSchema& schema = *table.Schema();
     const size_t count = reader.Count();
+    // Every row takes its status and a tag per column.
+    table.Reserve(std::min(count, reader.Remaining() / (1 + schema.Columns.size())));
     for (size_t r = 0; r < count; ++r) {
         const TUpdateStatus status = reader.Status();
         auto readRow = [&](bool current) {
             // A data-set column gets its table only when rows come for it: an empty one is made
             // on first use (TRecordTable::NestedTableOf), so empty columns cost no table each.
-            TRow row(schema.Columns.size());
-            for (size_t i = 0; i < schema.Columns.size(); ++i) {
-                const TColumnDef& column = schema.Columns[i];
-                if (column.DataType == TFieldType::ftDataSet) {
-                    row[i] = TNestedTable();
-                }
-                bool hadNested = false;
-                FieldValue v = reader.Value(column, [&] {
+            TRow row;
+            row.reserve(schema.Columns.size());
+            for (const TColumnDef& column : schema.Columns) {
+                TNestedTable nestedRows;
+                FieldValue value = reader.Value(column, [&] {
                     if (!current) {
                         Malformed("nested rows in original values");
                     }
-                    hadNested = true;
                     auto nested = std::make_shared<TRecordTable>(column.Nested);
                     ReadTableRows(reader, *nested, depth + 1);
                     if (!nested->Records().empty()) {
-                        row[i] = std::move(nested);
+                        nestedRows = std::move(nested);
                     }
                 });
-                if (!hadNested && column.DataType != TFieldType::ftDataSet) {
-                    row[i] = std::move(v);
+                if (column.DataType == TFieldType::ftDataSet) {
+                    row.emplace_back(std::move(nestedRows));
+                } else {
+                    row.push_back(std::move(value));
                 }
             }
             return row;
@@ -476,27 +507,36 @@ void ReadTableRows(Reader& reader, TRecordTable& table, int depth) {
     }
 }
 
+bool HasNestedColumns(const TTableSchema& schema) {
+    return std::any_of(schema.Columns.begin(), schema.Columns.end(), [](const TColumnDef& column) {
+        return column.DataType == TFieldType::ftDataSet;
+    });
+}
+
 void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDeltaRow>& rows,
                    int& nextRow, int depth) {
     if (depth > kMaxDepth) {
         Malformed("nesting too deep");
     }
+    const bool hasNested = HasNestedColumns(schema);
     const size_t count = reader.Count();
     for (size_t r = 0; r < count; ++r) {
         TDeltaRow row;
         row.RowNumber = nextRow++;
         row.Status = reader.Status();
-        row.Nested.resize(schema.Columns.size());
+        if (hasNested) {
+            row.Nested.resize(schema.Columns.size());
+        }
         auto readValues = [&](TRow& into, bool current) {
-            into.resize(schema.Columns.size());
+            into.reserve(schema.Columns.size());
             for (size_t i = 0; i < schema.Columns.size(); ++i) {
                 const TColumnDef& column = schema.Columns[i];
-                into[i] = reader.Value(column, [&] {
+                into.push_back(reader.Value(column, [&] {
                     if (!current) {
                         Malformed("nested rows in original values");
                     }
                     ReadDeltaRows(reader, *column.Nested, row.Nested[i], nextRow, depth + 1);
-                });
+                }));
             }
         };
         if (row.Status == TUpdateStatus::usModified || row.Status == TUpdateStatus::usDeleted) {
@@ -543,14 +583,99 @@ std::shared_ptr<TRecordTable> DecodeDataPacket(std::string_view packet) {
 }
 
 AnsiBytes EncodeRowsPacket(const TTableSchema& schema, const std::vector<TRow>& rows) {
-    TRecordTable table(std::make_shared<TTableSchema>(schema));
+    TRowsPacketWriter writer(schema);
     for (const TRow& row : rows) {
         if (row.size() != schema.Columns.size()) {
             throw EDatabaseError("Row does not match the columns");
         }
-        table.AddFetched(row);
+        writer.Row(row);
     }
-    return EncodeDataPacket(table);
+    return writer.Finish();
+}
+
+class TRowsPacketWriter::Impl {
+public:
+    explicit Impl(const TTableSchema& schema) : Header('D') { Header.Schema(schema); }
+
+    Writer Header;
+    Writer Rows;
+    // Per data-set column being written: where its row count goes and its rows so far.
+    struct Nested {
+        size_t CountAt = 0;
+        size_t Rows = 0;
+    };
+    std::vector<Nested> Open;
+    size_t TopRows = 0;
+};
+
+TRowsPacketWriter::TRowsPacketWriter(const TTableSchema& schema)
+    : Impl_(std::make_unique<Impl>(schema)) {
+}
+
+TRowsPacketWriter::~TRowsPacketWriter() = default;
+
+void TRowsPacketWriter::Row(const TRow& row) {
+    BeginRow();
+    for (const FieldValue& value : row) {
+        if (const auto* nested = std::get_if<TNestedTable>(&value)) {
+            BeginNested();
+            if (*nested) {
+                for (const auto& record : (*nested)->Records()) {
+                    Row(record->Values);
+                }
+            }
+            EndNested();
+        } else {
+            Impl_->Rows.Value(value);
+        }
+    }
+}
+
+void TRowsPacketWriter::BeginRow() {
+    ++(Impl_->Open.empty() ? Impl_->TopRows : Impl_->Open.back().Rows);
+    Impl_->Rows.Byte1(static_cast<Byte>(TUpdateStatus::usUnmodified));
+}
+
+void TRowsPacketWriter::Null() {
+    Impl_->Rows.Byte1(tagNull);
+}
+
+void TRowsPacketWriter::Integer(Int64 value) {
+    Impl_->Rows.Byte1(tagInteger);
+    Impl_->Rows.Signed(value);
+}
+
+void TRowsPacketWriter::Float(double value) {
+    Impl_->Rows.Byte1(tagDouble);
+    Impl_->Rows.Double(value);
+}
+
+void TRowsPacketWriter::Text(std::string_view text) {
+    Impl_->Rows.Byte1(tagText);
+    Impl_->Rows.Text(text);
+}
+
+void TRowsPacketWriter::BeginNested() {
+    Impl_->Rows.Byte1(tagNested);
+    Impl_->Open.push_back({Impl_->Rows.Out_.size(), 0});
+}
+
+void TRowsPacketWriter::EndNested() {
+    const Impl::Nested nested = Impl_->Open.back();
+    Impl_->Open.pop_back();
+    Writer count;
+    count.Unsigned(nested.Rows);
+    Impl_->Rows.Out_.insert(nested.CountAt, count.Out_);
+}
+
+size_t TRowsPacketWriter::RowCount() const {
+    return Impl_->TopRows;
+}
+
+AnsiBytes TRowsPacketWriter::Finish() {
+    Impl_->Header.Unsigned(Impl_->TopRows);
+    Impl_->Header.Out_ += Impl_->Rows.Out_;
+    return Impl_->Header.Take();
 }
 
 AnsiBytes EncodeDeltaPacket(const TRecordTable& table, std::vector<TDeltaSource>* sources) {
@@ -580,6 +705,13 @@ AnsiBytes EncodeApplyResult(const TApplyResult& result) {
         writer.Text(error.Context);
         writer.Signed(error.ErrorCode);
         writer.Signed(error.PreviousError);
+        writer.Byte1(error.Current ? 1 : 0);
+        if (error.Current) {
+            writer.Unsigned(error.Current->size());
+            for (const FieldValue& value : *error.Current) {
+                writer.Value(value);
+            }
+        }
     }
     return writer.Take();
 }
@@ -609,10 +741,40 @@ TApplyResult DecodeApplyResult(std::string_view packet) {
         }
         error.ErrorCode = static_cast<int>(code);
         error.PreviousError = static_cast<int>(previous);
+        const Byte hasCurrent = reader.Byte1();
+        if (hasCurrent > 1) {
+            Malformed("bad current row flag");
+        }
+        if (hasCurrent == 1) {
+            // Of any kind here; the client checks the values against its columns.
+            static const TColumnDef anyValue{"current row", TFieldType::ftVariant, 0, false, {}};
+            TRow current(reader.Count());
+            for (FieldValue& value : current) {
+                value = reader.Value(anyValue, [] { Malformed("nested rows in a current row"); });
+            }
+            error.Current = std::move(current);
+        }
         result.Errors.push_back(std::move(error));
     }
     reader.End();
     return result;
+}
+
+void CheckRowFits(const TTableSchema& schema, const TRow& row) {
+    if (row.size() != schema.Columns.size()) {
+        Malformed("a row of " + std::to_string(row.size()) + " values for " +
+                  std::to_string(schema.Columns.size()) + " columns");
+    }
+    for (size_t i = 0; i < row.size(); ++i) {
+        const TColumnDef& column = schema.Columns[i];
+        const Tag tag = TagOf(row[i]);
+        if (tag == tagNested || !TagFits(tag, column.DataType)) {
+            Mismatch(column);
+        }
+        if (tag == tagText && IsTextType(column.DataType) && !ValidUtf8(std::get<String>(row[i]))) {
+            Malformed("text of column '" + column.Name + "' is not UTF-8");
+        }
+    }
 }
 
 } // namespace platform

@@ -16,7 +16,8 @@
 // nested rows; rows are numbered depth-first from 0 in the order they appear, which is how an
 // apply result names them.
 //   apply result: committed flag (1 when the provider kept what it applied), error count, then
-//   per error: row number, message, context, error code, previous error code
+//   per error: row number, message, context, error code, previous error code, and the row as the
+//   server holds it now: 0 when not given, or 1 and a value count and values
 //
 // Decoding checks everything: a malformed packet raises EDatabaseError and yields nothing.
 #pragma once
@@ -43,6 +44,39 @@ std::shared_ptr<TRecordTable> DecodeDataPacket(std::string_view packet);
 // Rows for a provider's answer: all unmodified.
 AnsiBytes EncodeRowsPacket(const TTableSchema& schema, const std::vector<TRow>& rows);
 
+// Writes a provider's answer row by row as the rows are read, without building a table: whole
+// rows, or the values of a row one by one in column order, with the rows of a data-set column
+// between BeginNested and EndNested. The caller gives each value a kind its column holds.
+class TRowsPacketWriter {
+public:
+    explicit TRowsPacketWriter(const TTableSchema& schema);
+    ~TRowsPacketWriter();
+    TRowsPacketWriter(const TRowsPacketWriter&) = delete;
+    TRowsPacketWriter& operator=(const TRowsPacketWriter&) = delete;
+
+    // A row of values; a data-set column holds its nested table (or null for no rows).
+    void Row(const TRow& row);
+
+    // Starts a row of the innermost table being written.
+    void BeginRow();
+    void Null();
+    void Integer(Int64 value);
+    void Float(double value);
+    void Text(std::string_view text);
+    // The value of a data-set column: the rows that follow until EndNested are its rows.
+    void BeginNested();
+    void EndNested();
+
+    // Rows of the top table written so far.
+    size_t RowCount() const;
+    // The packet; the writer is spent.
+    AnsiBytes Finish();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> Impl_;
+};
+
 // Where a row of a change packet came from, by row number.
 struct TDeltaSource {
     TRecordTable* Table = nullptr;
@@ -63,7 +97,8 @@ struct TDeltaRow {
     TUpdateStatus Status = TUpdateStatus::usUnmodified;
     TRow Original; // modified and deleted rows
     TRow Values;   // all but deleted rows
-    // Per data-set column, the changed nested rows (empty for other columns). A provider
+    // Per column, the changed nested rows (empty for other columns, and no entries at all when
+    // the table has no data-set columns). A provider
     // applies the nested rows of a deleted master before it, of other masters after it.
     std::vector<std::vector<TDeltaRow>> Nested;
 };
@@ -80,6 +115,9 @@ struct TApplyError {
     String Context;
     int ErrorCode = 0;
     int PreviousError = 0;
+    // The refused row as the server holds it now, when the server gave it (data-set columns
+    // null); a client checks it against its columns with CheckRowFits before showing it.
+    std::optional<TRow> Current;
 };
 
 struct TApplyResult {
@@ -89,5 +127,9 @@ struct TApplyResult {
 
 AnsiBytes EncodeApplyResult(const TApplyResult& result);
 TApplyResult DecodeApplyResult(std::string_view packet);
+
+// Raises EDatabaseError (an invalid packet) unless every value of the row is of a kind its column
+// holds, as decoding checks values: texts of text columns UTF-8, data-set columns null.
+void CheckRowFits(const TTableSchema& schema, const TRow& row);
 
 } // namespace platform

@@ -30,6 +30,31 @@ std::atomic<Int64> NextRecordId{1};
 
 TRecordTable::TRecordTable(std::shared_ptr<const TTableSchema> schema)
     : Schema_(std::move(schema)) {
+    for (size_t i = 0; i < Schema_->Columns.size(); ++i) {
+        if (Schema_->Columns[i].DataType == TFieldType::ftDataSet) {
+            NestedColumns_.push_back(i);
+        }
+    }
+}
+
+std::vector<TRecordTable*> TRecordTable::NestedTables(const TStoredRecord& record) const {
+    std::vector<TRecordTable*> tables;
+    for (const size_t column : NestedColumns_) {
+        if (column < record.Values.size()) {
+            if (const auto* nested = std::get_if<TNestedTable>(&record.Values[column]);
+                nested && *nested) {
+                tables.push_back(nested->get());
+            }
+        }
+    }
+    return tables;
+}
+
+void TRecordTable::SetStatus(TStoredRecord& record, TUpdateStatus status) {
+    const bool was = record.Status != TUpdateStatus::usUnmodified;
+    const bool is = status != TUpdateStatus::usUnmodified;
+    OwnChanges_ += (is ? 1 : 0) - (was ? 1 : 0);
+    record.Status = status;
 }
 
 TRow TRecordTable::NewRow() const {
@@ -66,6 +91,11 @@ TNestedTable TRecordTable::NestedTableOf(TStoredRecord& record, size_t column) {
     return *table;
 }
 
+void TRecordTable::Reserve(size_t records) {
+    Records_.reserve(Records_.size() + records);
+    ById_.reserve(ById_.size() + records);
+}
+
 TStoredRecord& TRecordTable::AddFetched(TRow values) {
     return Restore(std::move(values), std::nullopt, TUpdateStatus::usUnmodified);
 }
@@ -76,7 +106,7 @@ TStoredRecord& TRecordTable::Restore(TRow values, std::optional<TRow> original,
     record->Id = NextRecordId.fetch_add(1, std::memory_order_relaxed);
     record->Values = std::move(values);
     record->Original = std::move(original);
-    record->Status = status;
+    SetStatus(*record, status);
     if (status != TUpdateStatus::usUnmodified) {
         record->ChangeOrder = NextChangeOrder();
     }
@@ -107,7 +137,7 @@ TStoredRecord& TRecordTable::Insert(TRow values, bool logChanges, Int64 beforeId
 void TRecordTable::Modify(TStoredRecord& record, TRow values, bool logChanges) {
     if (logChanges && record.Status == TUpdateStatus::usUnmodified) {
         record.Original = record.Values;
-        record.Status = TUpdateStatus::usModified;
+        SetStatus(record, TUpdateStatus::usModified);
         record.ChangeOrder = NextChangeOrder();
     }
     record.Values = std::move(values);
@@ -124,11 +154,12 @@ void TRecordTable::Remove(TStoredRecord& record, bool logChanges) {
         record.Original = record.Values;
         record.ChangeOrder = NextChangeOrder();
     }
-    record.Status = TUpdateStatus::usDeleted;
+    SetStatus(record, TUpdateStatus::usDeleted);
     Changed(true);
 }
 
 void TRecordTable::Erase(const TStoredRecord& record) {
+    OwnChanges_ -= record.Status != TUpdateStatus::usUnmodified ? 1 : 0;
     ById_.erase(record.Id);
     std::erase_if(Records_, [&record](const auto& r) { return r.get() == &record; });
     Changed(true);
@@ -138,7 +169,7 @@ bool TRecordTable::RecordHasChanges(const TStoredRecord& record) const {
     if (record.Status != TUpdateStatus::usUnmodified) {
         return true;
     }
-    for (const TRecordTable* nested : NestedTablesOf(*Schema_, record.Values)) {
+    for (const TRecordTable* nested : NestedTables(record)) {
         if (nested->ChangeCount() > 0) {
             return true;
         }
@@ -147,13 +178,12 @@ bool TRecordTable::RecordHasChanges(const TStoredRecord& record) const {
 }
 
 int TRecordTable::ChangeCount() const {
-    int count = 0;
-    for (const auto& record : Records_) {
-        if (record->Status != TUpdateStatus::usUnmodified) {
-            ++count;
-        }
-        for (const TRecordTable* nested : NestedTablesOf(*Schema_, record->Values)) {
-            count += nested->ChangeCount();
+    int count = OwnChanges_;
+    if (!NestedColumns_.empty()) {
+        for (const auto& record : Records_) {
+            for (const TRecordTable* nested : NestedTables(*record)) {
+                count += nested->ChangeCount();
+            }
         }
     }
     return count;
@@ -169,13 +199,13 @@ bool TRecordTable::RevertRecord(TStoredRecord& record) {
     case TUpdateStatus::usDeleted:
         record.Values = std::move(*record.Original);
         record.Original.reset();
-        record.Status = TUpdateStatus::usUnmodified;
+        SetStatus(record, TUpdateStatus::usUnmodified);
         record.ChangeOrder = 0;
         break;
     case TUpdateStatus::usUnmodified:
         break;
     }
-    for (TRecordTable* nested : NestedTablesOf(*Schema_, record.Values)) {
+    for (TRecordTable* nested : NestedTables(record)) {
         nested->CancelUpdates();
     }
     Changed(true);
@@ -200,7 +230,7 @@ void TRecordTable::MergeRecord(TStoredRecord& record) {
         return;
     }
     record.Original.reset();
-    record.Status = TUpdateStatus::usUnmodified;
+    SetStatus(record, TUpdateStatus::usUnmodified);
     record.ChangeOrder = 0;
     Changed(true);
 }
@@ -210,12 +240,13 @@ void TRecordTable::MergeChangeLog() {
         if (r->Status != TUpdateStatus::usDeleted) {
             return false;
         }
+        --OwnChanges_;
         ById_.erase(r->Id);
         return true;
     });
     for (const auto& record : Records_) {
         MergeRecord(*record);
-        for (TRecordTable* nested : NestedTablesOf(*Schema_, record->Values)) {
+        for (TRecordTable* nested : NestedTables(*record)) {
             nested->MergeChangeLog();
         }
     }

@@ -65,6 +65,8 @@ public:
     // (a null table); it is made here on first use, shared by the current and original values.
     TNestedTable NestedTableOf(TStoredRecord& record, size_t column);
 
+    // Makes room for that many more records.
+    void Reserve(size_t records);
     // Records as fetched from the provider (unmodified).
     TStoredRecord& AddFetched(TRow values);
     // Changes made by the user; logged when logChanges is set. A new record goes before the
@@ -87,6 +89,10 @@ public:
     void Touch() { Changed(true); }
 
 private:
+    // The record's nested tables that are made, one per data-set column.
+    std::vector<TRecordTable*> NestedTables(const TStoredRecord& record) const;
+    // Sets a record's status, keeping the count of this table's own changed records.
+    void SetStatus(TStoredRecord& record, TUpdateStatus status);
     void Erase(const TStoredRecord& record);
     Int64 NextChangeOrder();
     void Changed(bool layout) {
@@ -97,6 +103,9 @@ private:
     std::shared_ptr<const TTableSchema> Schema_;
     std::vector<std::unique_ptr<TStoredRecord>> Records_;
     std::unordered_map<Int64, TStoredRecord*> ById_;
+    // The data-set columns of the schema, and how many records of this table are changed.
+    std::vector<size_t> NestedColumns_;
+    int OwnChanges_ = 0;
     Int64 NextChange_ = 1;
     Int64 Version_ = 0;
     Int64 LayoutVersion_ = 0;

@@ -1,9 +1,12 @@
 #include "platform/grids/Grids.h"
 
 #include "platform/ui/ControlWidget.h"
+#include "platform/ui/QtText.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
@@ -117,14 +120,60 @@ bool IsNavigationKey(Word key) {
     }
 }
 
-// The grid's widget: the control's painting widget with the two scroll bars on it, and the
-// wheel turned into rows.
-class TGridWidget : public ui_detail::TControlWidget {
+using THintAt = std::function<bool(TPoint, GridHintRequest&)>;
+
+// Answers a tooltip event of the grid's widget or of a child lying at Offset in it: true when
+// the grid decided about the hint.
+bool ShowGridHint(const THintAt& hintAt, QWidget* widget, const QPoint& pos, TPoint offset) {
+    GridHintRequest request;
+    if (!hintAt || !hintAt({pos.x() + offset.X, pos.y() + offset.Y}, request))
+        return false;
+    if (request.Show && !request.Text.empty())
+        QToolTip::showText(QPoint(request.ScreenPos.X, request.ScreenPos.Y),
+                           ui_detail::ToQString(request.Text), widget,
+                           QRect(request.Area.Left - offset.X, request.Area.Top - offset.Y,
+                                 request.Area.Width(), request.Area.Height()));
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+// The in-place editor's tooltips: the grid answers them as for the cell under the editor.
+class EditorHintFilter : public QObject {
 public:
-    TGridWidget(TWinControl& control, std::function<void(int)> wheel)
-        : TControlWidget(control), wheel_(std::move(wheel)) {}
+    EditorHintFilter(QWidget& widget, const TControl& editor, THintAt hintAt)
+        : QObject(&widget), editor_(editor), hintAt_(std::move(hintAt)) {
+        widget.installEventFilter(this);
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
+            return false;
+        return ShowGridHint(hintAt_, static_cast<QWidget*>(watched),
+                            static_cast<QHelpEvent*>(event)->pos(),
+                            {editor_.Left(), editor_.Top()});
+    }
+
+private:
+    const TControl& editor_;
+    THintAt hintAt_;
+};
+
+// The grid's widget: the control's painting widget with the two scroll bars on it, the wheel
+// turned into rows and the hints asked of the grid.
+class TGridWidget : public ui_detail::TControlWidget {
+public:
+    TGridWidget(TWinControl& control, std::function<void(int)> wheel, THintAt hintAt)
+        : TControlWidget(control), wheel_(std::move(wheel)), hintAt_(std::move(hintAt)) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip &&
+            ShowGridHint(hintAt_, this, static_cast<QHelpEvent*>(event)->pos(), {}))
+            return true;
+        return TControlWidget::event(event);
+    }
     void wheelEvent(QWheelEvent* event) override {
         const int steps = event->angleDelta().y() / 120;
         if (steps != 0 && wheel_)
@@ -134,6 +183,7 @@ protected:
 
 private:
     std::function<void(int)> wheel_;
+    THintAt hintAt_;
 };
 
 } // namespace
@@ -264,7 +314,9 @@ TCustomGrid::TCustomGrid(TComponent* owner) : TCustomControl(owner) {
 TCustomGrid::~TCustomGrid() = default;
 
 QWidget* TCustomGrid::CreateWidget() {
-    auto* widget = new TGridWidget(*this, [this](int steps) { MouseWheel(steps); });
+    auto* widget = new TGridWidget(
+        *this, [this](int steps) { MouseWheel(steps); },
+        [this](TPoint point, GridHintRequest& request) { return HintAt(point, request); });
     widget->setFocusPolicy(Qt::StrongFocus);
     hScroll_ = new QScrollBar(Qt::Horizontal, widget);
     vScroll_ = new QScrollBar(Qt::Vertical, widget);
@@ -732,12 +784,16 @@ void TCustomGrid::DrawGridLines(const TRect& r, bool fixed, int, int) {
         options_.Contains(fixed ? goFixedHorzLine : goHorzLine) && options_.Contains(goHorzLine);
     if (gridLineWidth_ <= 0)
         return;
-    canvas.Brush().SetColor(fixed ? clBlack : clSilver);
+    canvas.Brush().SetColor(GridLinesColor(fixed));
     if (vert)
         canvas.FillRect(
             Rect(r.Right, r.Top, r.Right + gridLineWidth_, r.Bottom + (horz ? gridLineWidth_ : 0)));
     if (horz)
         canvas.FillRect(Rect(r.Left, r.Bottom, r.Right, r.Bottom + gridLineWidth_));
+}
+
+void TCustomGrid::DrawCellFocus(int, int, const TRect& rect) {
+    Canvas().DrawFocusRect(rect);
 }
 
 void TCustomGrid::PaintCell(int col, int row, const TRect& rect) {
@@ -771,7 +827,7 @@ void TCustomGrid::PaintCell(int col, int row, const TRect& rect) {
         canvas.LineTo(rect.Left - 1, rect.Bottom - 1);
     } else if (state.Contains(gdFocused) && defaultDrawing_ && !options_.Contains(goRowSelect) &&
                !(editorMode_ && editor_ && editor_->Visible())) {
-        canvas.DrawFocusRect(rect);
+        DrawCellFocus(col, row, rect);
     }
     DrawGridLines(rect, fixed, col, row);
 }
@@ -832,7 +888,7 @@ void TCustomGrid::FocusCell(int col, int row, bool moveAnchor) {
         anchor_ = current_;
     ScrollIntoView(current_.X, current_.Y);
     if (editorMode_) {
-        if (!CanEditShow())
+        if (!MayShowEditor())
             HideEditor();
         else if (editorCell_ != current_)
             UpdateEditor();
@@ -1070,6 +1126,10 @@ void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
     TCustomControl::MouseUp(button, shift, x, y);
 }
 
+bool TCustomGrid::HintAt(TPoint, GridHintRequest&) {
+    return false;
+}
+
 void TCustomGrid::MouseWheel(int steps) {
     SetTopRow(topRow_ - steps * 3);
 }
@@ -1102,14 +1162,23 @@ void TCustomGrid::SetEditorMode(bool on) {
         HideEditor();
 }
 
-void TCustomGrid::ShowEditor() {
-    if (!CanEditShow())
-        return;
+TInplaceEdit* TCustomGrid::EnsureEditor() {
     if (!editor_) {
         editor_ = CreateEditor();
         editor_->grid_ = this;
         editor_->SetParent(this);
+        if (QWidget* widget = editor_->Widget())
+            new EditorHintFilter(*widget, *editor_, [this](TPoint point, GridHintRequest& request) {
+                return HintAt(point, request);
+            });
     }
+    return editor_;
+}
+
+void TCustomGrid::ShowEditor() {
+    if (!MayShowEditor())
+        return;
+    EnsureEditor();
     editorMode_ = true;
     UpdateEditor();
 }
@@ -1131,7 +1200,7 @@ void TCustomGrid::UpdateEditor() {
 void TCustomGrid::PlaceEditor() {
     if (!editor_ || !editorMode_ || editorCell_.X < 0)
         return;
-    const TRect r = CellRect(editorCell_.X, editorCell_.Y);
+    const TRect r = EditorBounds(editorCell_.X, editorCell_.Y);
     if (r.IsEmpty()) {
         editor_->SetBounds(0, 0, 0, 0);
         return;
@@ -1159,6 +1228,17 @@ void TCustomGrid::CommitEditorText() {
     editor_->loadedText_ = text;
 }
 
+void TCustomGrid::HideEditorOnExit() {
+    if (!editorMode_)
+        return;
+    CommitEditorText();
+    editorMode_ = false;
+    editorCell_ = {-1, -1};
+    if (editor_)
+        editor_->Hide();
+    Invalidate();
+}
+
 void TCustomGrid::HideEditor() {
     if (!editorMode_)
         return;
@@ -1180,7 +1260,7 @@ void TCustomGrid::CancelEdit() {
 
 void TCustomGrid::DoExit() {
     if (!options_.Contains(goAlwaysShowEditor))
-        HideEditor();
+        HideEditorOnExit();
     else
         CommitEditorText();
     TCustomControl::DoExit();

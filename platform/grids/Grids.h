@@ -51,6 +51,15 @@ struct TGridRect {
 
 class TCustomGrid;
 
+// A hint a grid shows for a point: whether one shows, its text, its screen position and the
+// client area it belongs to (leaving the area hides it).
+struct GridHintRequest {
+    String Text;
+    TPoint ScreenPos;
+    TRect Area;
+    bool Show = false;
+};
+
 using TDrawCellEvent =
     TEvent<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State),
            "TDrawCellEvent">;
@@ -197,6 +206,11 @@ protected:
     virtual void PrepareCanvas(int col, int row, TGridDrawState state);
     virtual bool SelectCell(int col, int row);
     virtual bool CanEditShow() const;
+    // Asked whenever the editor is about to show on, or move to, the current cell; a grid that
+    // runs steps of its own when editing begins does so here. The default is CanEditShow.
+    virtual bool MayShowEditor() { return CanEditShow(); }
+    // Where the editor lies for a cell, in client coordinates; the default is the cell.
+    virtual TRect EditorBounds(int col, int row) const { return CellRect(col, row); }
     virtual bool CanEditModify() const { return true; }
     // Whether a typed character may enter the editor.
     virtual bool CanEditAcceptKey(char /*key*/) const { return true; }
@@ -243,6 +257,10 @@ protected:
     void UpdateEditor();
     // Writes the editor's text to the cell it was loaded for, when it changed.
     void CommitEditorText();
+    // The editor, made on first need.
+    TInplaceEdit* EnsureEditor();
+    // Hides the editor while the focus leaves the grid: the focus is not pulled back.
+    void HideEditorOnExit();
     // The cell the editor was loaded for; (-1, -1) when none.
     TGridCoord EditorCell() const { return editorCell_; }
     // The left edge of the scrolling area and its top.
@@ -254,6 +272,10 @@ protected:
     // Whether a cell is shown selected, and whether a cell of a state shows the highlight.
     virtual bool IsCellSelected(int col, int row) const;
     bool DrawsHighlighted(TGridDrawState state) const;
+    // The focus rectangle of the current cell; the default draws it over the whole cell.
+    virtual void DrawCellFocus(int col, int row, const TRect& rect);
+    // The colour of the grid lines of fixed and of scrolling cells.
+    virtual TColor GridLinesColor(bool fixed) const { return fixed ? clBlack : clSilver; }
     // What a press does to the cells (focus, selection, sizing, moving, editor); MouseDown
     // runs it and then raises OnMouseDown.
     void MouseDownOnCells(TMouseButton button, TShiftState shift, int x, int y);
@@ -271,6 +293,9 @@ protected:
     void BoundsChanged(int oldWidth, int oldHeight) override;
     // The wheel moves by rows: positive away from the user.
     virtual void MouseWheel(int steps);
+    // The hint for a client point, asked when a hint is about to show: false leaves it to the
+    // control's own hint.
+    virtual bool HintAt(TPoint point, GridHintRequest& request);
 
 private:
     enum class TGridState { Normal, Selecting, ColSizing, RowSizing, ColMoving, RowMoving };

@@ -191,9 +191,32 @@ bool TcpStream::WaitReadable(Milliseconds timeout) const {
     return WaitFor(Fd(), POLLIN, timeout);
 }
 
+bool TcpStream::PeerClosed() const noexcept {
+    if (!IsOpen())
+        return true;
+    pollfd entry{Fd(), POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+String TcpStream::PeerAddress() const {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    char host[NI_MAXHOST] = {};
+    if (!IsOpen() || ::getpeername(Fd(), reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+        ::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), length, host, sizeof host, nullptr,
+                      0, NI_NUMERICHOST) != 0)
+        return {};
+    return host;
+}
+
 void TcpStream::Shutdown() noexcept {
     if (IsOpen())
         ::shutdown(Fd(), SHUT_RDWR);
+}
+
+void TcpStream::ShutdownSending() noexcept {
+    if (IsOpen())
+        ::shutdown(Fd(), SHUT_WR);
 }
 
 TcpListener TcpListener::Listen(const String& address, int port, int backlog) {

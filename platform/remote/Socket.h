@@ -52,8 +52,15 @@ public:
     // Waits until data (or the peer's close) can be read. False on time-out.
     bool WaitReadable(Milliseconds timeout) const;
 
+    // Whether the peer has closed its end or the connection broke; does not wait.
+    bool PeerClosed() const noexcept;
+    // The numeric address of the peer; empty when it cannot be told.
+    String PeerAddress() const;
+
     // Ends both directions so that a reader blocked in another thread wakes up.
     void Shutdown() noexcept;
+    // Ends the sending direction only: the peer reads what was sent, then the end.
+    void ShutdownSending() noexcept;
     void Close() noexcept { socket_.Close(); }
 
 private:

@@ -91,8 +91,10 @@ Variant ReadArray(WireReader& in, TVarType elementType, IObjectMarshaller& objec
             throw EFrameError("Malformed frame: a byte block for an array of another type");
         const int lowBound = in.Get<std::int32_t>();
         const auto bytes = in.GetBytes();
-        if (static_cast<Int64>(lowBound) + static_cast<Int64>(bytes.size()) - 1 >
-            std::numeric_limits<int>::max())
+        // The high bound is one below the low bound for an empty block; both must be integers.
+        const Int64 highBound = Int64{lowBound} + static_cast<Int64>(bytes.size()) - 1;
+        if (highBound > std::numeric_limits<int>::max() ||
+            highBound < std::numeric_limits<int>::min())
             throw EFrameError("Malformed frame: byte array bounds overflow");
         return Variant::FromBytes(bytes, lowBound);
     }

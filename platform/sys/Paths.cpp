@@ -3,8 +3,11 @@
 #include "platform/core/StringUtils.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -101,16 +104,61 @@ std::vector<String> SplitComponents(const String& path) {
     return parts;
 }
 
+// The names in folders already listed, so that look-ups under the same folders (a start-up
+// resolves the same missing file again and again) list each folder once. A listing is used
+// again only while the folder's modification time is the one it was listed at, and only when
+// that time was well before the listing: a change made in the same tick of the file system's
+// clock cannot go unnoticed.
+class FolderListings {
+public:
+    std::vector<String> Names(const fs::path& folder) {
+        // Relative folders depend on the working folder: they are listed each time.
+        std::error_code error;
+        const bool kept = folder.is_absolute();
+        const auto modified = fs::last_write_time(folder, error);
+        const String key = folder.string();
+        if (kept && !error) {
+            const std::lock_guard lock(mutex_);
+            if (const auto found = listings_.find(key);
+                found != listings_.end() && found->second.Modified == modified)
+                return found->second.Names;
+        }
+        const auto listed = fs::file_time_type::clock::now();
+        std::vector<String> names;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error))
+            names.push_back(it->path().filename().string());
+        if (kept && !error && modified < listed - std::chrono::seconds(2)) {
+            const std::lock_guard lock(mutex_);
+            if (listings_.size() >= MaxFolders)
+                listings_.clear();
+            listings_[key] = {modified, names};
+        }
+        return names;
+    }
+
+private:
+    static constexpr std::size_t MaxFolders = 256;
+    struct Listing {
+        fs::file_time_type Modified;
+        std::vector<String> Names;
+    };
+    std::mutex mutex_;
+    std::unordered_map<String, Listing> listings_;
+};
+
+FolderListings& Listings() {
+    static FolderListings listings;
+    return listings;
+}
+
 // The entries of Folder spelt like Name ignoring case: the exact spelling first, then the others
 // in name order.
 std::vector<String> MatchesInFolder(const fs::path& folder, const String& name) {
     if (name == "." || name == "..")
         return {name};
     std::vector<String> matches;
-    std::error_code error;
-    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end;
-         !error && it != end; it.increment(error)) {
-        String candidate = it->path().filename().string();
+    for (String& candidate : Listings().Names(folder.empty() ? fs::path(".") : folder)) {
         if (candidate != name && SameText(candidate, name))
             matches.push_back(std::move(candidate));
     }

@@ -23,7 +23,10 @@ namespace {
 
 // The encoding named in the XML declaration at the start of the text; empty when none is.
 String DeclaredEncoding(std::string_view text) {
-    if (!text.starts_with("<?xml"))
+    // The declaration is "<?xml" and a blank; "<?xml-stylesheet" and kin are instructions.
+    constexpr std::string_view opening = "<?xml";
+    if (!text.starts_with(opening) || text.size() == opening.size() ||
+        std::string_view(" \t\r\n").find(text[opening.size()]) == std::string_view::npos)
         return {};
     const std::string_view declaration = text.substr(0, text.find("?>"));
     std::size_t at = declaration.find("encoding");

@@ -92,5 +92,23 @@ TEST_P(ClientDataSet, OpensEditsAppliesAndReopens) {
     EXPECT_EQ(OpenHeads("TE001 = 'IS01'")->FieldByName("TE002")->AsString(), "新利润表");
 }
 
+TEST_P(ClientDataSet, ALineSavedUnderAHeadDeletedMeanwhileIsAReconcileError) {
+    LogIn("ADMIN");
+    auto heads = OpenHeads("TE001 = 'DP01'");
+    platform::TClientDataSet lines;
+    lines.SetDataSetField(dynamic_cast<platform::TDataSetField*>(heads->FieldByName("qryBody")));
+    lines.Open();
+    Database(DatabaseFile()).Execute("DELETE FROM ACTTE WHERE TE001 = 'DP01'");
+
+    lines.Append();
+    lines.FieldByName("TF001")->SetAsString("DP01");
+    lines.FieldByName("TF002")->SetAsString("0990");
+    lines.Post();
+    EXPECT_EQ(heads->ApplyUpdates(0), 1);
+    EXPECT_GT(heads->ChangeCount(), 0); // the change stays for the user to decide
+    EXPECT_TRUE(
+        IsNull(Database(DatabaseFile()).QueryValue("SELECT 1 FROM ACTTF WHERE TF001 = 'DP01'")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, ClientDataSet, ::testing::Values(Path::InProcess, Path::Socket),
                          PathName);

@@ -2,7 +2,9 @@
 
 #include "SeededDatabase.h"
 #include "appserver/DataAccess.h"
+#include "platform/remote/ServedCall.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 using namespace kovi::appserver;
@@ -83,6 +85,8 @@ TEST_F(ConditionRunner, RefusesConditionsThatWriteAttachOrReadOtherTables) {
         {"TE001 IN (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
          "SELECT i FROM n)",
          "", "not allowed"},
+        {"TE001 IN (SELECT value FROM json_each('[\"BS01\"]'))", "", "table-valued functions"},
+        {"EXISTS (SELECT 1 FROM pragma_table_info('QMCMA'))", "", "table-valued functions"},
     };
     for (const Case& c : cases) {
         try {
@@ -119,6 +123,7 @@ TEST_F(ConditionRunner, HostQueriesReadAnyTableButNeverWrite) {
         "CREATE TABLE X (A)",
         "BEGIN",
         "WITH gone AS (DELETE FROM ACTTE RETURNING 1) SELECT 1",
+        "SELECT name FROM pragma_table_info('QMCMA')",
     };
     for (const char* sql : refused) {
         EXPECT_THROW(company.Query(sql), platform::EDatabaseError) << sql;
@@ -135,4 +140,35 @@ TEST_F(ConditionRunner, ProgramSelectsWithClausesThatCannotTakeAConditionAreReje
     EXPECT_THROW(
         PrepareClientQuery(db_, {"SELECT TE003, count(*) FROM ACTTE GROUP BY TE003", "", ""}),
         platform::EDatabaseError);
+}
+
+TEST_F(ConditionRunner, ConditionsAreBoundedInSizeTimeAndByTheirCaller) {
+    // Each level multiplies the text tenfold: 300 MB after eight.
+    String huge = "TE002";
+    for (int level = 0; level < 8; ++level)
+        huge = "replace(" + huge + ", '表', '表表表表表表表表表表')";
+    db_.SetLimits({1 << 20, std::chrono::milliseconds(200)});
+    const struct {
+        const char* Name;
+        String Where;
+        bool Abandoned;
+        const char* Expected;
+    } cases[] = {
+        {"huge text", "length(" + huge + ") > 0", false, "beyond the limit of 1048576 bytes"},
+        {"slow", SlowCondition(), false, "time limit of 200 ms"},
+        {"abandoned", SlowCondition(), true, "its caller has gone"},
+    };
+    for (const auto& c : cases) {
+        if (c.Abandoned)
+            db_.SetLimits({1 << 20, std::chrono::milliseconds(0)});
+        const platform::ServedCall call([&] { return c.Abandoned; });
+        try {
+            FirstColumn(PrepareClientQuery(db_, {HeadSelect, c.Where, ""}));
+            ADD_FAILURE() << c.Name << " ran to its end";
+        } catch (const platform::EDatabaseError& e) {
+            EXPECT_NE(e.Message.find(c.Expected), String::npos) << c.Name << ": " << e.Message;
+        }
+    }
+    // The connection serves the next statement as before.
+    EXPECT_EQ(FirstColumn(PrepareClientQuery(db_, {HeadSelect, "TE001 = 'BS01'", ""})).size(), 1u);
 }

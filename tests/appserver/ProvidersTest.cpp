@@ -5,6 +5,7 @@
 #include "appserver/SessionProviders.h"
 #include "platform/data/Packet.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kovi::appserver;
@@ -134,6 +135,10 @@ TEST_F(Providers, ASecondUsersSaveInBetweenIsAReconcileErrorAndLosesNothing) {
     EXPECT_FALSE(result.Committed);
     EXPECT_NE(result.Errors[0].Message.find("已被其他用户修改"), String::npos);
     EXPECT_NE(result.Errors[0].Context.find("BS01"), String::npos);
+    ASSERT_TRUE(result.Errors[0].Current) << "the row as the other user saved it comes back";
+    EXPECT_EQ(platform::ValueToText(
+                  (*result.Errors[0].Current)[static_cast<std::size_t>(Column(*mine, "TE002"))]),
+              "他人的名称");
     EXPECT_EQ(Stored("SELECT TE002 || '/' || TE004 FROM ACTTE WHERE TE001 = 'BS01'"),
               "他人的名称/月末资产负债表，左栏资产，右栏负债及所有者权益");
 
@@ -323,6 +328,44 @@ TEST_F(Providers, ANewDocumentWithItsLinesAndItsDeletion) {
     EXPECT_EQ(Stored("SELECT count(*) FROM ACTTE WHERE TE001 = 'NEW1'"), "0");
 }
 
+// A new document's lines are part of adding it: they take the Add right, not the Edit right.
+TEST_F(Providers, TheLinesOfANewDocumentTakeTheAddRight) {
+    struct Case {
+        const char* Rights; // item 3: Edit at position 2, Add at position 9
+        bool Saved;
+    };
+    const Case cases[] = {
+        {"KOVI27,N,N,NNNNNYRRYNNN,NNNNNNN,NNNNNNN", true},  // Add, no Edit
+        {"KOVI27,N,N,NYNNNYRRNNNN,NNNNNNN,NNNNNNN", false}, // Edit, no Add
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Rights);
+        db_.Execute("DELETE FROM ACTTF WHERE TF001 = 'NEW1'");
+        db_.Execute("DELETE FROM ACTTE WHERE TE001 = 'NEW1'");
+        db_.Execute("UPDATE ADMMG SET MG004 = ?1 WHERE MG003 = 'CLERK'", {String(c.Rights)});
+        Client clerk(DatabaseFile(), "CLERK");
+        auto heads = clerk.Open("1=0");
+        TRow head = heads->NewRow();
+        head[static_cast<std::size_t>(Column(*heads, "TE001"))] = String("NEW1");
+        head[static_cast<std::size_t>(Column(*heads, "TE002"))] = String("新报表");
+        head[static_cast<std::size_t>(Column(*heads, "TE003"))] = String("2");
+        platform::TStoredRecord& stored = heads->Insert(head, true);
+        TRecordTable& lines = *std::get<platform::TNestedTable>(
+            stored.Values[static_cast<std::size_t>(Column(*heads, BodyFieldName))]);
+        TRow line = lines.NewRow();
+        line[static_cast<std::size_t>(Column(lines, "TF001"))] = String("NEW1");
+        line[static_cast<std::size_t>(Column(lines, "TF002"))] = String("0010");
+        line[static_cast<std::size_t>(Column(lines, "TF007"))] = String("6601");
+        lines.Insert(line, true);
+        int errors = 0;
+        const platform::TApplyResult result =
+            platform::DecodeApplyResult(clerk.Providers.AppServer().AS_ApplyUpdates(
+                "pvdMain", platform::EncodeDeltaPacket(*heads, nullptr), -1, errors));
+        EXPECT_EQ(result.Errors.empty(), c.Saved);
+        EXPECT_EQ(Stored("SELECT count(*) FROM ACTTF WHERE TF001 = 'NEW1'"), c.Saved ? "1" : "0");
+    }
+}
+
 TEST_F(Providers, RecordLevelRightsFollowTheCreatorAndTheGroup) {
     // Record-level rights on: own records by item 3, the groups of GROUP_LIST by item 4 (edit
     // only), other groups by item 5 (nothing).
@@ -374,4 +417,76 @@ TEST_F(Providers, DataRequestsOfOtherShapes) {
     EXPECT_EQ(open(platform::VarArrayOf({platform::Variant::Null(), "TE001"})), 3u);
     EXPECT_THROW(open(platform::VarArrayOf({platform::VarArrayOf({"x"}), ""})),
                  platform::EDatabaseError);
+}
+
+TEST_F(Providers, TheOwnerOfADocumentIsWhatTheDatabaseHolds) {
+    // CLERK (group G02) may change its own documents only; IS01 is ADMIN's, of group G01.
+    db_.Execute("UPDATE ADMMG SET MG004 = ?1 WHERE MG003 = 'CLERK'",
+                {String("KOVI27,N,Y,NYYNNYRRYNNN,NNNNNNN,NNNNNNN")});
+    Client clerk(DatabaseFile(), "CLERK");
+    const auto lines = [&] {
+        return Stored("SELECT group_concat(TF002 || TF009, '/') FROM ACTTF WHERE TF001 = 'IS01'");
+    };
+    const String before = lines();
+    // Each change to the lines of ADMIN's document, sent as read and with the head's owner
+    // rewritten in the client so that it looks like CLERK's own.
+    const std::function<void(TRecordTable&)> changes[] = {
+        [](TRecordTable& body) { Change(body, 0, "TF009", String("改")); },
+        [](TRecordTable& body) {
+            TRow line = body.Records().at(0)->Values;
+            line[static_cast<std::size_t>(Column(body, "TF002"))] = String("0990");
+            body.Insert(line, true);
+        },
+        [](TRecordTable& body) { body.Remove(*body.Records().at(0), true); },
+    };
+    for (const bool forged : {false, true}) {
+        for (std::size_t i = 0; i < std::size(changes); ++i) {
+            auto heads = clerk.Open("TE001 = 'IS01'");
+            if (forged) {
+                Change(*heads, 0, "CREATOR", String("CLERK"));
+                Change(*heads, 0, "USR_GROUP", String("G02"));
+                heads->MergeChangeLog();
+            }
+            changes[i](Body(*heads, 0));
+            const platform::TApplyResult result = clerk.Apply(*heads);
+            ASSERT_EQ(result.Errors.size(), 1u) << "change " << i << (forged ? " forged" : "");
+            EXPECT_FALSE(result.Committed);
+            EXPECT_NE(result.Errors[0].Message.find("没有"), String::npos)
+                << result.Errors[0].Message;
+        }
+    }
+    // The head itself, forged as CLERK's: refused by the owner the database holds.
+    auto heads = clerk.Open("TE001 = 'IS01'");
+    Change(*heads, 0, "CREATOR", String("CLERK"));
+    heads->MergeChangeLog();
+    Change(*heads, 0, "TE004", String("改"));
+    const platform::TApplyResult head = clerk.Apply(*heads);
+    ASSERT_EQ(head.Errors.size(), 1u);
+    EXPECT_EQ(head.Errors[0].Message, "没有修改的权限");
+    EXPECT_EQ(lines(), before);
+    EXPECT_EQ(Stored("SELECT CREATOR || TE004 FROM ACTTE WHERE TE001 = 'IS01'"), "ADMIN本期利润表");
+
+    // On its own document CLERK changes the lines, but cannot hand the document to another.
+    db_.Execute("UPDATE ACTTE SET CREATOR = 'CLERK', USR_GROUP = 'G02' WHERE TE001 = 'IS01'");
+    auto own = clerk.Open("TE001 = 'IS01'");
+    Change(Body(*own, 0), 0, "TF009", String("本人改"));
+    const platform::TApplyResult saved = clerk.Apply(*own);
+    EXPECT_TRUE(saved.Errors.empty()) << saved.Errors.front().Message;
+    auto given = clerk.Open("TE001 = 'IS01'");
+    Change(*given, 0, "CREATOR", String("ADMIN"));
+    const platform::TApplyResult handed = clerk.Apply(*given);
+    ASSERT_EQ(handed.Errors.size(), 1u);
+    EXPECT_EQ(handed.Errors[0].Message, "录入者和组编号不能更改");
+    EXPECT_EQ(Stored("SELECT CREATOR FROM ACTTE WHERE TE001 = 'IS01'"), "CLERK");
+}
+
+TEST_F(Providers, DeletingADocumentWhoseLineWasChangedDeletesItAll) {
+    // The changed line travels under its deleted head and is applied first.
+    auto heads = admin_.Open("TE001 = 'DP01'");
+    Change(Body(*heads, 0), 0, "TF009", String("改"));
+    heads->Remove(*heads->Records().at(0), true);
+    const platform::TApplyResult result = admin_.Apply(*heads);
+    EXPECT_TRUE(result.Errors.empty()) << result.Errors.front().Message;
+    EXPECT_EQ(Stored("SELECT count(*) FROM ACTTF WHERE TF001 = 'DP01'"), "0");
+    EXPECT_EQ(Stored("SELECT count(*) FROM ACTTE WHERE TE001 = 'DP01'"), "0");
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
 
 namespace kovi::appserver::testing {
 
@@ -29,6 +30,14 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A client condition on the report heads whose cross join would run for minutes.
+inline String SlowCondition() {
+    String tables;
+    for (int i = 1; i <= 20; ++i)
+        tables += (i == 1 ? "ACTTE t" : ", ACTTE t") + std::to_string(i);
+    return "(SELECT count(*) FROM " + tables + ") > 0";
+}
 
 // The seed date of every fixture.
 inline constexpr const char* SeedDate = "20240105";

@@ -7,8 +7,11 @@
 #include "platform/data/Packet.h"
 #include "platform/remote/AutomationServer.h"
 #include "platform/remote/RemoteClient.h"
+#include "tests/platform/remote/LoopbackPeer.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace kovi::appserver;
 using namespace kovi::appserver::testing;
@@ -195,6 +198,57 @@ TEST_F(ServerObject, OverTheSocketOnLoopback) {
         const auto second = platform::RemoteClient::Connect("127.0.0.1", server.Port(),
                                                             platform::TransportSettings{});
         RunDocumentScenario(OleObject(second->Open("MxlT52S.Class1", "")));
+    }
+    server.Stop();
+}
+
+TEST_F(ServerObject, ASlowConditionStopsWhenItsClientGoes) {
+    // No time limit: only the client's leaving can stop the statement early.
+    ServerOptions options = Options();
+    options.Limits.TimeLimit = std::chrono::milliseconds(0);
+    const platform::OleFactoryRegistration registration = RegisterAppServer(options);
+    platform::TAutomationServer server(platform::ServeRegisteredClasses({AppServerProgID}));
+    server.Start();
+    const String slow = SlowCondition();
+    {
+        platform::TransportSettings impatient;
+        impatient.ReceiveTimeout = std::chrono::milliseconds(300);
+        const auto client = platform::RemoteClient::Connect("127.0.0.1", server.Port(), impatient);
+        const OleObject app(client->Open("MxlT52S.Class1", ""));
+        ASSERT_EQ(app.Call("Connect", {Login("ADMIN")}).AsInteger(), 0);
+        EXPECT_THROW(OpenDocument(app, slow.c_str()), platform::ESocketError);
+    }
+    for (int i = 0; i < 500 && server.ConnectionCount() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+    server.Stop();
+}
+
+TEST_F(ServerObject, AUserLogsInWhileAnotherAddressHoldsConnectionsOpen) {
+    const platform::OleFactoryRegistration registration = RegisterAppServer(Options());
+    platform::TAutomationServer server(platform::ServeRegisteredClasses({AppServerProgID}));
+    platform::FrameServerSettings settings;
+    settings.MaxConnections = 4;
+    settings.MaxConnectionsPerAddress = 3;
+    server.Start(settings);
+    // Connections that never send a byte, from one address, as many as it may hold and more.
+    std::vector<platform::TcpStream> held;
+    for (int i = 0; i < 5; ++i)
+        held.push_back(platform::testing::ConnectFrom("127.0.0.2", server.Port()));
+
+    const auto client =
+        platform::RemoteClient::Connect("127.0.0.1", server.Port(), platform::TransportSettings{});
+    const OleObject app(client->Open("MxlT52S.Class1", ""));
+    EXPECT_EQ(app.Call("Connect", {Login("ADMIN")}).AsInteger(), 0);
+    EXPECT_EQ(OpenDocument(app, "TE001 = 'BS01'")->Records().size(), 1u);
+    EXPECT_EQ(server.ConnectionCount(), 4u);
+    // The last slot is taken: a further client is told so.
+    try {
+        platform::RemoteClient::Connect("127.0.0.1", server.Port(), platform::TransportSettings{})
+            ->Open("MxlT52S.Class1", "");
+        ADD_FAILURE() << "a fifth connection was served";
+    } catch (const platform::EFrameError& e) {
+        EXPECT_NE(e.Message.find("The server is busy"), String::npos) << e.Message;
     }
     server.Stop();
 }

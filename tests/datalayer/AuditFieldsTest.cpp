@@ -132,6 +132,28 @@ TEST_F(AuditTest, PendingFlagsOfOtherHeadsAreNormalisedAsWell) {
     EXPECT_EQ(Text(&head(), "TE001"), "IS01") << "the head comes back to its record";
 }
 
+// FLAG 0 is where the cycle lands after 999: a record stored so and left alone is no pending edit
+// when another record is saved.
+TEST_F(AuditTest, AnUntouchedRecordWithFlagZeroIsNeitherStampedNorSent) {
+    StoreHeadFlag("BS01", 0);
+    StoreHeadFlag("IS01", 7);
+    Reopen();
+    const String modified = Stored("SELECT MODI_DATE FROM ACTTE WHERE TE001 = ?1", "BS01");
+    Head("IS01");
+    head().Edit();
+    head().FieldByName("TE004")->SetAsString("只改这一张");
+    head().Post();
+    ASSERT_EQ(head().ChangeCount(), 1);
+    NormaliseFlags(&head(), true);
+    EXPECT_EQ(head().ChangeCount(), 1) << "only the edited record is sent";
+    ASSERT_TRUE(module->ApplyDataSet(&head()));
+    EXPECT_EQ(StoredHeadFlag("BS01"), "0");
+    EXPECT_EQ(Stored("SELECT MODI_DATE FROM ACTTE WHERE TE001 = ?1", "BS01"), modified);
+    Head("BS01");
+    EXPECT_EQ(Flag(head()), "0");
+    EXPECT_EQ(head().UpdateStatus(), platform::TUpdateStatus::usUnmodified);
+}
+
 TEST_F(AuditTest, BodyRowsAreStampedAndNormalisedWithTheirEventsQuiet) {
     Head("IS01");
     head().Edit();

@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 #include "appserver/ConditionRunner.h"
 
+#include <chrono>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sqlite3.h>
 
@@ -17,6 +18,8 @@ constexpr const char* SecretMarker = "SECRET-ROW";
 Database& SharedDatabase() {
     static Database db(":memory:", OpenMode::ReadWriteCreate);
     static const bool seeded = [] {
+        // Statements stop after a second, well within the fuzzer's time-out.
+        db.SetLimits({StatementLimits{}.MaxValueBytes, std::chrono::seconds(1)});
         db.ExecuteScript(R"(
             CREATE TABLE ACTTE (TE001 VARCHAR(6) PRIMARY KEY, TE002 VARCHAR(20), TE003 CHAR(1));
             CREATE TABLE ACTTF (TF001 VARCHAR(6), TF002 VARCHAR(4), TF003 CHAR(1), TF007 TEXT,

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int maxErrors = (data[0] >> 2) - 1;
     const AnsiBytes delta(reinterpret_cast<const char*>(data + 1), size - 1);
     {
-        auto server = std::make_shared<TKoviServerObject>(ServerOptions{database});
+        auto server = std::make_shared<TKoviServerObject>(kovi::fuzz::FuzzServerOptions(database));
         std::vector<Variant> login{kovi::fuzz::ServerLogin()};
         Check(server->Invoke("Connect", InvokeKind::Method, login).AsInteger() == 0,
               "the fixed login was refused");

@@ -35,7 +35,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const String& database = kovi::fuzz::FreshServerDatabase();
     {
-        auto server = std::make_shared<TKoviServerObject>(ServerOptions{database});
+        auto server = std::make_shared<TKoviServerObject>(kovi::fuzz::FuzzServerOptions(database));
         // Most calls need a session; the first byte chooses whether to log in first.
         if (size > 0 && (data[0] & 1)) {
             std::vector<Variant> login{kovi::fuzz::ServerLogin()};

@@ -5,8 +5,10 @@
 #include "FuzzSupport.h"
 #include "appserver/Database.h"
 #include "appserver/Seed.h"
+#include "appserver/ServerSession.h"
 #include "platform/core/Variant.h"
 
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -17,6 +19,15 @@ inline platform::Variant ServerLogin() {
     for (const char* text : {"KOVI27", "ADMIN", "DEMO", "DEMO", "True", "False"})
         items.push_back(platform::Variant::FromOleStr(text));
     return platform::VarArrayOf(std::move(items));
+}
+
+// The server's options for one input: statements stop after a second, well within the fuzzer's
+// time-out, so a slow text is the server's own error instead of a hung run.
+inline appserver::ServerOptions FuzzServerOptions(const std::string& database) {
+    appserver::ServerOptions options;
+    options.DatabaseFile = database;
+    options.Limits.TimeLimit = std::chrono::seconds(1);
+    return options;
 }
 
 // A fresh copy of the seeded database for one input; its file name.

@@ -1,6 +1,7 @@
 // close-window TITLE: waits until a top-level window whose title holds TITLE shows on the X
 // display and asks it to close, as a window manager does for the title bar's close button and
-// Alt+F4 (the WM_DELETE_WINDOW protocol). Exits 0 when it asked, 1 when no such window came.
+// Alt+F4 (the WM_DELETE_WINDOW protocol), again while it stays. Exits 0 when it asked, 1 when no
+// such window came.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -72,10 +73,15 @@ int main(int argc, char** argv) {
     const xcb_atom_t deleteWindow = Atom(connection, "WM_DELETE_WINDOW");
     const xcb_atom_t netWmName = Atom(connection, "_NET_WM_NAME");
     const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
-    int status = 1;
-    for (int attempt = 0; attempt < 300 && status != 0; ++attempt) {
+    // The request is repeated while the window stays: a program still busy starting up when the
+    // first one arrives may not have taken it yet, and a window manager repeats it the same way
+    // when a user presses the close button again.
+    bool asked = false;
+    for (int attempt = 0; attempt < 300; ++attempt) {
         const xcb_window_t window = FindWindow(connection, screen->root, argv[1], netWmName, utf8);
         if (window == XCB_WINDOW_NONE) {
+            if (asked)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }
@@ -89,8 +95,10 @@ int main(int argc, char** argv) {
         xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                        reinterpret_cast<const char*>(&message));
         xcb_flush(connection);
-        status = 0;
+        asked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
+    const int status = asked ? 0 : 1;
     xcb_disconnect(connection);
     if (status != 0)
         std::fprintf(stderr, "close-window: no window titled \"%s\" showed\n", argv[1]);

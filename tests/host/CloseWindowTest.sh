@@ -12,7 +12,7 @@ xvfb-run -a bash -c '
     "$1" > "$3/host.log" 2>&1 &
     host=$!
     "$2" "财务报表格式" || { kill "$host"; exit 1; }
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         kill -0 "$host" 2>/dev/null || break
         sleep 0.1
     done

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace platform;
 
@@ -283,6 +284,11 @@ TEST(Variant, ByteArraysAreCompactAndSharedUntilWritten) {
     EXPECT_THROW(Variant(5).Bytes(), EVariantError);
     EXPECT_THROW(VarArrayOf({1}).MutableBytes(), EVariantError);
     EXPECT_EQ(created, Variant::FromBytes(std::vector<Byte>{0, 0, 255}));
+    // The bounds of a byte array are integers, the high bound of an empty one too.
+    EXPECT_THROW(Variant::FromBytes(std::vector<Byte>{}, std::numeric_limits<int>::min()),
+                 EVariantError);
+    EXPECT_EQ(Variant::FromBytes(std::vector<Byte>{1}, std::numeric_limits<int>::min()).Bound(1),
+              (VarArrayBound{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()}));
 }
 
 class EchoObject : public IDispatch {

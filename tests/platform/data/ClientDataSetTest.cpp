@@ -209,7 +209,7 @@ TEST_F(ProviderTest, ReconcileActionsDecideWhatHappensToTheRefusedRow) {
     const Case cases[] = {
         {TReconcileAction::raSkip, 1, "x"},  {TReconcileAction::raCorrect, 1, "x"},
         {TReconcileAction::raMerge, 0, "x"}, {TReconcileAction::raCancel, 0, "P1"},
-        {TReconcileAction::raAbort, 1, "x"},
+        {TReconcileAction::raAbort, 1, "x"}, {TReconcileAction::raRefresh, 0, "P1 elsewhere"},
     };
     Serve(1);
     source.Refuse = [](const TApplyChange&) {
@@ -220,7 +220,10 @@ TEST_F(ProviderTest, ReconcileActionsDecideWhatHappensToTheRefusedRow) {
         TClientDataSet people;
         people.SetAppServer(&server);
         people.SetProviderName("pvdPeople");
+        source.Rows[0][1] = String("P1");
         people.Open();
+        // Another user saves the row after it was read.
+        source.Rows[0][1] = String("P1 elsewhere");
         people.Edit();
         people.FieldByName("NAME")->SetAsString("x");
         people.Post();
@@ -235,14 +238,16 @@ TEST_F(ProviderTest, ReconcileActionsDecideWhatHappensToTheRefusedRow) {
 }
 
 TEST_F(ProviderTest, AnAnswerNamingARowThatWasNotSentIsRefused) {
+    // One row is sent (row 0): the first number past it and one far beyond are both lies.
     class LyingServer : public TLocalAppServer {
     public:
         AnsiBytes AS_ApplyUpdates(const String&, const AnsiBytes&, int, int& errors) override {
             errors = 1;
             TApplyResult result;
-            result.Errors.push_back({99, "?", "", 0, 0});
+            result.Errors.push_back({RowNumber, "?", "", 0, 0});
             return EncodeApplyResult(result);
         }
+        int RowNumber = 0;
     } liar;
     Serve(1);
     liar.AddProvider(provider);
@@ -251,8 +256,17 @@ TEST_F(ProviderTest, AnAnswerNamingARowThatWasNotSentIsRefused) {
     ds.Edit();
     ds.FieldByName("NAME")->SetAsString("x");
     ds.Post();
-    EXPECT_THROW(ds.ApplyUpdates(-1), EDatabaseError);
-    EXPECT_EQ(ds.ChangeCount(), 1);
+    int handled = 0;
+    ds.OnReconcileError = [&](TClientDataSet*, EReconcileError&, TUpdateKind, TReconcileAction&) {
+        ++handled;
+    };
+    for (const int rowNumber : {1, 99}) {
+        SCOPED_TRACE(rowNumber);
+        liar.RowNumber = rowNumber;
+        EXPECT_THROW(ds.ApplyUpdates(-1), EDatabaseError);
+        EXPECT_EQ(ds.ChangeCount(), 1);
+        EXPECT_EQ(handled, 0);
+    }
 }
 
 TEST(ClientDataSet, CancelUpdatesRevertRecordAndMergeChangeLog) {

@@ -182,6 +182,30 @@ TEST_F(NestedTest, ARefusedMasterKeepsItsDetailsUnsent) {
     EXPECT_EQ(head.ChangeCount(), 2);
 }
 
+// A row the server never saw leaves nothing behind when it is deleted again, at either level.
+TEST_F(NestedTest, ARowInsertedAndDeletedBeforeSavingLeavesNoChange) {
+    struct Case {
+        const char* Level;
+        TClientDataSet* DataSet;
+        std::vector<FieldValue> Row;
+    };
+    const Case cases[] = {
+        {"head", &head, {String("H5"), String("fifth"), Int64{-1}}},
+        {"body", &body, {String("H1"), Int64{7}, String("tmp"), Int64{-1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Level);
+        head.First();
+        AppendRow(*c.DataSet, c.Row);
+        ASSERT_EQ(head.ChangeCount(), 1);
+        c.DataSet->Delete();
+        EXPECT_EQ(head.ChangeCount(), 0);
+        EXPECT_TRUE(DecodeDeltaPacket(PacketFromVariant(head.Delta())).Rows.empty());
+        EXPECT_EQ(head.ApplyUpdates(0), 0);
+        EXPECT_TRUE(source->Stored.empty());
+    }
+}
+
 TEST_F(NestedTest, CancellingAnInsertedMasterDropsItsDetails) {
     head.Append();
     head.FieldByName("TE001")->SetAsString("H9");

@@ -115,15 +115,18 @@ TEST(Packet, DeltaCarriesChangedRowsAndNestedChangesWithRowNumbers) {
 TEST(Packet, ApplyResultRoundTrip) {
     TApplyResult result;
     result.Committed = false;
-    result.Errors.push_back({3, "唯一约束", "INSERT INTO X", -7, 2627});
+    result.Errors.push_back({3, "唯一约束", "INSERT INTO X", -7, 2627, {}});
+    result.Errors.push_back({4, "已修改", "", 0, 0, TRow{Int64{7}, String("他人"), FieldValue{}}});
     const TApplyResult back = DecodeApplyResult(EncodeApplyResult(result));
     EXPECT_FALSE(back.Committed);
-    ASSERT_EQ(back.Errors.size(), 1u);
+    ASSERT_EQ(back.Errors.size(), 2u);
     EXPECT_EQ(back.Errors[0].RowNumber, 3);
     EXPECT_EQ(back.Errors[0].Message, "唯一约束");
     EXPECT_EQ(back.Errors[0].Context, "INSERT INTO X");
     EXPECT_EQ(back.Errors[0].ErrorCode, -7);
     EXPECT_EQ(back.Errors[0].PreviousError, 2627);
+    EXPECT_FALSE(back.Errors[0].Current);
+    EXPECT_EQ(back.Errors[1].Current, result.Errors[1].Current);
 }
 
 AnsiBytes SmallPacket() {
@@ -145,6 +148,14 @@ TEST(Packet, MalformedPacketsAreRefusedWithADatabaseError) {
     };
     AnsiBytes duplicate = good;
     duplicate.replace(12, 5, "\x02ID");
+    AnsiBytes caseless = good;
+    caseless.replace(12, 5, "\x02id");
+    // A type one past the last, on a column whose value is null (a null fits every type).
+    AnsiBytes typePastTheLast = good;
+    typePastTheLast[9] = static_cast<char>(static_cast<int>(TFieldType::ftDataSet) + 1);
+    typePastTheLast.replace(22, 2, AnsiBytes(1, '\0'));
+    AnsiBytes overlong = good;
+    overlong.replace(26, 2, "\xC0\xAF"); // "/" in two bytes
     struct Case {
         const char* Name;
         AnsiBytes Packet;
@@ -158,14 +169,18 @@ TEST(Packet, MalformedPacketsAreRefusedWithADatabaseError) {
         {"trailing bytes", good + "x"},
         {"column count beyond the packet", with(5, 100)},
         {"unknown column type", with(9, 99)},
+        {"column type one past the last", typePastTheLast},
         {"duplicate column", duplicate},
+        {"column names equal ignoring case", caseless},
         {"integer where text belongs", with(24, 3)},
         {"text where integer belongs", with(22, 5)},
         {"unknown tag", with(22, 9)},
         {"bad update status", with(21, 7)},
         {"row count beyond the packet", with(20, 120)},
         {"text longer than the packet", with(25, 60)},
+        {"text one byte past the end", with(25, 3)},
         {"text not UTF-8", with(26, static_cast<char>(0xC3))},
+        {"overlong UTF-8", overlong},
         {"nested rows in a plain column", with(22, 6)},
         {"overlong integer",
          good.substr(0, 22) + "\x03\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F" + good.substr(24)},

@@ -93,6 +93,18 @@ public:
         }
         Pending.push_back(Describe(change));
     }
+    // The served row of a refused head change, found by its first column.
+    std::optional<TRow> CurrentRow(const TApplyChange& change) override {
+        if (!change.Masters.empty()) {
+            return {};
+        }
+        for (const TRow& row : Rows) {
+            if (ValueToText(row[0]) == ValueToText(change.Row->Original[0])) {
+                return row;
+            }
+        }
+        return {};
+    }
 
     // "I:key" / "M:key" / "D:key", with the master keys before it for nested rows.
     static String Describe(const TApplyChange& change) {

@@ -2,12 +2,31 @@
 #include "platform/ui/RecordingCanvas.h"
 #include "tests/platform/ui/UiFixture.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 using namespace platform;
 using platform::testing_ui::OnForm;
 
 namespace {
+
+// A grid whose hints name the cell under the point, and show for the cells of column 1 only.
+class CellHintGrid : public TStringGrid {
+public:
+    explicit CellHintGrid(TComponent* owner) : TStringGrid(owner) {}
+
+protected:
+    bool HintAt(TPoint point, GridHintRequest& request) override {
+        const TGridCoord cell = MouseCoord(point.X, point.Y);
+        request.Text = "cell " + std::to_string(cell.X) + ":" + std::to_string(cell.Y);
+        request.Area = CellRect(cell.X, cell.Y);
+        request.ScreenPos = ClientToScreen({request.Area.Left, request.Area.Top});
+        request.Show = cell.X == 1;
+        return true;
+    }
+};
 
 // A 6 x 10 grid of 40 x 20 cells with one fixed column and row, 200 x 100 pixels: both scroll
 // bars show, leaving a client area of 183 x 83.
@@ -241,6 +260,29 @@ TEST_F(Grids, PaintingDrawsTheShownCellsWithTheirStates) {
         if (call.Rect == grid->CellRect(2, 1))
             highlighted = highlighted || call.BrushColor == clHighlight;
     EXPECT_FALSE(highlighted) << "the focused cell is not highlighted without goDrawFocusSelected";
+}
+
+TEST_F(Grids, TooltipsOfTheGridAndItsEditorAskTheGrid) {
+    auto* hinted = Add<CellHintGrid>(0, 0);
+    hinted->SetBounds(0, 0, 200, 100);
+    form->Show();
+    const TRect cell = hinted->CellRect(1, 1);
+    QHelpEvent onCell(QEvent::ToolTip, QPoint(cell.Left + 2, cell.Top + 2), QPoint());
+    QApplication::sendEvent(hinted->Widget(), &onCell);
+    EXPECT_EQ(QToolTip::text().toStdString(), "cell 1:1");
+    const TRect other = hinted->CellRect(2, 1);
+    QHelpEvent offCell(QEvent::ToolTip, QPoint(other.Left + 2, other.Top + 2), QPoint());
+    QApplication::sendEvent(hinted->Widget(), &offCell);
+    EXPECT_NE(QToolTip::text().toStdString(), "cell 2:1") << "a refused hint does not show";
+
+    // Over the editor the point is the grid's.
+    hinted->SetOptions(hinted->Options() + TGridOptions{goEditing});
+    hinted->SetCol(1);
+    hinted->ShowEditor();
+    ASSERT_TRUE(hinted->EditorMode());
+    QHelpEvent onEditor(QEvent::ToolTip, QPoint(2, 2), QPoint());
+    QApplication::sendEvent(hinted->InplaceEditor()->Widget(), &onEditor);
+    EXPECT_EQ(QToolTip::text().toStdString(), "cell 1:1");
 }
 
 } // namespace

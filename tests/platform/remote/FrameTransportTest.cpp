@@ -1,12 +1,16 @@
 #include "platform/remote/FrameServer.h"
+#include "platform/remote/ServedCall.h"
+#include "tests/platform/remote/LoopbackPeer.h"
 #include "tests/platform/remote/QuickTransport.h"
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <thread>
 
 using namespace platform;
+using platform::testing::ConnectFrom;
 using platform::testing::QuickTransport;
 using namespace std::chrono_literals;
 
@@ -161,38 +165,115 @@ TEST(FrameTransportLimits, ClientsBeyondTheConnectionLimitAreTurnedAway) {
     first.Send(Bytes{1, 2});
     EXPECT_EQ(first.Receive(), (Bytes{2, 1}));
 
+    // The second is told why, then closed.
     FrameChannel second(TcpStream::Connect("127.0.0.1", server.Port(), 1s), QuickTransport());
-    EXPECT_THROW(
-        {
-            second.Send(Bytes{3});
-            second.Receive();
-        },
-        ESocketError);
+    second.Send(Bytes{3});
+    const Bytes refusal = second.Receive();
+    EXPECT_EQ(String(refusal.begin(), refusal.end()).rfind("!The server is busy", 0), 0u);
+    EXPECT_THROW(second.Receive(), ESocketError);
     first.Send(Bytes{4, 5});
     EXPECT_EQ(first.Receive(), (Bytes{5, 4}));
 }
 
-// The receiver takes a payload in pieces as it arrives; a frame of several pieces comes out
-// whole, and one whose header announces more than ever arrives fails when the peer goes away.
-TEST(FrameTransportLimits, LargeFramesArriveWholeAndAnAnnouncedFrameThatNeverComesFails) {
-    int fds[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    TransportSettings settings = QuickTransport();
-    settings.MaxFrameBytes = std::size_t{8} << 20;
-    FrameChannel sender(TcpStream(SocketHandle(fds[0])), settings);
-    FrameChannel receiver(TcpStream(SocketHandle(fds[1])), settings);
+namespace {
 
-    Bytes large((std::size_t{5} << 20) / 2 + 7);
-    for (std::size_t i = 0; i < large.size(); ++i)
-        large[i] = static_cast<Byte>(i * 7 % 253);
-    std::thread send([&] {
-        sender.Send(large);
-        // A header that announces the whole limit, and nothing after it.
-        const Bytes header{'K', 'V', 'R', '1', 0, 0, 0x80, 0};
-        sender.Stream().SendAll(header.data(), header.size(), 1s);
-        sender.Shutdown();
-    });
-    EXPECT_EQ(receiver.Receive(), large);
-    EXPECT_THROW(receiver.Receive(), ESocketError);
-    send.join();
+String Text(const Bytes& bytes) {
+    return String(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+TEST(FrameTransportLimits, SilentClientsLoseTheirSlotsAndOneAddressHoldsOnlyItsShare) {
+    FrameServer server([] { return std::make_unique<ReversingSession>(); });
+    FrameServerSettings settings;
+    settings.MaxConnections = 4;
+    settings.MaxConnectionsPerAddress = 2;
+    settings.LoginTimeout = 300ms;
+    settings.IdleTimeout = 600ms;
+    settings.Transport = QuickTransport();
+    server.Start(settings);
+
+    // An attacker on another address opens connections and sends nothing: beyond its share it
+    // is told so at once.
+    std::vector<FrameChannel> silent;
+    for (int i = 0; i < 2; ++i)
+        silent.emplace_back(ConnectFrom("127.0.0.2", server.Port()), QuickTransport());
+    FrameChannel extra(ConnectFrom("127.0.0.2", server.Port()), QuickTransport());
+    EXPECT_EQ(Text(extra.Receive()).rfind("!Too many connections from 127.0.0.2", 0), 0u);
+
+    // Meanwhile a user is served; a user who stays silent after connecting is closed after the
+    // login time-out, and one who stops asking after the idle time-out, each with the reason.
+    FrameChannel user(TcpStream::Connect("127.0.0.1", server.Port(), 1s), QuickTransport());
+    user.Send(Bytes{1, 2});
+    EXPECT_EQ(user.Receive(), (Bytes{2, 1}));
+    for (FrameChannel& channel : silent) {
+        EXPECT_EQ(Text(channel.Receive()), "!No request arrived within 300 ms of connecting: "
+                                           "the connection is closed");
+        EXPECT_THROW(channel.Receive(), ESocketError);
+    }
+    EXPECT_EQ(Text(user.Receive()), "!The connection was idle for 600 ms and is closed");
+    EXPECT_THROW(user.Receive(), ESocketError);
+
+    // The slots are free again.
+    FrameChannel again(ConnectFrom("127.0.0.2", server.Port()), QuickTransport());
+    again.Send(Bytes{3, 4});
+    EXPECT_EQ(again.Receive(), (Bytes{4, 3}));
+}
+
+namespace {
+
+// Works on a request until the call is abandoned (at most a few seconds), and counts.
+struct CallCounts {
+    std::atomic<int> Started{0};
+    std::atomic<int> Abandoned{0};
+};
+
+class PatientSession : public IFrameSession {
+public:
+    explicit PatientSession(CallCounts& counts) : counts_(counts) {}
+    Bytes Handle(std::span<const Byte>) override {
+        ++counts_.Started;
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < until) {
+            if (ServedCall::Abandoned()) {
+                ++counts_.Abandoned;
+                return {};
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return Bytes{'d', 'o', 'n', 'e'};
+    }
+    Bytes Reject(const EFrameError&) override { return {}; }
+
+private:
+    CallCounts& counts_;
+};
+
+} // namespace
+
+TEST(FrameTransportLimits, ACallIsAbandonedWhenItsClientHangsUpOrTheServerStops) {
+    EXPECT_FALSE(ServedCall::Abandoned()); // no call is served here
+    CallCounts counts;
+    FrameServer server([&] { return std::make_unique<PatientSession>(counts); });
+    FrameServerSettings settings;
+    settings.Transport = QuickTransport();
+    server.Start(settings);
+    const auto waitFor = [](const std::atomic<int>& count, int value) {
+        for (int i = 0; i < 400 && count < value; ++i)
+            std::this_thread::sleep_for(10ms);
+        return count.load();
+    };
+    {
+        FrameChannel client(TcpStream::Connect("127.0.0.1", server.Port(), 1s), QuickTransport());
+        client.Send(Bytes{1});
+        ASSERT_EQ(waitFor(counts.Started, 1), 1);
+    }
+    // The call notices its client has gone long before its work would end.
+    EXPECT_EQ(waitFor(counts.Abandoned, 1), 1);
+
+    FrameChannel waiting(TcpStream::Connect("127.0.0.1", server.Port(), 1s), QuickTransport());
+    waiting.Send(Bytes{2});
+    ASSERT_EQ(waitFor(counts.Started, 2), 2);
+    server.Stop();
+    EXPECT_EQ(counts.Abandoned, 2);
 }

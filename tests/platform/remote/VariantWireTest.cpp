@@ -184,6 +184,12 @@ TEST(VariantWire, MalformedPayloadsRaiseFrameErrors) {
         {"no dimensions", tagged(varArray | varVariant, {1, 0})},
         {"byte block of integers", tagged(varArray | varInteger, {0, 0, 0, 0, 0, 0, 0, 0, 0})},
         {"nested too deeply", deep},
+        // An empty byte block whose low bound is the smallest integer: its high bound, one
+        // below, exists in no integer.
+        {"empty byte block below the integers",
+         tagged(varArray | varByte, {0, 0, 0, 0, 0x80, 0, 0, 0, 0})},
+        {"byte block past the integers",
+         tagged(varArray | varByte, {0, 0xff, 0xff, 0xff, 0x7f, 2, 0, 0, 0, 1, 2})},
     };
     for (const auto& c : cases)
         EXPECT_THROW(Decode(c.bytes, objects), EFrameError) << c.name;

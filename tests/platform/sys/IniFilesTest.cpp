@@ -193,6 +193,17 @@ TEST(IniFiles, ARepeatedSectionContinuesTheFirstInPlace) {
     EXPECT_EQ(ini.ReadSections(), (std::vector<String>{"B", "C"}));
 }
 
+// Deleting an entry of the first part of a repeated section is a change like any other: a
+// writing ini file stores it at once.
+TEST(IniFiles, DeletingAnEntryOfTheFirstPartOfARepeatedSectionIsStored) {
+    const TemporaryFolder folder;
+    const String fileName = folder.Write("repeated.ini", "[A]\nx=1\n[B]\ny=2\n[a]\nz=3\n");
+    TIniFile ini(fileName);
+    ini.DeleteKey("A", "x");
+    EXPECT_EQ(folder.Read("repeated.ini"), "[A]\n[B]\ny=2\n[a]\nz=3\n");
+    EXPECT_FALSE(TMemIniFile(fileName).ValueExists("A", "x"));
+}
+
 TEST(IniFiles, WritesKeepTheRestOfTheFile) {
     const TemporaryFolder folder;
     const String fileName = folder.Write("KOVI27C.ugs", "; layouts\r\n"

@@ -2,6 +2,8 @@
 
 #include "TemporaryFolder.h"
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -57,6 +59,20 @@ TEST(Paths, StoredPathsBecomeNative) {
     };
     for (const auto& [stored, native] : cases)
         EXPECT_EQ(NativePath(stored), native) << stored;
+}
+
+// Folders are listed once while they stay unchanged; a file added under another letter case
+// since the last look-up is still found.
+TEST(Paths, AFileAddedAfterALookupIsFound) {
+    const TemporaryFolder tree;
+    tree.Write("Old/keep.txt", "a");
+    const String folder = tree / "Old";
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(folder, longAgo);
+    EXPECT_EQ(FindPathIgnoringCase(folder + "/TARVIXC.INI"), std::nullopt);
+    EXPECT_EQ(FindPathIgnoringCase(folder + "/KEEP.TXT"), folder + "/keep.txt");
+    tree.Write("Old/TarvixC.ini", "b");
+    EXPECT_EQ(FindPathIgnoringCase(folder + "/TARVIXC.INI"), folder + "/TarvixC.ini");
 }
 
 TEST(Paths, LookupFallsBackToAnotherLetterCasePerComponent) {

@@ -108,6 +108,24 @@ TEST(XmlDocumentText, IgnoresTheDeclaredEncodingOfText) {
                               "<MT_User CompanyID=\"\" ProgID=\"\"><Components/></MT_User>\n");
 }
 
+TEST(XmlDocumentText, AProcessingInstructionIsNoDeclaration) {
+    // Only "<?xml" followed by a blank declares; "<?xml-stylesheet" is an instruction whose
+    // pseudo-attributes say nothing about the document.
+    for (const String& text : {String("<?xml-stylesheet href=\"a.xsl\" encoding=\"GB2312\"?>"
+                                      "<a>会计</a>"),
+                               String("<?xml-note encoding='x\"y'?><a>会计</a>")}) {
+        XmlDocument document;
+        ASSERT_TRUE(document.LoadXML(text)) << text;
+        EXPECT_EQ(document.Encoding(), "") << text;
+        const String written = document.Xml();
+        EXPECT_EQ(written.find("<?xml "), String::npos) << written;
+        XmlDocument again;
+        ASSERT_TRUE(again.LoadXML(written)) << written << ": " << again.ParseError().Reason;
+        EXPECT_EQ(again.Xml(), written);
+        EXPECT_EQ(again.DocumentElement().Text(), "会计");
+    }
+}
+
 struct BrokenDocument {
     const char* name;
     std::string text;
@@ -275,6 +293,11 @@ TEST_F(XmlDocumentFiles, LoadsTheDeclaredChineseEncodings) {
 
 TEST_F(XmlDocumentFiles, LoadsUtf8AndUtf16Files) {
     XmlDocument document;
+    // A UTF-8 file whose instruction names another encoding is read as UTF-8.
+    ASSERT_TRUE(document.Load(WriteFile(
+        "pi.xml", "<?xml-stylesheet href=\"a.xsl\" encoding=\"GB2312\"?><a t=\"会计\"/>")))
+        << document.ParseError().Reason;
+    EXPECT_EQ(document.DocumentElement().Attribute("t").Text(), "会计");
     ASSERT_TRUE(document.Load(WriteFile("a.xml", "\xEF\xBB\xBF<a t=\"会计\"/>")));
     EXPECT_EQ(document.DocumentElement().Attribute("t").Text(), "会计");
     std::string utf16 = "\xFF\xFE";
