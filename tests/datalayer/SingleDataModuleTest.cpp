@@ -27,6 +27,8 @@ public:
     bool Colors = false;
     bool ColorRestoreFails = false;
     int ColorRestores = 0;
+    int ColorReopens = 0;
+    int ColorRequeries = 0;
 
     TUDFValueRules LoadUDFRules(const String&, const String&, const String&) override {
         return Rules;
@@ -41,6 +43,8 @@ public:
         if (ColorRestoreFails)
             throw platform::EInvalidOperation("no colours");
     }
+    void OpenColorSet() override { ++ColorReopens; }
+    void RequeryColorForCurrent() override { ++ColorRequeries; }
     String GetProgramID() const override { return "KOVI27"; }
 
     static void DescribeClass(platform::TClassBuilder<TFakeSingleForm>&) {}
@@ -321,6 +325,26 @@ TEST_F(SingleDataModuleTest, ScrollingRefreshesColoursUnlessAHostConditionWaitsA
     form.ConditionPending = true;
     module->cdsMain->Next();
     EXPECT_EQ(form.ColorRestores, afterOpen + 1);
+}
+
+TEST_F(SingleDataModuleTest, ASaveRefreshesTheColourRowsOfTheDocumentMode) {
+    form.Colors = true;
+    LogIn();
+    ASSERT_TRUE(module->cdsMainColor->Active());
+    const std::pair<int, int> reopensAndRequeries[] = {{1, 0}, {0, 1}};
+    for (const int mode : {1, 2}) {
+        form.Mode = mode;
+        form.ColorReopens = form.ColorRequeries = 0;
+        Head("BS01");
+        module->cdsMain->Edit();
+        module->cdsMain->FieldByName("TE004")->SetAsString("saved in mode " + std::to_string(mode));
+        const int restores = form.ColorRestores;
+        EXPECT_TRUE(module->ApplyDataSet(module->cdsMain));
+        const auto& expected = reopensAndRequeries[mode - 1];
+        EXPECT_EQ(form.ColorReopens, expected.first) << mode;
+        EXPECT_EQ(form.ColorRequeries, expected.second) << mode;
+        EXPECT_GT(form.ColorRestores, restores) << mode;
+    }
 }
 
 TEST_F(SingleDataModuleTest, ARefusedRowIsShownAndLoggedAndItsChangeKeptForTheNextSave) {
