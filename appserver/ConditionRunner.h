@@ -7,6 +7,7 @@
 // action refuse the statement while it is prepared, so it never runs.
 #pragma once
 
+#include "appserver/AppServerPrelude.h"
 #include "appserver/Database.h"
 
 #include <optional>
@@ -15,7 +16,6 @@
 namespace kovi::appserver {
 
 // A statement text was refused by the read-only rule; the message says why.
-using platform::EDatabaseError;
 KOVI_DECLARE_EXCEPTION(EQueryRefused, EDatabaseError);
 
 struct CaseInsensitiveLess {

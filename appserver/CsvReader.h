@@ -3,6 +3,7 @@
 // that names the file and the line.
 #pragma once
 
+#include "appserver/AppServerPrelude.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Types.h"
 
@@ -13,9 +14,6 @@
 
 namespace kovi::appserver {
 
-using platform::String;
-
-using platform::EInOutError;
 KOVI_DECLARE_EXCEPTION(ECsvError, EInOutError);
 
 struct CsvTable {

@@ -3,6 +3,7 @@
 // unless committed. Every failure is an EDatabaseError carrying SQLite's own message.
 #pragma once
 
+#include "appserver/AppServerPrelude.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Types.h"
 
@@ -20,9 +21,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace kovi::appserver {
-
-using platform::Int64;
-using platform::String;
 
 // One value as SQLite stores it: null, integer, real or text (UTF-8).
 using SqlValue = std::variant<std::monostate, Int64, double, String>;

@@ -3,6 +3,7 @@
 // unpacks the call's arguments into these types and packs the results.
 #pragma once
 
+#include "appserver/AppServerPrelude.h"
 #include "appserver/Database.h"
 
 #include <array>
@@ -14,7 +15,6 @@
 namespace kovi::appserver {
 
 // A call the session cannot serve in its state (no accepted login, another user's data).
-using platform::EOleError;
 KOVI_DECLARE_EXCEPTION(ESessionError, EOleError);
 
 using Clock = std::function<std::chrono::system_clock::time_point()>;

@@ -3,6 +3,7 @@
 // data modules share.
 #pragma once
 
+#include "appserver/AppServerPrelude.h"
 #include "platform/core/StringUtils.h"
 #include "platform/core/Types.h"
 #include "platform/data/SqlText.h"
@@ -11,13 +12,6 @@
 #include <vector>
 
 namespace kovi::appserver {
-
-using platform::FindTopLevelKeyword;
-using platform::IsIdentifier;
-using platform::QuotedEnd;
-using platform::QuoteIdentifier;
-using platform::SameText;
-using platform::String;
 
 // The column names of a comma list of key fields, each without its table alias ("A.TF001");
 // raises EDatabaseError naming `what` for an entry that is no plain name.

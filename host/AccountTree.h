@@ -4,6 +4,7 @@
 // "1002"), else at the top.
 #pragma once
 
+#include "host/HostPrelude.h"
 #include "platform/core/Types.h"
 
 #include <cstddef>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace kovi::host {
-
-using platform::String;
 
 struct TAccountRow {
     String Number;

@@ -2,12 +2,12 @@
 // unary minus over decimal numbers.
 #pragma once
 
+#include "host/HostPrelude.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Types.h"
 
 namespace kovi::host {
 
-using platform::Exception;
 KOVI_DECLARE_EXCEPTION(ECalculatorError, Exception);
 
 // Raises ECalculatorError for a malformed expression or a division by zero.

@@ -3,14 +3,12 @@
 #pragma once
 
 #include "appserver/Database.h"
+#include "host/HostPrelude.h"
 #include "platform/core/Variant.h"
 
 #include <vector>
 
 namespace kovi::host {
-
-using platform::String;
-using platform::Variant;
 
 Variant RowToVariant(const appserver::SqlRow& row);
 Variant RowsToVariant(const appserver::SqlRows& rows);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/AccountTree.h"
+#include "host/HostPrelude.h"
 #include "platform/core/Types.h"
 
 #include <memory>
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace kovi::host {
-
-using platform::String;
 
 struct TLookupTable {
     String Caption;

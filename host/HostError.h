@@ -2,13 +2,13 @@
 // address concerned, and what to do about it.
 #pragma once
 
+#include "host/HostPrelude.h"
 #include "platform/core/Exceptions.h"
 
 #include <iosfwd>
 
 namespace kovi::host {
 
-using platform::Exception;
 KOVI_DECLARE_EXCEPTION(EHostError, Exception);
 
 // Whether the host runs on a display someone can see (not offscreen).

@@ -8,13 +8,12 @@
 // logs under $XDG_STATE_HOME/kovi.
 #pragma once
 
+#include "host/HostPrelude.h"
 #include "platform/core/Types.h"
 
 #include <iosfwd>
 
 namespace kovi::host {
-
-using platform::String;
 
 // The registry key of the suite's configuration, under HKEY_LOCAL_MACHINE.
 inline constexpr const char* ConfigurationKey = "Software\\QMC\\Tarvix";

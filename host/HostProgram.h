@@ -2,14 +2,13 @@
 // company database, opens the entry form and runs it until the form is gone.
 #pragma once
 
+#include "host/HostPrelude.h"
 #include "host/HostSettings.h"
 
 #include <iosfwd>
 #include <optional>
 
 namespace kovi::host {
-
-using platform::String;
 
 struct THostOptions {
     String ModuleFile;   // default: the installation's KOVI27C.so

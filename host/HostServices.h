@@ -9,6 +9,7 @@
 #include "appserver/ConditionRunner.h"
 #include "appserver/DataAccess.h"
 #include "host/HostDialogs.h"
+#include "host/HostPrelude.h"
 #include "host/MessageTable.h"
 #include "platform/com/AutomationObject.h"
 #include "platform/com/OleFactory.h"
@@ -17,8 +18,6 @@
 #include <memory>
 
 namespace kovi::host {
-
-using platform::Variant;
 
 // The host's answer to DependencyVersion.
 inline constexpr int HostDependencyVersion = 8000;

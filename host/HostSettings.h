@@ -4,14 +4,13 @@
 // reaching it (ConnectTimeout and CallTimeout, in seconds).
 #pragma once
 
+#include "host/HostPrelude.h"
 #include "platform/remote/Socket.h"
 
 #include <optional>
 #include <string_view>
 
 namespace kovi::host {
-
-using platform::String;
 
 struct TServerAddress {
     // The address that means the application server inside this process.

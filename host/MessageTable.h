@@ -7,6 +7,7 @@
 // arguments; "\n" in a text stands for a line break.
 #pragma once
 
+#include "host/HostPrelude.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Types.h"
 
@@ -15,9 +16,6 @@
 
 namespace kovi::host {
 
-using platform::String;
-
-using platform::Exception;
 KOVI_DECLARE_EXCEPTION(EMessageTableError, Exception);
 
 class TMessageTable {
