@@ -7,6 +7,10 @@
 #include "platform/grids/DBCombos.h"
 #include "platform/ui/Application.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 using namespace kovi;
 using namespace kovi::test;
 
@@ -97,6 +101,19 @@ protected:
         for (const auto& service : {manager, validator, f2Window, counter})
             service->ClearCalls();
         brokers->WorkManager.Clear();
+    }
+
+    // What the alert logs of Name hold, one file after the other.
+    String AlertLogText(const String& name) const {
+        const std::filesystem::path folder = ClientFolder() + "Log";
+        std::ostringstream text;
+        if (std::filesystem::exists(folder)) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                if (entry.path().filename().string().starts_with("Alert_" + name + "_"))
+                    text << std::ifstream(entry.path()).rdbuf();
+            }
+        }
+        return text.str();
     }
 
     std::shared_ptr<TRecordingService> manager = std::make_shared<TRecordingService>();
@@ -348,6 +365,8 @@ TEST_F(SingleDataModuleTest, ASaveRefreshesTheColourRowsOfTheDocumentMode) {
 }
 
 TEST_F(SingleDataModuleTest, ARefusedRowIsShownAndLoggedAndItsChangeKeptForTheNextSave) {
+    // Log files are written in the system code page; an ASCII text is found as it is.
+    form.LanguageTexts["TdmSingle/sFailedSave"] = "Failed";
     LogIn();
     module->cdsMain->Append();
     module->cdsMain->FieldByName("TE001")->SetAsString("BS01");
@@ -357,6 +376,9 @@ TEST_F(SingleDataModuleTest, ARefusedRowIsShownAndLoggedAndItsChangeKeptForTheNe
     ASSERT_EQ(dialogs_.Shown().size(), 1u);
     EXPECT_EQ(dialogs_.Shown()[0].DialogType, platform::TMsgDlgType::mtError);
     EXPECT_EQ(module->cdsMain->ChangeCount(), 1);
+    const String log = AlertLogText("KOVI27");
+    EXPECT_NE(log.find("SingleFailedContext :"), String::npos) << log;
+    EXPECT_NE(log.find("SingleFailedPreviousError :0"), String::npos) << log;
 }
 
 } // namespace
