@@ -132,6 +132,9 @@ function(kovi_add_module_library)
     if(NOT KOVI_CLANG_RUNTIMES_IN_EXECUTABLES)
         target_link_options(KOVI27C PRIVATE -Wl,--no-undefined)
     endif()
+    # The module binds its own functions, as the platform library does: the loader has fewer
+    # symbols to look up when the host loads it, and nothing outside it replaces its functions.
+    target_link_options(KOVI27C PRIVATE -Wl,-Bsymbolic-functions)
 endfunction()
 
 # kovi_add_test(<name> [AREA <platform area>] SOURCES ... [LIBS ...])

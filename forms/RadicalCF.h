@@ -199,7 +199,7 @@ public:
     void PickPhrase(platform::TField& Field);
     // Help for the program, the active control and its field (F1).
     void ShowHelp();
-    void GetHelpContext(const platform::String& Topic, platform::String& Context);
+    virtual void GetHelpContext(const platform::String& Topic, platform::String& Context);
     // Starts another program through the host; its result.
     int RunProgram(const platform::String& ProgramID, const platform::String& Condition);
     void ShowFileProperties(const platform::String& FileName);

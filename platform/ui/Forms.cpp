@@ -1,10 +1,12 @@
 #include "platform/ui/Forms.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/QtText.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMenuBar>
 #include <QWidget>
 
 namespace platform {
@@ -52,6 +54,7 @@ void TCustomForm::DescribeClass(TClassBuilder<TCustomForm>& c) {
     c.Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
         .Default(bsSizeable);
     c.Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
+    c.Property("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
     c.Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
     c.Property("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState)
         .Default(wsNormal);
@@ -154,6 +157,62 @@ void TCustomForm::ApplyGeometry() {
         return TWinControl::ApplyGeometry();
     w->move(Left(), Top());
     w->resize(Width(), Height());
+    LayoutMenuBar();
+}
+
+// ---- The menu bar ---------------------------------------------------------------------------
+
+void TCustomForm::SetMenu(TMainMenu* menu) {
+    if (menu == menu_)
+        return;
+    if (menu_)
+        menu_->RemoveFreeNotification(this);
+    menu_ = menu;
+    if (menu_)
+        menu_->FreeNotification(this);
+    RefreshMenuBar();
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == menu_) {
+        menu_ = nullptr;
+        RefreshMenuBar();
+    }
+}
+
+void TCustomForm::RefreshMenuBar() {
+    QWidget* w = Widget();
+    if (!w || IsDestroying())
+        return;
+    const std::vector<TMenuItem*> tops =
+        menu_ ? menu_->VisibleTopItems() : std::vector<TMenuItem*>{};
+    const bool shows = std::any_of(tops.begin(), tops.end(), [](const TMenuItem* item) {
+        return item->Visible() && !item->IsLine();
+    });
+    if (!shows) {
+        delete menuBar_;
+        menuBar_ = nullptr;
+    } else {
+        if (!menuBar_)
+            menuBar_ = new QMenuBar(w);
+        menu_->FillMenuBar(*menuBar_);
+        menuBar_->show();
+    }
+    LayoutMenuBar();
+    Realign();
+}
+
+void TCustomForm::LayoutMenuBar() {
+    if (menuBar_)
+        menuBar_->setGeometry(0, 0, Width(), menuBar_->sizeHint().height());
+}
+
+TRect TCustomForm::ClientRect() const {
+    TRect area = TWinControl::ClientRect();
+    if (menuBar_)
+        area.Top = std::min(area.Bottom, area.Top + menuBar_->sizeHint().height());
+    return area;
 }
 
 void TCustomForm::ApplyVisibility() {
@@ -181,6 +240,7 @@ void TCustomForm::ShowWindow() {
     default:
         break;
     }
+    RefreshMenuBar();
     w->setWindowModality(modal_ ? Qt::ApplicationModal : Qt::NonModal);
     switch (windowState_) {
     case wsMinimized:

@@ -14,7 +14,11 @@
 
 #include <functional>
 
+class QMenuBar;
+
 namespace platform {
+
+class TMainMenu;
 
 KOVI_ENUM(TCloseAction, caNone, caHide, caFree, caMinimize)
 KOVI_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
@@ -78,6 +82,17 @@ public:
 
     TCanvas& Canvas() { return CurrentCanvas(); }
 
+    // The main menu, whose top items the form shows in a bar above its client area. The bar
+    // is built again when the menu is set, merged or unmerged and each time the form shows;
+    // the items under the top items are read whenever a menu opens.
+    TMainMenu* Menu() const { return menu_; }
+    void SetMenu(TMainMenu* menu);
+    void RefreshMenuBar();
+    // The menu bar while the menu has top items to show, else null.
+    QMenuBar* MenuBar() const { return menuBar_; }
+    // Below the menu bar.
+    TRect ClientRect() const override;
+
     // Offers a key combination to the shortcut handlers the form owns, in creation order; true
     // when one of them took it.
     virtual bool IsShortCut(Word key, TShiftState shift);
@@ -115,8 +130,10 @@ protected:
 
     // A control leaves the form: it can no longer have the focus.
     void ControlRemoved(TControl* control);
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    void LayoutMenuBar();
     void ShowWindow();
     void HideWindow();
     void CloseModal();
@@ -132,6 +149,9 @@ private:
     bool closing_ = false;
     bool positioned_ = false;
     bool releasing_ = false;
+    TMainMenu* menu_ = nullptr;
+    // Owned by the form's widget.
+    QMenuBar* menuBar_ = nullptr;
 };
 
 class TForm : public TCustomForm {

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <QMenuBar>
 #include <algorithm>
 #include <array>
 
@@ -331,6 +332,22 @@ bool TMenu::IsShortCut(Word key, TShiftState shift) {
     return ClickShortCut(FindItem(platform::ShortCut(key, shift)));
 }
 
+namespace {
+
+// Clicks the item unless it went meanwhile; a failure ends at the edge of the user action.
+void ClickIfAlive(const std::weak_ptr<TMenuItem*>& live) {
+    const auto self = live.lock();
+    if (!self || !*self)
+        return;
+    try {
+        (*self)->Click();
+    } catch (...) {
+        HandleUserActionException(*self);
+    }
+}
+
+} // namespace
+
 std::unique_ptr<QMenu> TMenu::BuildQMenu(const TMenuItem& parent) const {
     auto menu = std::make_unique<QMenu>();
     FillQMenu(*menu, parent);
@@ -354,21 +371,7 @@ void TMenu::FillQMenu(QMenu& menu, const TMenuItem& parent) const {
             QMenu* sub = menu.addMenu(text);
             sub->setEnabled(item->Enabled());
             FillQMenu(*sub, *item);
-            // Opening a submenu clicks its item, whose handler may change the items first.
-            QObject::connect(sub, &QMenu::aboutToShow, sub, [this, sub, live = item->Liveness()] {
-                const auto self = live.lock();
-                if (!self || !*self)
-                    return;
-                try {
-                    (*self)->Click();
-                    if (*self) {
-                        sub->clear();
-                        FillQMenu(*sub, **self);
-                    }
-                } catch (...) {
-                    HandleUserActionException(*self);
-                }
-            });
+            FillOnOpening(*sub, *item);
             continue;
         }
         QAction* action = menu.addAction(text);
@@ -385,17 +388,27 @@ void TMenu::FillQMenu(QMenu& menu, const TMenuItem& parent) const {
             images_->GetBitmap(item->ImageIndex(), bitmap);
             action->setIcon(QIcon(QPixmap::fromImage(bitmap.Image())));
         }
-        QObject::connect(action, &QAction::triggered, action, [live = item->Liveness()] {
-            const auto self = live.lock();
-            if (!self || !*self)
-                return;
-            try {
-                (*self)->Click();
-            } catch (...) {
-                HandleUserActionException(*self);
-            }
-        });
+        QObject::connect(action, &QAction::triggered, action,
+                         [live = item->Liveness()] { ClickIfAlive(live); });
     }
+}
+
+void TMenu::FillOnOpening(QMenu& sub, const TMenuItem& item) const {
+    // Opening a submenu clicks its item, whose handler may change the items first.
+    QObject::connect(&sub, &QMenu::aboutToShow, &sub, [this, &sub, live = item.Liveness()] {
+        const auto self = live.lock();
+        if (!self || !*self)
+            return;
+        try {
+            (*self)->Click();
+            if (*self) {
+                sub.clear();
+                FillQMenu(sub, **self);
+            }
+        } catch (...) {
+            HandleUserActionException(*self);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -414,6 +427,7 @@ void TMainMenu::Merge(TMainMenu* menu) {
     merged_ = menu;
     if (menu)
         menu->FreeNotification(this);
+    MenuChanged();
 }
 
 void TMainMenu::Unmerge(TMainMenu* menu) {
@@ -423,8 +437,37 @@ void TMainMenu::Unmerge(TMainMenu* menu) {
 
 void TMainMenu::Notification(TComponent* component, TOperation operation) {
     inherited::Notification(component, operation);
-    if (operation == opRemove && component == merged_)
+    if (operation == opRemove && component == merged_) {
         merged_ = nullptr;
+        MenuChanged();
+    }
+}
+
+void TMainMenu::MenuChanged() {
+    if (auto* form = dynamic_cast<TCustomForm*>(Owner()); form && form->Menu() == this)
+        form->RefreshMenuBar();
+}
+
+void TMainMenu::FillMenuBar(QMenuBar& bar) const {
+    bar.clear();
+    for (TMenuItem* top : VisibleTopItems()) {
+        if (!top->Visible() || top->IsLine())
+            continue;
+        const QString text = ToQString(top->Caption());
+        if (top->Count() == 0) {
+            QAction* action = bar.addAction(text);
+            action->setEnabled(top->Enabled());
+            QObject::connect(action, &QAction::triggered, action,
+                             [live = top->Liveness()] { ClickIfAlive(live); });
+            continue;
+        }
+        QMenu* sub = bar.addMenu(text);
+        sub->setEnabled(top->Enabled());
+        // The items are read when the menu opens, so they show as they are then; a merged
+        // menu's items are filled by their own menu.
+        if (const TMenu* owner = top->GetParentMenu())
+            owner->FillOnOpening(*sub, *top);
+    }
 }
 
 std::vector<TMenuItem*> TMainMenu::VisibleTopItems() const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QMenu;
+class QMenuBar;
 class QAction;
 
 namespace platform {
@@ -150,7 +151,10 @@ public:
     static void DescribeClass(TClassBuilder<TMenu>& c);
 
 private:
+    friend class TMainMenu;
     void FillQMenu(QMenu& menu, const TMenuItem& parent) const;
+    // Clicks Item when Sub opens, then fills Sub with its items as they are then.
+    void FillOnOpening(QMenu& sub, const TMenuItem& item) const;
 
     TMenuItem* items_;
     TImageList* images_ = nullptr;
@@ -171,11 +175,17 @@ public:
     // The top items as they show: ours and the merged menu's, by group index.
     std::vector<TMenuItem*> VisibleTopItems() const;
     bool IsShortCut(Word key, TShiftState shift) override;
+    // Fills a menu bar with the visible top items: one with a submenu opens it (clicking the
+    // item first, whose handler may change the items), one without is clicked.
+    void FillMenuBar(QMenuBar& bar) const;
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    // The form that shows this menu redraws its menu bar.
+    void MenuChanged();
+
     TMainMenu* merged_ = nullptr;
 };
 

@@ -1,12 +1,14 @@
 #include "platform/ui/Menus.h"
 
 #include "platform/core/Rtti.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/InputSimulation.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/platform/ui/UiFixture.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 
 using namespace platform;
 using platform::testing_ui::OnForm;
@@ -145,6 +147,55 @@ TEST_F(Menus, MergingReplacesTopItemsOfTheSameGroupIndex) {
     other.reset(); // the merged menu goes with its form
     EXPECT_EQ(host->VisibleTopItems().size(), 3u);
     EXPECT_FALSE(host->IsShortCut(VK_F5, {}));
+}
+
+TEST_F(Menus, TheFormShowsItsMenuInABarAboveTheClientAreaMergedAsItIs) {
+    auto* menu = NewComponent<TMainMenu>(form.get());
+    TMenuItem* file = Item(menu->Items(), "&File");
+    TMenuItem* help = Item(menu->Items(), "&Help");
+    help->SetGroupIndex(9);
+    Item(file, "&Open");
+    auto* panel = Add<TPanel>();
+    panel->SetAlign(alTop);
+    EXPECT_EQ(form->MenuBar(), nullptr);
+    form->SetMenu(menu);
+    ASSERT_NE(form->MenuBar(), nullptr);
+    const auto captions = [this] {
+        std::vector<String> texts;
+        for (const QAction* action : form->MenuBar()->actions())
+            texts.push_back(action->text().toStdString());
+        return texts;
+    };
+    EXPECT_EQ(captions(), (std::vector<String>{"&File", "&Help"}));
+    // The client area and what is aligned in it start below the bar.
+    const int barHeight = form->MenuBar()->height();
+    EXPECT_GT(barHeight, 0);
+    EXPECT_EQ(form->ClientRect().Top, barHeight);
+    EXPECT_EQ(panel->Top(), barHeight);
+
+    // A submenu is read when it opens; a top item without one is clicked.
+    QMenu* fileMenu = form->MenuBar()->actions().at(0)->menu();
+    ASSERT_NE(fileMenu, nullptr);
+    Item(file, "&Close");
+    emit fileMenu->aboutToShow();
+    EXPECT_EQ(fileMenu->actions().size(), 2);
+    form->MenuBar()->actions().at(1)->trigger();
+    EXPECT_EQ(clicked.back(), "&Help");
+
+    // A merged menu shows in the bar by group index, and leaves it with its form.
+    auto other = std::unique_ptr<TForm>(NewComponent<TForm>(nullptr));
+    auto* guest = NewComponent<TMainMenu>(other.get());
+    Item(guest->Items(), "&Window")->SetGroupIndex(5);
+    menu->Merge(guest);
+    EXPECT_EQ(captions(), (std::vector<String>{"&File", "&Window", "&Help"}));
+    other.reset();
+    EXPECT_EQ(captions(), (std::vector<String>{"&File", "&Help"}));
+
+    // Without a menu the bar goes and the client area starts at the top again.
+    form->SetMenu(nullptr);
+    EXPECT_EQ(form->MenuBar(), nullptr);
+    EXPECT_EQ(form->ClientRect().Top, 0);
+    EXPECT_EQ(panel->Top(), 0);
 }
 
 TEST(ShortCutText, RoundTrips) {

@@ -1,0 +1,406 @@
+// The base document form in process over the host's services and the application server on a
+// seeded database: the mode machine, the questions asked before unsaved work is given up, the
+// enabling and checking of every command by mode, rights and the host's mask, the Esc key and
+// the menu bar.
+#include "ServerFixture.h"
+#include "datalayer/BaseCD.h"
+#include "forms/BaseCF.h"
+#include "platform/core/StringUtils.h"
+#include "platform/grids/DBCombos.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Keys.h"
+
+#include <gtest/gtest.h>
+
+namespace kovi {
+namespace {
+
+using platform::mrCancel;
+using platform::mrNo;
+using platform::mrOk;
+using platform::mrYes;
+using platform::String;
+using platform::VarArrayOf;
+
+// As the program's data module names its server and the head's provider.
+class TdmBaseProbe : public TdmBase {
+    KOVI_CLASS(TdmBaseProbe, TdmBase)
+
+public:
+    explicit TdmBaseProbe(platform::TComponent* owner) : TdmBase(owner) {
+        MIDAS->SetServerName("MxlT52S.Class1");
+        cdsMain->SetProviderName("pvdMain");
+    }
+    bool IsLocalServer() override { return IsLocalHostAddr(MIDAS->Address()); }
+};
+
+// A document level as the single-table form stores a document: post and apply the head.
+class TfrmBaseProbe : public TfrmBase {
+    KOVI_CLASS(TfrmBaseProbe, TfrmBase)
+
+public:
+    explicit TfrmBaseProbe(platform::TComponent* owner) : TfrmBase(owner) {}
+    const platform::TClass* DataModuleClass() const override { return TdmBaseProbe::StaticClass(); }
+    bool DoSave() override {
+        bool saved = false;
+        try {
+            saved = BaseDataModule()->ApplyDataSet(MainDataSet());
+        } catch (const std::exception&) {
+        }
+        LastSaveFailed = !saved;
+        if (saved)
+            SetMode(DocumentMode::Browse);
+        return saved;
+    }
+};
+
+class BaseFormTest : public testing::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        form_.reset(platform::MakeObject<TfrmBaseProbe>(nullptr).release());
+        form_->SetModuleFileName("/opt/work/KOVI27C.so");
+        form_->SetWorkManager(manager_.AsVariant());
+        ASSERT_TRUE(form_->Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})));
+        ASSERT_TRUE(Head().Active());
+        ASSERT_EQ(Head().RecordCount(), 3);
+    }
+    void TearDown() override {
+        form_.reset();
+        ServerFixture::TearDown();
+    }
+
+    TfrmBaseProbe& Form() { return *form_; }
+    platform::TClientDataSet& Head() { return *form_->MainDataSet(); }
+    // The messages shown since the last call.
+    std::vector<String> TakeMessages() {
+        std::vector<String> texts;
+        for (std::size_t i = seen_; i < dialogs_.Shown().size(); ++i)
+            texts.push_back(platform::Trim(dialogs_.Shown()[i].Message));
+        seen_ = dialogs_.Shown().size();
+        return texts;
+    }
+    int ServerRows(const char* condition = "1=1") {
+        return static_cast<int>(appserver::ValueInt(services_->Database().Connection().QueryValue(
+            String("SELECT COUNT(*) FROM ACTTE WHERE ") + condition)));
+    }
+    // Runs what the user does; true when the form went (a document form the user closes frees
+    // itself once the messages queued meanwhile are handled).
+    bool GoesAway(const std::function<void()>& userAction) {
+        bool gone = false;
+        Form().OnDestroy = [&gone](platform::TObject*) {
+            gone = true;
+        };
+        userAction();
+        platform::Application->ProcessMessages();
+        if (gone)
+            static_cast<void>(form_.release());
+        else
+            Form().OnDestroy = {};
+        return gone;
+    }
+    bool CloseAndSeeItGo() {
+        return GoesAway([this] { Form().Close(); });
+    }
+    void EditName(const char* name) {
+        ASSERT_TRUE(Form().DoEdit());
+        Head().FieldByName("TE002")->SetAsString(name);
+    }
+
+    platform::TScriptedDialogService dialogs_;
+    platform::TDialogServiceScope dialogScope_{dialogs_};
+    std::unique_ptr<TfrmBaseProbe> form_;
+    std::size_t seen_ = 0;
+};
+
+// --- Enabling and rights ---------------------------------------------------------------------
+
+TEST_F(BaseFormTest, CommandsFollowTheModeTheRightsAndTheMask) {
+    TfrmBase& form = Form();
+    EXPECT_TRUE(form.btnAdd->Enabled());
+    EXPECT_TRUE(form.miEdit->Enabled());
+    EXPECT_TRUE(form.btnDelete->Enabled());
+    EXPECT_TRUE(form.miExit->Enabled());
+    EXPECT_EQ(form.Status->Panels()->ItemAs<platform::TStatusPanel>(0)->Text(), "浏览");
+
+    ASSERT_TRUE(form.DoEdit());
+    EXPECT_EQ(form.Mode(), DocumentMode::Edit);
+    EXPECT_EQ(form.Status->Panels()->ItemAs<platform::TStatusPanel>(0)->Text(), "更改");
+    for (const platform::TControl* control : {static_cast<platform::TControl*>(form.btnAdd),
+                                              static_cast<platform::TControl*>(form.btnEdit),
+                                              static_cast<platform::TControl*>(form.btnFirst)})
+        EXPECT_FALSE(control->Enabled()) << control->Name();
+    EXPECT_FALSE(form.miExit->Enabled());
+    ASSERT_TRUE(form.DoCancel(false));
+
+    // A cleared mask bit beats the right, in the controls and in the command itself.
+    form.FunctionMask = FunctionBit::All & ~FunctionBit::Add & ~FunctionBit::Delete;
+    form.UpdateControls();
+    EXPECT_FALSE(form.btnAdd->Enabled());
+    EXPECT_FALSE(form.miDelete->Enabled());
+    EXPECT_FALSE(form.DoAdd(true));
+    EXPECT_FALSE(form.DoDelete(false));
+    EXPECT_EQ(Head().RecordCount(), 3);
+    EXPECT_TRUE(TakeMessages().empty());
+
+    // Without the right the command refuses too, whatever the controls say.
+    form.FunctionMask = FunctionBit::All;
+    form.EditRight = false;
+    form.miEdit->SetEnabled(true);
+    EXPECT_FALSE(form.DoEdit());
+    EXPECT_EQ(form.Mode(), DocumentMode::Browse);
+}
+
+struct TExtraRightsCase {
+    const char* Name;
+    const char* ExPower;
+    std::uint16_t Mask;
+    bool AddRight;
+    bool AddEnabled; // btnAdd in edit mode
+    bool AddAllowed; // the add command
+};
+
+class BaseFormExtraRightsTest : public BaseFormTest,
+                                public ::testing::WithParamInterface<TExtraRightsCase> {};
+
+TEST_P(BaseFormExtraRightsTest, WidenTheUsersRightsButNeverTheHostsMask) {
+    const TExtraRightsCase& c = GetParam();
+    TfrmBase& form = Form();
+    form.ExPower = c.ExPower;
+    form.FunctionMask = c.Mask;
+    form.AddRight = c.AddRight;
+    ASSERT_TRUE(form.DoEdit());
+    EXPECT_EQ(form.btnAdd->Enabled(), c.AddEnabled);
+    EXPECT_TRUE(form.btnDelete->Enabled() == false);
+    EXPECT_EQ(form.CommandAllowed(FunctionBit::Add), c.AddAllowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, BaseFormExtraRightsTest,
+    ::testing::Values(
+        TExtraRightsCase{"YesEnablesEvenInEditMode", "btnAdd=Y", FunctionBit::All, false, true,
+                         true},
+        TExtraRightsCase{"OtherValuesDisable", "btnAdd=y", FunctionBit::All, true, false, false},
+        TExtraRightsCase{"EmptyAndNamelessEntriesChangeNothing", ";=Y;;btnAdd=Y;nobody=Y",
+                         FunctionBit::All, false, true, true},
+        TExtraRightsCase{"TheMaskStaysCleared", "btnAdd=Y", FunctionBit::All & ~FunctionBit::Add,
+                         true, false, false},
+        TExtraRightsCase{"NoEntryLeavesTheRight", "", FunctionBit::All, true, false, true}),
+    [](const auto& info) { return String(info.param.Name); });
+
+// --- Add, edit and cancel --------------------------------------------------------------------
+
+TEST_F(BaseFormTest, AddOpensAnEmptyHeadWithOneNewRecord) {
+    ASSERT_TRUE(Form().DoAdd(true));
+    EXPECT_EQ(Form().Mode(), DocumentMode::Insert);
+    EXPECT_EQ(Head().State(), platform::TDataSetState::dsInsert);
+    EXPECT_EQ(Form().LastWhere, "1=2");
+    EXPECT_EQ(Form().Status->Panels()->ItemAs<platform::TStatusPanel>(0)->Text(), "新增");
+    // Without changes Esc gives the record up at once.
+    platform::Word key = platform::VK_ESCAPE;
+    Form().HandleKeyDown(key, {});
+    EXPECT_EQ(Form().Mode(), DocumentMode::Browse);
+    EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(BaseFormTest, AddWhileEditingAsksFirstAndKeepsTheEditOnCancel) {
+    EditName("Changed");
+    dialogs_.Answer(mrCancel);
+    EXPECT_FALSE(Form().DoAdd(true));
+    EXPECT_EQ(TakeMessages(), std::vector<String>{"修改的资料尚未保存, 是否保存?"});
+    EXPECT_EQ(Form().Mode(), DocumentMode::Edit);
+    EXPECT_EQ(Head().FieldByName("TE002")->AsString(), "Changed");
+
+    // No gives the edit up without a second question and starts the new document.
+    dialogs_.Answer(mrNo);
+    EXPECT_TRUE(Form().DoAdd(true));
+    EXPECT_EQ(TakeMessages().size(), 1u);
+    EXPECT_EQ(Form().Mode(), DocumentMode::Insert);
+    EXPECT_EQ(ServerRows("TE002 = 'Changed'"), 0);
+}
+
+TEST_F(BaseFormTest, AddWhileEditingSavesWhenTheUserSaysYes) {
+    EditName("Saved first");
+    dialogs_.Answer(mrYes);
+    EXPECT_TRUE(Form().DoAdd(true));
+    EXPECT_EQ(ServerRows("TE002 = 'Saved first'"), 1);
+    EXPECT_EQ(Form().Mode(), DocumentMode::Insert);
+}
+
+TEST_F(BaseFormTest, EditNeedsARecord) {
+    ASSERT_TRUE(Form().OpenMain(&Head(), "1=2", ""));
+    EXPECT_FALSE(Form().DoEdit());
+    EXPECT_EQ(Form().Mode(), DocumentMode::Browse);
+}
+
+TEST_F(BaseFormTest, CancelAnsweredCancelKeepsTheChangesEvenAfterAFailedSave) {
+    EditName("Kept");
+    dialogs_.Answer(mrCancel);
+    platform::Word key = platform::VK_ESCAPE;
+    Form().HandleKeyDown(key, {});
+    EXPECT_EQ(TakeMessages(), std::vector<String>{"资料已修改, 确定放弃修改吗?"});
+    EXPECT_EQ(Form().Mode(), DocumentMode::Edit);
+
+    // After a save the server refused, Cancel still keeps the edit.
+    Form().LastSaveFailed = true;
+    dialogs_.Answer(mrCancel);
+    EXPECT_FALSE(Form().DoCancel(true));
+    EXPECT_EQ(Form().Mode(), DocumentMode::Edit);
+    EXPECT_EQ(Head().FieldByName("TE002")->AsString(), "Kept");
+
+    dialogs_.Answer(mrOk);
+    EXPECT_TRUE(Form().DoCancel(true));
+    EXPECT_EQ(Form().Mode(), DocumentMode::Browse);
+    EXPECT_EQ(Head().ChangeCount(), 0);
+    EXPECT_NE(Head().FieldByName("TE002")->AsString(), "Kept");
+}
+
+TEST_F(BaseFormTest, CancelInCloseAfterSaveModeClearsTheResultAndClosesTheHead) {
+    Form().CloseAfterSave = true;
+    Form().FormResult = platform::Variant(1);
+    ASSERT_TRUE(Form().DoAdd(true));
+    EXPECT_TRUE(Form().DoCancel(false));
+    EXPECT_TRUE(Form().FormResult.IsEmpty());
+    EXPECT_FALSE(Head().Active());
+}
+
+// --- Delete ----------------------------------------------------------------------------------
+
+TEST_F(BaseFormTest, DeleteAsksAndReachesTheServer) {
+    const String key = Head().FieldByName("TE001")->AsString();
+    dialogs_.Answer(mrCancel);
+    EXPECT_FALSE(Form().DoDelete(true));
+    EXPECT_EQ(Head().RecordCount(), 3);
+    EXPECT_EQ(Form().Mode(), DocumentMode::Browse);
+
+    dialogs_.Answer(mrOk);
+    EXPECT_TRUE(Form().DoDelete(true));
+    EXPECT_EQ(TakeMessages().back(), "确定要删除这笔资料吗?");
+    EXPECT_EQ(Head().RecordCount(), 2);
+    EXPECT_EQ(Head().ChangeCount(), 0);
+    EXPECT_EQ(ServerRows(("TE001 = '" + key + "'").c_str()), 0);
+}
+
+TEST_F(BaseFormTest, ADeleteTheServerRefusesBringsTheRecordBackAndLeavesNothingToSend) {
+    services_->Database().Connection().Execute(
+        "CREATE TRIGGER keep_formats BEFORE DELETE ON ACTTE BEGIN "
+        "SELECT RAISE(ABORT, 'formats are kept'); END");
+    dialogs_.Answer(mrOk);
+    EXPECT_FALSE(Form().DoDelete(false));
+    EXPECT_EQ(TakeMessages(), std::vector<String>{"资料删除失败!"});
+    EXPECT_EQ(Head().RecordCount(), 3);
+    EXPECT_EQ(Head().ChangeCount(), 0);
+    EXPECT_EQ(Form().Mode(), DocumentMode::Browse);
+    EXPECT_EQ(ServerRows(), 3);
+
+    // A later save sends no delete.
+    services_->Database().Connection().Execute("DROP TRIGGER keep_formats");
+    EditName("After refusal");
+    ASSERT_TRUE(Form().DoSave());
+    EXPECT_EQ(ServerRows(), 3);
+}
+
+// --- Closing and keys ------------------------------------------------------------------------
+
+TEST_F(BaseFormTest, ClosingWhileEditingAsksOnceAndNoGivesTheEditUp) {
+    Form().Show();
+    EditName("Dropped");
+    dialogs_.Answer(mrCancel);
+    EXPECT_FALSE(CloseAndSeeItGo());
+    EXPECT_TRUE(Form().Visible());
+    dialogs_.Answer(mrNo);
+    EXPECT_TRUE(CloseAndSeeItGo());
+    EXPECT_EQ(TakeMessages().size(), 2u);
+    EXPECT_EQ(ServerRows("TE002 = 'Dropped'"), 0);
+}
+
+TEST_F(BaseFormTest, EscInBrowseModeClosesTheForm) {
+    Form().Show();
+    EXPECT_TRUE(GoesAway([this] {
+        platform::Word key = platform::VK_ESCAPE;
+        Form().HandleKeyDown(key, {});
+    }));
+    EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(BaseFormTest, ShortcutsRunTheCommandsOnlyWhileTheyAreEnabled) {
+    Form().Show();
+    EXPECT_TRUE(Form().IsShortCut(platform::VK_F7, {}));
+    EXPECT_EQ(Form().Mode(), DocumentMode::Edit);
+    // Add is disabled while editing: F5 is not taken.
+    EXPECT_FALSE(Form().IsShortCut(platform::VK_F5, {}));
+    EXPECT_TRUE(Form().DoCancel(false));
+    EXPECT_TRUE(Form().IsShortCut('S', {platform::ssCtrl}));
+    EXPECT_FALSE(Form().ToolBar1->Visible());
+    EXPECT_FALSE(Form().miToolBar->Checked());
+}
+
+TEST_F(BaseFormTest, ADateEditorLeftWithOnlySeparatorsClearsItsDateField) {
+    TdmBase& dataModule = *Form().BaseDataModule();
+    platform::TField& date = *Head().FieldByName("CREATE_DATE");
+    date.SetEditMask(dataModule.DateFieldEditMask());
+    auto* const editor = platform::NewComponent<platform::TwwDBComboDlg>(&Form());
+    editor->SetParent(&Form());
+    editor->SetDataSource(dataModule.dsMain);
+    editor->SetDataField("CREATE_DATE");
+    ASSERT_TRUE(Form().DoEdit());
+    date.SetAsString("20240105");
+    const struct {
+        const char* Text;
+        bool Cleared;
+    } cases[] = {{"2024/01/05", false}, {" / / ", true}};
+    for (const auto& c : cases) {
+        date.SetAsString("20240105");
+        editor->SetText(c.Text);
+        Form().DateFieldDBComboDlgExit(editor);
+        EXPECT_EQ(date.IsNull(), c.Cleared) << c.Text;
+    }
+}
+
+TEST_F(BaseFormTest, LookupKeysStopSilentlyOnAReadOnlyControl) {
+    auto* const edit = platform::NewComponent<platform::TDBEdit>(&Form());
+    edit->SetParent(&Form());
+    using TAction = void (TfrmBase::*)(platform::Word&, platform::TWinControl*);
+    for (const TAction action : {&TfrmBase::F2Action, &TfrmBase::F3Action, &TfrmBase::F4Action}) {
+        edit->SetReadOnly(false);
+        platform::Word key = platform::VK_F2;
+        EXPECT_NO_THROW((Form().*action)(key, edit));
+        EXPECT_EQ(key, platform::VK_F2);
+        edit->SetReadOnly(true);
+        EXPECT_THROW((Form().*action)(key, edit), platform::EAbort);
+        EXPECT_EQ(key, 0);
+    }
+    EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(BaseFormTest, BrowseModeHelpIsThePagesOwn) {
+    String context;
+    Form().GetHelpContext("6127", context);
+    EXPECT_EQ(context, "61270000");
+}
+
+// --- Menu bar --------------------------------------------------------------------------------
+
+TEST_F(BaseFormTest, TheMenusShowAboveTheToolBarAndMergeByGroupIndex) {
+    Form().Show();
+    ASSERT_NE(Form().MenuBar(), nullptr);
+    EXPECT_GT(Form().ClientRect().Top, 0);
+    EXPECT_EQ(Form().ToolBar1->Top(), Form().ClientRect().Top);
+
+    // A host's menu of group index 12 takes the place of the function menu.
+    auto host = platform::MakeObject<platform::TMainMenu>(nullptr);
+    auto* const window = platform::NewComponent<platform::TMenuItem>(host.get());
+    window->SetCaption("窗口(&W)");
+    window->SetGroupIndex(12);
+    host->Items()->Add(window);
+    Form().MainMenu->Merge(host.get());
+    std::vector<String> captions;
+    for (const platform::TMenuItem* item : Form().MainMenu->VisibleTopItems())
+        captions.push_back(item->Caption());
+    EXPECT_EQ(captions, (std::vector<String>{"资料(&D)", "窗口(&W)", "退出(&X)"}));
+}
+
+} // namespace
+} // namespace kovi
