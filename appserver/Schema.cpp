@@ -134,6 +134,26 @@ CREATE TABLE ADMMU (
     @AUDIT@,
     PRIMARY KEY (MU001, MU002, MU003, MU004));
 
+-- User-defined field rule sets and their rules: the server computes a rule's target field
+-- from its related fields (";"-separated names) by the named definition.
+CREATE TABLE ADMTK (
+    TK001 VARCHAR(20) NOT NULL,         -- rule set key
+    TK003 VARCHAR(1) DEFAULT 'N',       -- "Y" for an active rule set
+    @AUDIT@,
+    PRIMARY KEY (TK001));
+
+CREATE TABLE ADMTL (
+    TL001 VARCHAR(20) NOT NULL REFERENCES ADMTK(TK001) ON DELETE CASCADE,  -- rule set key
+    TL003 VARCHAR(20) NOT NULL,         -- program ID
+    TL005 VARCHAR(10) NOT NULL,         -- table code: "Z01" head, "Z01D" body
+    TL006 VARCHAR(20) NOT NULL,         -- target field
+    TL010 VARCHAR(1) DEFAULT 'N',       -- "Y" for an active rule
+    TL011 INTEGER DEFAULT 0,            -- order of the rules
+    TL012 VARCHAR(255) DEFAULT '',      -- related fields
+    TL013 VARCHAR(60) DEFAULT '',       -- definition ID
+    @AUDIT@,
+    PRIMARY KEY (TL001, TL003, TL005, TL006));
+
 -- Saved query schemes.
 CREATE TABLE DOCUS (
     NCONDITION VARCHAR(20) NOT NULL,    -- scheme name

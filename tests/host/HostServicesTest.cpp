@@ -117,6 +117,19 @@ TEST_F(HostFixture, SimpleSQLReadsAndRefusesEveryWrite) {
     EXPECT_EQ(Count("ACTMA"), accounts);
 }
 
+TEST_F(HostFixture, UserDefinedFieldRulesAreReadAndHaveNoServerValue) {
+    const Variant rules = Counter(
+        "SimpleSql",
+        VarArrayOf({" SELECT TL006,TL013,TL012 FROM $$ADMTK ADMTK  LEFT JOIN $$ADMTL ADMTL ON "
+                    "TK001 = TL001 AND TL010 = 'Y'  WHERE  1=1  AND TK003 = 'Y' AND TL005 = "
+                    "'Z01' AND TL003 = 'KOVI27' ORDER BY TL011 ",
+                    "TL006,TL013,TL012", "DEMO", "N"}));
+    EXPECT_LT(platform::VarArrayHighBound(rules, 1), 0);
+    const Variant value =
+        Counter("QueryUDFData", VarArrayOf({"D1", "", "DEMO", "N", VarArrayOf({"A"})}));
+    EXPECT_LT(platform::VarArrayHighBound(value, 1), 0);
+}
+
 TEST_F(HostFixture, TransactionSQLAppliesAllStatementsOrNone) {
     const platform::Int64 heads = Count("ACTTE");
     const Variant failing = Counter(
