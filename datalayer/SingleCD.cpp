@@ -103,7 +103,8 @@ void TdmSingle::NewRecordDefaults() {
     ApplyExternalValues();
     if (TMT_Doc* settings = SingleOwner().SettingsDocument(); settings && Owner())
         settings->ApplyComboDefaults(*Owner());
-    AssignUDFValues(cdsMain, SingleOwner().LoadUDFRules(OwnerForm().GetProgramID(), "Z01", "N"));
+    if (const auto rules = SingleOwner().LoadUDFRules(OwnerForm().GetProgramID(), "Z01", "N"))
+        AssignUDFValues(cdsMain, *rules);
     stamps.Restore();
 }
 
@@ -129,47 +130,16 @@ void TdmSingle::ApplyExternalValues() {
     }
 }
 
-void TdmSingle::AssignUDFValues(TDataSet* dataSet, const TUDFValueRules& rules) {
-    if (!dataSet || rules.empty())
+void TdmSingle::AssignUDFValues(TDataSet* dataSet, const TUDFFields& rules) {
+    if (!dataSet || rules.Count() == 0)
         return;
     if (!Brokers())
         throw platform::EInvalidOperation("User-defined values are asked with the form's brokers");
-    bool reported = false;
-    for (const TUDFValueRule& rule : rules) {
-        TField* target =
-            IsAuditField(rule.TargetField) ? nullptr : dataSet->FindField(rule.TargetField);
-        if (!target)
-            continue;
-        std::vector<Variant> related;
-        related.reserve(rule.RelatedFields.size());
-        for (const String& name : rule.RelatedFields) {
-            const TField* field = dataSet->FindField(name);
-            related.emplace_back(field ? field->AsString() : String());
-        }
-        Variant result;
-        Brokers()->CallCounter("QueryUDFData",
-                               platform::VarArrayOf({Variant(rule.DefinitionID), Variant(String()),
-                                                     Variant(Brokers()->DataBase), Variant("N"),
-                                                     platform::VarArrayOf(std::move(related))}),
-                               result);
-        if (!HasElements(result))
-            continue;
-        const Variant& row = result[platform::VarArrayLowBound(result, 1)];
-        if (!IsElementArray(row))
-            continue;
-        try {
-            SetFieldText(target, ItemText(row, 0));
-        } catch (const platform::Exception&) {
-            if (reported)
-                continue;
-            reported = true;
-            const String text = OwnerForm().GetLangText(
-                "TfrmSingle", "sUDFError", "自定义栏位(%s)赋值错误，可能是类型不匹配！！");
-            Brokers()->ShowMsg(
-                "E", "000032",
-                {Variant(ReplaceAllText(text, "%s", target->DisplayLabel(), false))});
-        }
-    }
+    const TAuditStamps stamps(*dataSet);
+    TUDFCalculator calculator(
+        *Brokers(), OwnerForm().GetLangText("TfrmSingle", "sUDFError", UDFErrorDefaultText));
+    calculator.AssignUDFValues(*dataSet, rules);
+    stamps.Restore();
 }
 
 // ---- Keys ------------------------------------------------------------------------------------

@@ -69,9 +69,9 @@ public:
     // and the condition is not empty; a key or table name that is no plain identifier raises.
     bool GetKeyCondition(platform::String& condition) const;
     // Asks the counter service for the value of every rule and writes it into the rule's
-    // target field of DataSet; audit fields are never targets. Only the first value that does
-    // not fit its field is reported; the other rules are applied in every case.
-    void AssignUDFValues(platform::TDataSet* dataSet, const TUDFValueRules& rules);
+    // target field of DataSet; the audit fields keep their values. Only the first value that
+    // does not fit its field is reported; the other rules are applied in every case.
+    void AssignUDFValues(platform::TDataSet* dataSet, const TUDFFields& rules);
     // Title click: ascending, then descending, then ascending again on the same field; an empty
     // name restores HeadDefaultOrder.
     void SortByColumn(const platform::String& fieldName);

@@ -7,11 +7,12 @@
 // also works under an owner that is not such a form.
 #pragma once
 
+#include "datalayer/LibUDF.h"
 #include "platform/core/Types.h"
 #include "platform/core/Variant.h"
 #include "platform/data/DataSet.h"
 
-#include <vector>
+#include <memory>
 
 namespace platform {
 class TwwDBGrid;
@@ -21,26 +22,18 @@ namespace kovi {
 
 class TMT_Doc;
 
-// One user-defined field rule as the data module applies it: the field that takes the value, the
-// definition the counter service evaluates and the fields whose texts it is given, in order.
-struct TUDFValueRule {
-    platform::String TargetField;
-    platform::String DefinitionID;
-    std::vector<platform::String> RelatedFields;
-};
-using TUDFValueRules = std::vector<TUDFValueRule>;
-
 class ISingleDocumentOwner {
 public:
     virtual ~ISingleDocumentOwner() = default;
 
     // The form settings document; none before the form fetched it.
     virtual TMT_Doc* SettingsDocument() const { return nullptr; }
-    // The user-defined field rules of the program for a table code and scope, in rule order.
-    virtual TUDFValueRules LoadUDFRules(const platform::String& /*programID*/,
-                                        const platform::String& /*tableCode*/,
-                                        const platform::String& /*scope*/) {
-        return {};
+    // The user-defined field rules of the program for a table code and scope, in rule order;
+    // none when the program has no rules.
+    virtual std::unique_ptr<TUDFFields> LoadUDFRules(const platform::String& /*programID*/,
+                                                     const platform::String& /*tableCode*/,
+                                                     const platform::String& /*scope*/) {
+        return nullptr;
     }
     // The key values of the current head record (one per key field, in order) as the colour
     // rows are located by.

@@ -23,7 +23,9 @@ class TFakeSingleForm : public TFakeDocumentForm, public ISingleDocumentOwner {
 public:
     explicit TFakeSingleForm(platform::TComponent* owner = nullptr) : TFakeDocumentForm(owner) {}
 
-    TUDFValueRules Rules;
+    // Rules as (target, definition, related field names).
+    std::vector<std::tuple<String, String, std::vector<String>>> Rules;
+    TDataSet* RulesDataSet = nullptr;
     std::unique_ptr<TMT_Doc> Settings;
     String CodePage = "936";
     bool SortEnabled = true;
@@ -34,8 +36,25 @@ public:
     int ColorReopens = 0;
     int ColorRequeries = 0;
 
-    TUDFValueRules LoadUDFRules(const String&, const String&, const String&) override {
-        return Rules;
+    std::unique_ptr<TUDFFields> LoadUDFRules(const String&, const String&, const String&) override {
+        return MakeRules(Rules, RulesDataSet);
+    }
+
+    static std::unique_ptr<TUDFFields>
+    MakeRules(const std::vector<std::tuple<String, String, std::vector<String>>>& rules,
+              const TDataSet* dataSet) {
+        auto made = std::make_unique<TUDFFields>();
+        for (const auto& [target, definition, related] : rules) {
+            TUDFField* rule = made->Add();
+            rule->FieldName = target;
+            rule->DefineID = definition;
+            for (const String& name : related) {
+                TUDFRelatedField* item = rule->RelatedFields().Add();
+                item->FieldName = name;
+                item->Field = dataSet ? dataSet->FindField(name) : nullptr;
+            }
+        }
+        return made;
     }
     TMT_Doc* SettingsDocument() const override { return Settings.get(); }
     String InterfaceCodePage() const override { return CodePage; }
@@ -172,38 +191,40 @@ TEST_F(SingleDataModuleTest, HostValuesThatAreNoTableOfNamesAndValuesAreRefused)
     EXPECT_EQ(module->cdsMain->State(), platform::TDataSetState::dsBrowse);
 }
 
-TEST_F(SingleDataModuleTest, UserDefinedValuesReportOnlyTheFirstMismatchAndSkipAuditFields) {
+TEST_F(SingleDataModuleTest, UserDefinedValuesReportOnlyTheFirstMismatchAndNeverSetAuditFields) {
     CounterAnswers(
         {{"D1", "from rule"}, {"D2", "not a number"}, {"D3", "nor this"}, {"D4", "FORGED"}});
     LogIn();
-    const TUDFValueRules rules = {{"UDF01", "D1", {"TE002", "NOSUCH"}},
-                                  {"UDF51", "D2", {}},
-                                  {"UDF52", "D3", {}},
-                                  {"CREATOR", "D4", {}},
-                                  {"UDF02", "D9", {}}};
+    const auto rules = TFakeSingleForm::MakeRules({{"UDF01", "D1", {"TE002", "NOSUCH"}},
+                                                   {"UDF51", "D2", {}},
+                                                   {"UDF52", "D3", {}},
+                                                   {"CREATOR", "D4", {}},
+                                                   {"UDF02", "D9", {}}},
+                                                  module->cdsMain);
     module->cdsMain->Append();
     module->cdsMain->FieldByName("TE002")->SetAsString("typed");
     counter->ClearCalls();
     dialogs_.Answer(platform::mrOk);
-    module->AssignUDFValues(module->cdsMain, rules);
+    module->AssignUDFValues(module->cdsMain, *rules);
     const TDataSet* head = module->cdsMain;
     EXPECT_EQ(Text(head, "UDF01"), "from rule");
     EXPECT_EQ(Text(head, "CREATOR"), "ADMIN");
     // The related texts travel in the rule's order; a missing field sends the empty text.
     const auto calls = counter->CallsOf("GETCOUNTER");
-    ASSERT_EQ(calls.size(), 4u);
+    ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(Shape(calls[0].Args[1]), R"(["D1", "", "DEMO", "N", ["typed", ""]])");
     ASSERT_EQ(dialogs_.Shown().size(), 1u);
     EXPECT_NE(dialogs_.Shown()[0].Message.find("UDF51"), String::npos);
 }
 
 TEST_F(SingleDataModuleTest, ANewRecordTakesTheFormsUserDefinedValues) {
-    CounterAnswers({{"D1", "from rule"}});
+    CounterAnswers({{"D1", "from rule"}, {"D5", "7"}});
     LogIn();
-    form.Rules = {{"UDF01", "D1", {}}, {"FLAG", "D1", {}}};
+    form.Rules = {{"UDF01", "D1", {}}, {"FLAG", "D5", {}}, {"CREATOR", "D1", {}}};
     module->cdsMain->Append();
     EXPECT_EQ(Text(module->cdsMain, "UDF01"), "from rule");
     EXPECT_EQ(Text(module->cdsMain, "FLAG"), "-1");
+    EXPECT_EQ(Text(module->cdsMain, "CREATOR"), "ADMIN");
 }
 
 // ---- Keys ------------------------------------------------------------------------------------
