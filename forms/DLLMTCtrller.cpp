@@ -50,7 +50,7 @@ private:
     TDLLMTCtrller& controller_;
 };
 
-TDLLMTCtrller::TDLLMTCtrller() : link_(std::make_unique<TFormLink>(*this)) {
+TDLLMTCtrller::TDLLMTCtrller() : link_(MakeObject<TFormLink>(*this)) {
 }
 
 TDLLMTCtrller::~TDLLMTCtrller() = default;

@@ -120,7 +120,7 @@ std::optional<TStandAloneSettings> TStandAloneSettings::FromEnvironment() {
 // --- Creation ------------------------------------------------------------------------------
 
 TfrmRadical::TfrmRadical(platform::TComponent* owner)
-    : TRadicalFormBase(owner), brokers_(new TBrokers(this)) {
+    : TRadicalFormBase(owner), brokers_(NewComponent<TBrokers>(this)) {
     OnCreate = platform::TNotifyEvent(this, &TfrmRadical::FormCreate);
     OnShow = platform::TNotifyEvent(this, &TfrmRadical::FormShow);
     OnPaint = platform::TNotifyEvent(this, &TfrmRadical::FormPaint);

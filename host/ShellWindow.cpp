@@ -5,7 +5,7 @@
 namespace kovi::host {
 
 TShellWindow::TShellWindow(platform::TComponent* owner)
-    : platform::TForm(owner), label_(new platform::TLabel(this)) {
+    : platform::TForm(owner), label_(platform::NewComponent<platform::TLabel>(this)) {
     SetWindowClassName(ShellWindowClassName);
     SetCaption("Vantor 主菜单");
     SetBounds(0, 0, 480, 160);

@@ -11,7 +11,7 @@ using platform::String;
 using platform::Variant;
 
 TfrmKovi27::TfrmKovi27(platform::TComponent* owner)
-    : TfrmRadical(owner), info_(new platform::TLabel(this)) {
+    : TfrmRadical(owner), info_(platform::NewComponent<platform::TLabel>(this)) {
     VersionText = "900102";
     SetCaption("报表格式录入作业");
     SetBounds(0, 0, 640, 240);

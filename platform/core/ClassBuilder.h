@@ -35,7 +35,11 @@ template <class C> class TClassBuilder;
 namespace detail {
 
 template <class T> TObject* CreateInstance(TComponent* owner) {
-    if constexpr (std::is_constructible_v<T, TComponent*>)
+    if constexpr (std::derived_from<T, TComponent> && std::is_constructible_v<T, TComponent*>)
+        return T::template Allocate<T>(owner);
+    else if constexpr (std::derived_from<T, TComponent>)
+        return T::template Allocate<T>();
+    else if constexpr (std::is_constructible_v<T, TComponent*>)
         return new T(owner);
     else
         return new T();

@@ -19,8 +19,12 @@
 
 #include "platform/core/Persistent.h"
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -38,6 +42,12 @@ class TComponent : public TPersistent {
 public:
     // Joins Owner's components (last in order) and tells Owner's tree with opInsert.
     explicit TComponent(TComponent* owner);
+
+    // A component is made only by NewComponent or through its class (TClass::Create), which
+    // run its AfterConstruction, where a windowed control gets its widget: a plain `new` would
+    // skip it, so it does not compile.
+    static void* operator new(std::size_t) = delete;
+    using TObject::operator delete;
     ~TComponent() override;
 
     TComponent* Owner() const { return owner_; }
@@ -100,6 +110,22 @@ protected:
     virtual void ValidateRename(const TComponent* component, std::string_view newName) const;
 
 private:
+    template <class T, class... Args>
+    requires std::derived_from<T, TComponent>
+    friend T* NewComponent(TComponent* owner, Args&&... args);
+    template <class T> friend TObject* detail::CreateInstance(TComponent* owner);
+    template <class T, class... Args> friend std::unique_ptr<T> MakeObject(Args&&... args);
+
+    // The factories' allocation: a tag only they can name.
+    enum class TFactoryKey {};
+    static void* operator new(std::size_t size, TFactoryKey) { return TObject::operator new(size); }
+    static void operator delete(void* storage, TFactoryKey) noexcept {
+        TObject::operator delete(storage);
+    }
+    template <class T, class... Args> static T* Allocate(Args&&... args) {
+        return new (TFactoryKey{}) T(std::forward<Args>(args)...);
+    }
+
     void MarkDestroying();
     void SendFreeNotifications();
     void Detach(TComponent* component);
@@ -118,7 +144,7 @@ private:
 // class does. Without owner, hold the result in a std::unique_ptr at once.
 template <class T, class... Args>
 requires std::derived_from<T, TComponent> T* NewComponent(TComponent* owner, Args&&... args) {
-    T* component = new T(owner, std::forward<Args>(args)...);
+    T* component = TComponent::Allocate<T>(owner, std::forward<Args>(args)...);
     try {
         component->AfterConstruction();
     } catch (...) {

@@ -116,7 +116,11 @@ const TClass* FindClass(std::string_view name);
 
 // Makes a T and runs its AfterConstruction, for objects that nobody owns.
 template <class T, class... Args> std::unique_ptr<T> MakeObject(Args&&... args) {
-    std::unique_ptr<T> object(new T(std::forward<Args>(args)...));
+    std::unique_ptr<T> object;
+    if constexpr (requires { T::template Allocate<T>(std::forward<Args>(args)...); })
+        object.reset(T::template Allocate<T>(std::forward<Args>(args)...));
+    else
+        object.reset(new T(std::forward<Args>(args)...));
     object->AfterConstruction();
     return object;
 }

@@ -155,7 +155,7 @@ public:
     template <class FieldClass, class... Args>
     FieldClass* CreateField(const String& name, Args&&... args) {
         return static_cast<FieldClass*>(
-            AddField(std::make_unique<FieldClass>(std::forward<Args>(args)...), name));
+            AddField(MakeObject<FieldClass>(std::forward<Args>(args)...), name));
     }
     TFieldDefs& FieldDefs() { return FieldDefs_; }
     const TFieldDefs& FieldDefs() const { return FieldDefs_; }

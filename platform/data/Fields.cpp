@@ -770,43 +770,43 @@ std::unique_ptr<TField> CreateFieldForType(TFieldType type, int size) {
     switch (type) {
     case TFieldType::ftString:
     case TFieldType::ftFixedChar:
-        return std::make_unique<TStringField>(size, type);
+        return MakeObject<TStringField>(size, type);
     case TFieldType::ftWideString:
-        return std::make_unique<TWideStringField>(size);
+        return MakeObject<TWideStringField>(size);
     case TFieldType::ftSmallint:
-        return std::make_unique<TSmallintField>();
+        return MakeObject<TSmallintField>();
     case TFieldType::ftInteger:
-        return std::make_unique<TIntegerField>();
+        return MakeObject<TIntegerField>();
     case TFieldType::ftWord:
-        return std::make_unique<TWordField>();
+        return MakeObject<TWordField>();
     case TFieldType::ftLargeint:
-        return std::make_unique<TLargeintField>();
+        return MakeObject<TLargeintField>();
     case TFieldType::ftAutoInc:
-        return std::make_unique<TAutoIncField>();
+        return MakeObject<TAutoIncField>();
     case TFieldType::ftBoolean:
-        return std::make_unique<TBooleanField>();
+        return MakeObject<TBooleanField>();
     case TFieldType::ftFloat:
-        return std::make_unique<TFloatField>();
+        return MakeObject<TFloatField>();
     case TFieldType::ftCurrency:
-        return std::make_unique<TCurrencyField>();
+        return MakeObject<TCurrencyField>();
     case TFieldType::ftBCD:
-        return std::make_unique<TBCDField>(size);
+        return MakeObject<TBCDField>(size);
     case TFieldType::ftDate:
-        return std::make_unique<TDateField>();
+        return MakeObject<TDateField>();
     case TFieldType::ftTime:
-        return std::make_unique<TTimeField>();
+        return MakeObject<TTimeField>();
     case TFieldType::ftDateTime:
-        return std::make_unique<TDateTimeField>();
+        return MakeObject<TDateTimeField>();
     case TFieldType::ftMemo:
-        return std::make_unique<TMemoField>();
+        return MakeObject<TMemoField>();
     case TFieldType::ftBlob:
-        return std::make_unique<TBlobField>();
+        return MakeObject<TBlobField>();
     case TFieldType::ftBytes:
-        return std::make_unique<TBytesField>(size);
+        return MakeObject<TBytesField>(size);
     case TFieldType::ftVariant:
-        return std::make_unique<TVariantField>();
+        return MakeObject<TVariantField>();
     case TFieldType::ftDataSet:
-        return std::make_unique<TDataSetField>();
+        return MakeObject<TDataSetField>();
     case TFieldType::ftUnknown:
         break;
     }

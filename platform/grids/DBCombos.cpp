@@ -1,6 +1,7 @@
 #include "platform/grids/DBCombos.h"
 
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -230,13 +231,7 @@ QWidget* TwwDBComboDlg::CreateWidget() {
             painter.drawRect(1 + i * 4, 8, 2, 2);
     }
     button_ = edit->addAction(QIcon(dots), QLineEdit::TrailingPosition);
-    QObject::connect(button_, &QAction::triggered, edit, [this] {
-        try {
-            ButtonClick();
-        } catch (...) {
-            HandleUserActionException(this);
-        }
-    });
+    ui_detail::ConnectGuarded(button_, &QAction::triggered, this, [this] { ButtonClick(); });
     return widget;
 }
 

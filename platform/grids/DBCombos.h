@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QAction;
+
 namespace platform {
 
 // What the two editors share: the field binding of the data-aware controls, and a grid cell's
@@ -133,7 +135,7 @@ protected:
 private:
     TwwFieldBinding binding_;
     bool showButton_ = true;
-    class QAction* button_ = nullptr; // owned by the widget
+    QAction* button_ = nullptr; // owned by the widget
 };
 
 // The base of dialog components: a form shown by Execute.

@@ -1,7 +1,8 @@
 #include "platform/grids/Grids.h"
 
-#include "platform/ui/ControlWidget.h"
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/ControlWidget.h"
+#include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QEvent>
 #include <QHelpEvent>
@@ -141,7 +142,7 @@ bool ShowGridHint(const THintAt& hintAt, QWidget* widget, const QPoint& pos, TPo
 // The in-place editor's tooltips: the grid answers them as for the cell under the editor.
 class EditorHintFilter : public QObject {
 public:
-    EditorHintFilter(QWidget& widget, const TControl& editor, THintAt hintAt)
+    EditorHintFilter(QWidget& widget, TControl& editor, THintAt hintAt)
         : QObject(&widget), editor_(editor), hintAt_(std::move(hintAt)) {
         widget.installEventFilter(this);
     }
@@ -150,13 +151,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
             return false;
-        return ShowGridHint(hintAt_, static_cast<QWidget*>(watched),
-                            static_cast<QHelpEvent*>(event)->pos(),
-                            {editor_.Left(), editor_.Top()});
+        return ui_detail::RunGuarded(&editor_, true, [&] {
+            return ShowGridHint(hintAt_, static_cast<QWidget*>(watched),
+                                static_cast<QHelpEvent*>(event)->pos(),
+                                {editor_.Left(), editor_.Top()});
+        });
     }
 
 private:
-    const TControl& editor_;
+    TControl& editor_;
     THintAt hintAt_;
 };
 
@@ -165,23 +168,26 @@ private:
 class TGridWidget : public ui_detail::TControlWidget {
 public:
     TGridWidget(TWinControl& control, std::function<void(int)> wheel, THintAt hintAt)
-        : TControlWidget(control), wheel_(std::move(wheel)), hintAt_(std::move(hintAt)) {}
+        : TControlWidget(control), grid_(control), wheel_(std::move(wheel)),
+          hintAt_(std::move(hintAt)) {}
 
 protected:
     bool event(QEvent* event) override {
-        if (event->type() == QEvent::ToolTip &&
-            ShowGridHint(hintAt_, this, static_cast<QHelpEvent*>(event)->pos(), {}))
+        if (event->type() == QEvent::ToolTip && ui_detail::RunGuarded(&grid_, true, [&] {
+                return ShowGridHint(hintAt_, this, static_cast<QHelpEvent*>(event)->pos(), {});
+            }))
             return true;
         return TControlWidget::event(event);
     }
     void wheelEvent(QWheelEvent* event) override {
         const int steps = event->angleDelta().y() / 120;
         if (steps != 0 && wheel_)
-            wheel_(steps);
+            ui_detail::RunGuarded(&grid_, [&] { wheel_(steps); });
         event->accept();
     }
 
 private:
+    TWinControl& grid_;
     std::function<void(int)> wheel_;
     THintAt hintAt_;
 };
@@ -324,16 +330,16 @@ QWidget* TCustomGrid::CreateWidget() {
     vScroll_->hide();
     hScroll_->setFocusPolicy(Qt::NoFocus);
     vScroll_->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(hScroll_, &QScrollBar::valueChanged, widget, [this](int value) {
+    ui_detail::ConnectGuarded(hScroll_, &QScrollBar::valueChanged, this, [this](int value) {
         if (!updatingScrollBars_)
             SetLeftCol(value + fixedCols_);
     });
-    QObject::connect(vScroll_, &QScrollBar::valueChanged, widget, [this](int value) {
+    ui_detail::ConnectGuarded(vScroll_, &QScrollBar::valueChanged, this, [this](int value) {
         if (!updatingScrollBars_ &&
             (options_.Contains(goThumbTracking) || !vScroll_->isSliderDown()))
             VerticalScrolled(value);
     });
-    QObject::connect(vScroll_, &QScrollBar::sliderReleased, widget, [this] {
+    ui_detail::ConnectGuarded(vScroll_, &QScrollBar::sliderReleased, this, [this] {
         if (!updatingScrollBars_)
             VerticalScrolled(vScroll_->value());
     });

@@ -1,10 +1,13 @@
 #include "platform/ui/Application.h"
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/Graphics.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFont>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 #include <algorithm>
 
@@ -42,9 +45,28 @@ void HandleUserActionException(TObject* sender) noexcept {
     }
 }
 
+namespace {
+
+// Qt's defaults become the controls' default font and colours, so that a control of the
+// default look inherits them instead of setting a font and palette of its own.
+void ShareControlDefaults() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    const auto font = MakeObject<TFont>();
+    QApplication::setFont(font->ToQFont());
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, ToQColor(clBtnFace));
+    palette.setColor(QPalette::WindowText, ToQColor(font->Color()));
+    palette.setColor(QPalette::Text, ToQColor(font->Color()));
+    QApplication::setPalette(palette);
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 
 TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+    ShareControlDefaults();
     SetPostedMessageExceptionHandler([this](std::exception_ptr e) {
         try {
             std::rethrow_exception(e);
@@ -65,6 +87,7 @@ void TApplication::Initialize() {
     static char name[] = "kovi";
     static char* argv[] = {name, nullptr};
     OwnQtApplication() = std::make_unique<QApplication>(argc, argv);
+    ShareControlDefaults();
 }
 
 void TApplication::SetTitle(const String& title) {

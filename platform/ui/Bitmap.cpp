@@ -4,6 +4,7 @@
 #include "platform/core/StringUtils.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <map>
@@ -39,17 +40,7 @@ std::map<String, QImage>& Resources() {
     return resources;
 }
 
-} // namespace
-
-TBitmap::TBitmap() = default;
-
-TBitmap::TBitmap(int width, int height, TPixelFormat format) : format_(format) {
-    SetSize(width, height);
-}
-
-TBitmap::~TBitmap() = default;
-
-QImage::Format TBitmap::StorageFormat(TPixelFormat format) {
+QImage::Format StorageFormat(TPixelFormat format) {
     switch (format) {
     case TPixelFormat::pf1bit:
         return QImage::Format_Mono;
@@ -62,10 +53,34 @@ QImage::Format TBitmap::StorageFormat(TPixelFormat format) {
     return QImage::Format_RGB32;
 }
 
+} // namespace
+
+TBitmap::TBitmap() : image_(std::make_unique<QImage>()), painting_(std::make_unique<QImage>()) {
+}
+
+TBitmap::TBitmap(int width, int height, TPixelFormat format) : TBitmap() {
+    format_ = format;
+    SetSize(width, height);
+}
+
+TBitmap::~TBitmap() = default;
+
+int TBitmap::Width() const {
+    return image_->width();
+}
+
+int TBitmap::Height() const {
+    return image_->height();
+}
+
+bool TBitmap::Empty() const {
+    return image_->isNull() || image_->width() == 0 || image_->height() == 0;
+}
+
 void TBitmap::Assign(const TBitmap& other) {
     if (&other == this)
         return;
-    image_ = other.image_.copy();
+    *image_ = other.image_->copy();
     format_ = other.format_;
     transparent_ = other.transparent_;
     transparentMode_ = other.transparentMode_;
@@ -76,16 +91,16 @@ void TBitmap::Assign(const TBitmap& other) {
 void TBitmap::SetSize(int width, int height) {
     width = std::max(0, width);
     height = std::max(0, height);
-    if (!image_.isNull() && width == Width() && height == Height())
+    if (!image_->isNull() && width == Width() && height == Height())
         return;
     QImage resized(width, height, QImage::Format_RGB32);
     resized.fill(Qt::white);
-    if (!image_.isNull()) {
+    if (!image_->isNull()) {
         QPainter p(&resized);
-        p.drawImage(0, 0, image_.convertToFormat(QImage::Format_RGB32));
+        p.drawImage(0, 0, image_->convertToFormat(QImage::Format_RGB32));
     }
-    image_ = format_ == TPixelFormat::pf1bit ? ToMonochrome(resized)
-                                             : resized.convertToFormat(StorageFormat(format_));
+    *image_ = format_ == TPixelFormat::pf1bit ? ToMonochrome(resized)
+                                              : resized.convertToFormat(StorageFormat(format_));
     Changed();
 }
 
@@ -93,38 +108,38 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (format == format_)
         return;
     format_ = format;
-    if (!image_.isNull())
-        image_ = format == TPixelFormat::pf1bit ? ToMonochrome(image_)
-                                                : image_.convertToFormat(StorageFormat(format));
+    if (!image_->isNull())
+        *image_ = format == TPixelFormat::pf1bit ? ToMonochrome(*image_)
+                                                 : image_->convertToFormat(StorageFormat(format));
     Changed();
 }
 
 TColor TBitmap::Pixel(int x, int y) const {
-    if (!image_.valid(x, y))
+    if (!image_->valid(x, y))
         return clNone;
-    return FromQRgb(image_.pixel(x, y));
+    return FromQRgb(image_->pixel(x, y));
 }
 
 void TBitmap::SetPixel(int x, int y, TColor color) {
-    if (!image_.valid(x, y))
+    if (!image_->valid(x, y))
         return;
     if (format_ == TPixelFormat::pf1bit)
-        image_.setPixel(x, y, (ColorToRGB(color) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0);
+        image_->setPixel(x, y, (ColorToRGB(color) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0);
     else
-        image_.setPixel(x, y, ToQRgb(color));
+        image_->setPixel(x, y, ToQRgb(color));
     Changed();
 }
 
 Byte* TBitmap::ScanLine(int y) {
     if (y < 0 || y >= Height())
         return nullptr;
-    return image_.scanLine(y);
+    return image_->scanLine(y);
 }
 
 const Byte* TBitmap::ScanLine(int y) const {
     if (y < 0 || y >= Height())
         return nullptr;
-    return image_.constScanLine(y);
+    return image_->constScanLine(y);
 }
 
 TColor TBitmap::TransparentColor() const {
@@ -147,21 +162,21 @@ TCanvas& TBitmap::Canvas() {
 }
 
 QImage& TBitmap::BeginPaint() {
-    if (image_.isNull())
+    if (image_->isNull())
         SetSize(0, 0);
     // Qt cannot paint on one bit a pixel: a monochrome bitmap is painted in colour and
     // turned back to black and white afterwards.
     if (format_ == TPixelFormat::pf1bit) {
-        painting_ = image_.convertToFormat(QImage::Format_RGB32);
-        return painting_;
+        *painting_ = image_->convertToFormat(QImage::Format_RGB32);
+        return *painting_;
     }
-    return image_;
+    return *image_;
 }
 
 void TBitmap::EndPaint() {
     if (format_ == TPixelFormat::pf1bit) {
-        image_ = ToMonochrome(painting_);
-        painting_ = QImage();
+        *image_ = ToMonochrome(*painting_);
+        *painting_ = QImage();
     }
     Changed();
 }
@@ -181,18 +196,18 @@ void TBitmap::LoadFromFile(const String& fileName) {
 }
 
 void TBitmap::SaveToFile(const String& fileName) const {
-    if (!image_.save(QString::fromStdString(fileName)))
+    if (!image_->save(QString::fromStdString(fileName)))
         throw EInOutError("Cannot write the picture file " + fileName);
 }
 
 void TBitmap::SetImage(const QImage& image) {
     if (image.isNull()) {
-        image_ = QImage();
+        *image_ = QImage();
     } else if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) {
         format_ = TPixelFormat::pf1bit;
-        image_ = ToMonochrome(image);
+        *image_ = ToMonochrome(image);
     } else {
-        image_ = image.convertToFormat(
+        *image_ = image.convertToFormat(
             StorageFormat(format_ == TPixelFormat::pf1bit ? TPixelFormat::pf24bit : format_));
         if (format_ == TPixelFormat::pf1bit)
             format_ = TPixelFormat::pf24bit;
@@ -249,10 +264,11 @@ int TImageList::Add(const TBitmap& bitmap) {
         return first;
     const int cells = std::max(1, bitmap.Width() / width_);
     for (int i = 0; i < cells; ++i)
-        images_.push_back({bitmap.Image()
-                               .copy(i * width_, 0, width_, height_)
-                               .convertToFormat(QImage::Format_RGB32),
-                           std::nullopt});
+        images_.push_back(
+            {std::make_shared<const QImage>(bitmap.Image()
+                                                .copy(i * width_, 0, width_, height_)
+                                                .convertToFormat(QImage::Format_RGB32)),
+             std::nullopt});
     return first;
 }
 
@@ -269,7 +285,7 @@ void TImageList::Delete(int index) {
 }
 
 void TImageList::GetBitmap(int index, TBitmap& bitmap) const {
-    bitmap.SetImage(At(index).Image);
+    bitmap.SetImage(*At(index).Image);
     if (At(index).Mask) {
         bitmap.SetTransparent(true);
         bitmap.SetTransparentColor(*At(index).Mask);

@@ -8,12 +8,13 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PainterCanvas.h"
 
-#include <QImage>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
+
+class QImage;
 
 namespace platform {
 
@@ -33,9 +34,9 @@ public:
     void Assign(const TBitmap& other);
     void Assign(const TPersistent* source) override;
 
-    int Width() const { return image_.width(); }
-    int Height() const { return image_.height(); }
-    bool Empty() const { return image_.isNull() || image_.width() == 0 || image_.height() == 0; }
+    int Width() const;
+    int Height() const;
+    bool Empty() const;
     // Resizing keeps the picture at the top left; new pixels are white.
     void SetWidth(int width) { SetSize(width, Height()); }
     void SetHeight(int height) { SetSize(Width(), height); }
@@ -73,7 +74,7 @@ public:
     void LoadFromFile(const String& fileName);
     void SaveToFile(const String& fileName) const;
 
-    const QImage& Image() const { return image_; }
+    const QImage& Image() const { return *image_; }
     void SetImage(const QImage& image);
 
     TNotifyEvent OnChange;
@@ -83,11 +84,10 @@ private:
     void EndPaint() override;
     TRect SurfaceBounds() const override { return Rect(0, 0, Width(), Height()); }
 
-    static QImage::Format StorageFormat(TPixelFormat format);
     void Changed();
 
-    QImage image_;
-    QImage painting_; // the colour copy a monochrome bitmap is painted on
+    std::unique_ptr<QImage> image_;
+    std::unique_ptr<QImage> painting_; // the colour copy a monochrome bitmap is painted on
     TPixelFormat format_ = TPixelFormat::pf24bit;
     bool transparent_ = false;
     TTransparentMode transparentMode_ = TTransparentMode::tmAuto;
@@ -128,7 +128,7 @@ public:
 
 private:
     struct TEntry {
-        QImage Image;
+        std::shared_ptr<const QImage> Image;
         std::optional<TColor> Mask;
     };
     const TEntry& At(int index) const;

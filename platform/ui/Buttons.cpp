@@ -1,7 +1,7 @@
 #include "platform/ui/Buttons.h"
 
 #include "platform/ui/ExtCtrls.h"
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QIcon>
 #include <QPixmap>

@@ -4,6 +4,7 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Utf8Chars.h"
 
+#include <QRegion>
 #include <algorithm>
 
 namespace platform {
@@ -312,15 +313,17 @@ void TCanvas::CopyBitmap(const TRect& dest, const TBitmap& bitmap, TPoint source
 }
 
 void TCanvas::SetClipRect(const TRect& rect) {
-    clip_ = ToRegion(rect);
+    clip_ = std::make_shared<const QRegion>(ToRegion(rect));
 }
 
 void TCanvas::ExcludeClipRect(const TRect& rect) {
-    clip_ = clip_.value_or(ToRegion(SurfaceRect())).subtracted(ToRegion(rect));
+    const QRegion current = clip_ ? *clip_ : ToRegion(SurfaceRect());
+    clip_ = std::make_shared<const QRegion>(current.subtracted(ToRegion(rect)));
 }
 
 void TCanvas::IntersectClipRect(const TRect& rect) {
-    clip_ = clip_.value_or(ToRegion(SurfaceRect())).intersected(ToRegion(rect));
+    const QRegion current = clip_ ? *clip_ : ToRegion(SurfaceRect());
+    clip_ = std::make_shared<const QRegion>(current.intersected(ToRegion(rect)));
 }
 
 TRect TCanvas::ClipRect() const {

@@ -11,9 +11,11 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Graphics.h"
 
-#include <QRegion>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QRegion;
 
 namespace platform {
 
@@ -89,8 +91,9 @@ public:
     void ResetClip() { clip_.reset(); }
     // The bounding rectangle of the clip region; the whole surface when nothing clips.
     TRect ClipRect() const;
-    bool HasClip() const { return clip_.has_value(); }
-    const std::optional<QRegion>& ClipRegion() const { return clip_; }
+    bool HasClip() const { return clip_ != nullptr; }
+    // The clip region; null when nothing clips.
+    const QRegion* ClipRegion() const { return clip_.get(); }
 
     // Saves pen, brush, font, pen position and clip region; returns the depth to restore to.
     int SaveState();
@@ -136,7 +139,7 @@ private:
         TBrushData Brush;
         TFontData Font;
         TPoint PenPos;
-        std::optional<QRegion> Clip;
+        std::shared_ptr<const QRegion> Clip;
     };
 
     std::vector<String> WrapParagraph(const String& paragraph, int maxWidth, bool breakLongWords);
@@ -147,7 +150,8 @@ private:
     TBrush brush_;
     TFont font_;
     TPoint penPos_;
-    std::optional<QRegion> clip_;
+    // Shared with the saved states; a change makes a new region.
+    std::shared_ptr<const QRegion> clip_;
     std::vector<TSavedState> saved_;
 };
 

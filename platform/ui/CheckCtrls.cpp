@@ -1,6 +1,7 @@
 #include "platform/ui/CheckCtrls.h"
 
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -48,14 +49,9 @@ void TButtonControl::ClickForStateChange() {
 }
 
 void TButtonControl::ConnectToggle(QAbstractButton& button) {
-    QObject::connect(&button, &QAbstractButton::clicked, &button, [this](bool) {
-        if (WidgetSyncing())
-            return;
-        try {
+    ui_detail::ConnectGuarded(&button, &QAbstractButton::clicked, this, [this] {
+        if (!WidgetSyncing())
             WidgetToggled();
-        } catch (...) {
-            HandleUserActionException(this);
-        }
     });
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/CheckLst.h"
 
+#include "platform/ui/detail/Guarded.h"
+
 #include <QListWidget>
 
 namespace platform {
@@ -18,10 +20,11 @@ void TCheckListBox::DescribeClass(TClassBuilder<TCheckListBox>& c) {
 QWidget* TCheckListBox::CreateWidget() {
     QWidget* widget = inherited::CreateWidget();
     auto* list = static_cast<QListWidget*>(widget);
-    QObject::connect(list, &QListWidget::itemChanged, list, [this, list](QListWidgetItem* item) {
-        if (!WidgetSyncing())
-            CheckFromWidget(list->row(item));
-    });
+    ui_detail::ConnectGuarded(list, &QListWidget::itemChanged, this,
+                              [this, list](QListWidgetItem* item) {
+                                  if (!WidgetSyncing())
+                                      CheckFromWidget(list->row(item));
+                              });
     return widget;
 }
 
@@ -81,11 +84,7 @@ void TCheckListBox::CheckFromWidget(int index) {
                                                                               : cbUnchecked;
     if (shown == checks_[static_cast<std::size_t>(index)].State)
         return;
-    try {
-        ToggleItem(index); // the widget's own cycle is not ours
-    } catch (...) {
-        HandleUserActionException(this);
-    }
+    ToggleItem(index); // the widget's own cycle is not ours
 }
 
 void TCheckListBox::WidgetInsert(int index, const String& text) {

@@ -2,10 +2,10 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Bitmap.h"
-#include "platform/ui/ControlWidget.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PainterCanvas.h"
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/ControlWidget.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -471,9 +471,9 @@ TWinControl::~TWinControl() {
     tabList_.clear();
     if (bridge_)
         bridge_->Detach();
-    if (auto* w = dynamic_cast<ui_detail::TControlWidget*>(widget_.data()))
+    if (auto* w = dynamic_cast<ui_detail::TControlWidget*>(widget_))
         w->Detach();
-    delete widget_.data();
+    delete widget_;
     if (handle_)
         ReleaseWindowHandle(handle_);
 }
@@ -499,6 +499,10 @@ void TWinControl::AfterConstruction() {
         widget_->setAttribute(Qt::WA_DeleteOnClose, false);
         SyncWidget();
     }
+    // Children given to this control in a derived constructor came before its widget.
+    for (TControl* child : controls_)
+        if (auto* win = dynamic_cast<TWinControl*>(child); win && win->Widget())
+            win->AttachWidgetToParent();
 }
 
 QWidget* TWinControl::CreateWidget() {
@@ -513,20 +517,64 @@ void TWinControl::SyncWidget() {
         w->setParent(Parent()->Widget());
     ApplyGeometry();
     w->setEnabled(Enabled());
-    ApplyPalette(*w);
+    RefreshPalette();
     HintChanged();
     CursorChanged();
     w->setFocusPolicy(tabStop_ ? Qt::StrongFocus : Qt::ClickFocus);
     ApplyVisibility();
 }
 
+// A widget gets a font or palette of its own only where the one it inherits differs: a control
+// of its parent's colours and font shares the parent's, as plain Qt widgets do.
 void TWinControl::ApplyPalette(QWidget& widget) {
-    widget.setFont(Font()->ToQFont());
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, ToQColor(Color()));
-    palette.setColor(QPalette::WindowText, ToQColor(Font()->Color()));
-    palette.setColor(QPalette::Text, ToQColor(Font()->Color()));
+    const QFont font = Font()->ToQFont();
+    if (widget.font() != font)
+        widget.setFont(font);
+    const QColor face = ToQColor(Color());
+    const QColor text = ToQColor(Font()->Color());
+    const bool base = ColorsTextBackground();
+    const QPalette& shown = widget.palette();
+    if (shown.color(QPalette::Window) == face && shown.color(QPalette::WindowText) == text &&
+        shown.color(QPalette::Text) == text && (!base || shown.color(QPalette::Base) == face))
+        return;
+    QPalette palette = shown;
+    palette.setColor(QPalette::Window, face);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    if (base)
+        palette.setColor(QPalette::Base, face);
     widget.setPalette(palette);
+}
+
+void TWinControl::RefreshPalette() {
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    // A control that is yet to get a parent works its palette out against the parent's once it
+    // has one, or before its window first shows; a form, which never gets one, at once.
+    palettePending_ = !Parent() && !dynamic_cast<TCustomForm*>(this);
+    if (palettePending_)
+        return;
+    ApplyPalette(*w);
+    ApplyChildPalettes();
+}
+
+void TWinControl::WidgetPolishing() {
+    if (palettePending_)
+        if (QWidget* w = Widget()) {
+            palettePending_ = false;
+            ApplyPalette(*w);
+        }
+}
+
+void TWinControl::ApplyChildPalettes() {
+    // Qt has passed this widget's new palette on to the children that inherit it; those whose
+    // own colours differ now need theirs.
+    for (TControl* child : controls_)
+        if (auto* win = dynamic_cast<TWinControl*>(child); win && win->Widget()) {
+            win->ApplyPalette(*win->Widget());
+            win->ApplyChildPalettes();
+        }
 }
 
 void TWinControl::ApplyGeometry() {
@@ -555,9 +603,14 @@ HWND TWinControl::Handle() {
 
 void TWinControl::SetParent(TWinControl* parent) {
     inherited::SetParent(parent);
+    AttachWidgetToParent();
+}
+
+void TWinControl::AttachWidgetToParent() {
     if (QWidget* w = Widget()) {
         TSyncGuard guard(*this);
-        w->setParent(parent ? parent->Widget() : nullptr);
+        w->setParent(Parent() ? Parent()->Widget() : nullptr);
+        RefreshPalette();
         ApplyGeometry();
         ApplyVisibility();
     }
@@ -869,14 +922,12 @@ void TWinControl::EnabledChanged() {
 }
 
 void TWinControl::ColorChanged() {
-    if (QWidget* w = Widget())
-        ApplyPalette(*w);
+    RefreshPalette();
     Invalidate();
 }
 
 void TWinControl::FontChanged() {
-    if (QWidget* w = Widget())
-        ApplyPalette(*w);
+    RefreshPalette();
     Invalidate();
 }
 

@@ -15,7 +15,8 @@
 //   override Paint the same way; the default widget calls it from its paint event, and tests
 //   call PaintTo(recordingCanvas).
 // - A window over a Qt widget (an edit, a combo box): derive from TWinControl, override
-//   CreateWidget (runs in AfterConstruction, never in a constructor), push your properties in
+//   CreateWidget (runs in AfterConstruction, never in a constructor: components are made only
+//   through NewComponent or their class, so it always runs), push your properties in
 //   SyncWidget and in each setter (under TSyncGuard, so the widget's signals do not echo back),
 //   and turn the widget's signals into your events, ignoring them while WidgetSyncing().
 //   Keys, focus, mouse, geometry and closing reach the control through its widget's bridge.
@@ -28,8 +29,6 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/Messages.h"
 
-#include <QPointer>
-#include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>
@@ -266,7 +265,7 @@ public:
 
     HWND Handle();
     bool HandleAllocated() const { return handle_ != 0; }
-    QWidget* Widget() const { return widget_.data(); }
+    QWidget* Widget() const { return widget_; }
 
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool v);
@@ -315,6 +314,8 @@ public:
     void WidgetFocused();
     // The widget was resized or moved by the user or the window manager.
     void WidgetGeometryChanged(int left, int top, int width, int height);
+    // The widget is about to show or be measured for the first time.
+    void WidgetPolishing();
     // The window's widget paints: background, the control itself, graphic children.
     void PaintWidget(QPainter& painter, const TRect& area);
 
@@ -332,8 +333,8 @@ protected:
     virtual QWidget* CreateWidget();
     // Pushes every property into the widget.
     virtual void SyncWidget();
-    // Mirrors colour and font into the widget's palette.
-    virtual void ApplyPalette(QWidget& widget);
+    // Whether Color is also the background of the text (edits, memos), not only the face.
+    virtual bool ColorsTextBackground() const { return false; }
     // Keys the control handles itself instead of the form (Tab in a multi-line editor).
     virtual bool WantsKey(Word key, TShiftState shift) const;
 
@@ -376,17 +377,25 @@ protected:
     virtual void ApplyVisibility();
 
 private:
+    // Places the widget in the parent's (none: a window of its own), as the control sits.
+    void AttachWidgetToParent();
+    // Mirrors colour and font into the widget's font and palette.
+    void RefreshPalette();
+    void ApplyPalette(QWidget& widget);
+    void ApplyChildPalettes();
     void AnchorChildren(int dw, int dh);
     void ControlRemovedFromTree(TControl* control);
 
     std::vector<TControl*> controls_;   // z-order and creation order
     std::vector<TWinControl*> tabList_; // windowed children in tab order
-    QPointer<QWidget> widget_;
+    friend class ui_detail::TWidgetBridge;
+    QWidget* widget_ = nullptr;                  // cleared by the bridge when Qt deletes it
     ui_detail::TWidgetBridge* bridge_ = nullptr; // owned by the widget
     HWND handle_ = 0;
     bool tabStop_ = false;
     int alignDisabled_ = 0;
     int syncing_ = 0;
+    bool palettePending_ = false;
     String windowClassName_;
 };
 

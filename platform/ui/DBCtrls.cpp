@@ -3,7 +3,9 @@
 #include "platform/core/StringUtils.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/QtText.h"
+
+#include <QWidget>
 
 namespace platform {
 

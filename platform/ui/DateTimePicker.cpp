@@ -1,5 +1,7 @@
 #include "platform/ui/DateTimePicker.h"
 
+#include "platform/ui/detail/Guarded.h"
+
 #include <QDateTimeEdit>
 
 namespace platform {
@@ -51,19 +53,15 @@ void TDateTimePicker::DescribeClass(TClassBuilder<TDateTimePicker>& c) {
 
 QWidget* TDateTimePicker::CreateWidget() {
     auto* editor = new QDateTimeEdit;
-    QObject::connect(editor, &QDateTimeEdit::dateTimeChanged, editor,
-                     [this](const QDateTime& value) {
-                         if (WidgetSyncing())
-                             return;
-                         try {
-                             // The widget changes only the part it shows.
-                             const TDateTime shown = FromQDateTime(value);
-                             SetDateTime(kind_ == dtkDate ? DateOf(shown) + TimeOf(dateTime_)
-                                                          : DateOf(dateTime_) + TimeOf(shown));
-                         } catch (...) {
-                             HandleUserActionException(this);
-                         }
-                     });
+    ui_detail::ConnectGuarded(editor, &QDateTimeEdit::dateTimeChanged, this,
+                              [this](const QDateTime& value) {
+                                  if (WidgetSyncing())
+                                      return;
+                                  // The widget changes only the part it shows.
+                                  const TDateTime shown = FromQDateTime(value);
+                                  SetDateTime(kind_ == dtkDate ? DateOf(shown) + TimeOf(dateTime_)
+                                                               : DateOf(dateTime_) + TimeOf(shown));
+                              });
     return editor;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/ExtCtrls.h"
 
-#include "platform/ui/ControlWidget.h"
+#include "platform/ui/detail/ControlWidget.h"
+#include "platform/ui/detail/Guarded.h"
 
 #include <QScrollBar>
 #include <algorithm>
@@ -376,7 +377,7 @@ QWidget* TScrollBox::CreateWidget() {
     vertBar_ = new QScrollBar(Qt::Vertical, widget);
     for (QScrollBar* bar : {horzBar_, vertBar_}) {
         bar->hide();
-        QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int) {
+        ui_detail::ConnectGuarded(bar, &QScrollBar::valueChanged, this, [this] {
             if (!WidgetSyncing())
                 ScrollTo(horzBar_->value(), vertBar_->value());
         });

@@ -2,7 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,6 +1,8 @@
 #include "platform/ui/ListCtrls.h"
 
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/OwnerDrawDelegate.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -19,15 +21,24 @@ KOVI_REGISTER_CLASS(TListBox);
 
 namespace {
 
-// A combo box that reports its list opening and closing.
+// A combo box that reports its list opening and closing. Its list, with the delegate that
+// paints owner-drawn items, is made when it first opens, not with the combo.
 class TPopupReportingCombo : public QComboBox {
 public:
+    explicit TPopupReportingCombo(TOwnerDrawItems& items) : items_(items) {}
+
     std::function<void()> OnShowPopup;
     std::function<void()> OnHidePopup;
+
+    bool PopupShowing() const { return listMade_ && view()->isVisible(); }
 
     void showPopup() override {
         if (OnShowPopup)
             OnShowPopup();
+        if (!listMade_) {
+            listMade_ = true;
+            setItemDelegate(new ui_detail::TOwnerDrawDelegate(items_, this));
+        }
         QComboBox::showPopup();
     }
     void hidePopup() override {
@@ -35,6 +46,10 @@ public:
         if (OnHidePopup)
             OnHidePopup();
     }
+
+private:
+    TOwnerDrawItems& items_;
+    bool listMade_ = false;
 };
 
 } // namespace
@@ -193,27 +208,19 @@ void TCustomComboBox::DescribeClass(TClassBuilder<TCustomComboBox>& c) {
 }
 
 QWidget* TCustomComboBox::CreateWidget() {
-    auto* combo = new TPopupReportingCombo;
-    combo->setItemDelegate(new ui_detail::TOwnerDrawDelegate(*this, combo));
+    auto* combo = new TPopupReportingCombo(*this);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->OnShowPopup = [this] {
-        try {
-            DropDown();
-        } catch (...) {
-            HandleUserActionException(this);
-        }
+        ui_detail::RunGuarded(this, [this] { DropDown(); });
     };
     combo->OnHidePopup = [this] {
-        try {
-            CloseUp();
-        } catch (...) {
-            HandleUserActionException(this);
-        }
+        ui_detail::RunGuarded(this, [this] { CloseUp(); });
     };
-    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo, [this](int index) {
-        if (!WidgetSyncing())
-            UserPicked(index);
-    });
+    ui_detail::ConnectGuarded(combo, QOverload<int>::of(&QComboBox::activated), this,
+                              [this](int index) {
+                                  if (!WidgetSyncing())
+                                      UserPicked(index);
+                              });
     return combo;
 }
 
@@ -224,19 +231,45 @@ QComboBox* TCustomComboBox::Combo() const {
 void TCustomComboBox::SyncWidget() {
     inherited::SyncWidget();
     QComboBox* combo = Combo();
-    combo->setEditable(HasEdit());
+    SyncEdit();
+    combo->setMaxVisibleItems(dropDownCount_);
+    FillWidget();
+    ShowText();
+}
+
+void TCustomComboBox::SyncEdit() {
+    QComboBox* combo = Combo();
+    // The edit (and its completer) is made once the combo sits on a parent and is read whole,
+    // so that a combo made and then set up list-only never builds one to drop it.
+    const bool editable = HasEdit() && Parent() && !ComponentState().Contains(csLoading);
+    if (combo->isEditable() == editable)
+        return;
+    combo->setEditable(editable);
     if (QLineEdit* edit = combo->lineEdit()) {
         edit->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
-        // A change of style syncs again; the edit may be the same one.
-        QObject::disconnect(edit, &QLineEdit::textEdited, combo, nullptr);
-        QObject::connect(edit, &QLineEdit::textEdited, combo, [this](const QString& text) {
+        ui_detail::ConnectGuarded(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
             if (!WidgetSyncing())
                 UserTyped(text.toStdString());
         });
     }
-    combo->setMaxVisibleItems(dropDownCount_);
-    FillWidget();
-    ShowText();
+}
+
+void TCustomComboBox::SetParent(TWinControl* parent) {
+    inherited::SetParent(parent);
+    if (Combo() && HasEdit()) {
+        TSyncGuard guard(*this);
+        SyncEdit();
+        ShowText();
+    }
+}
+
+void TCustomComboBox::Loaded() {
+    inherited::Loaded();
+    if (Combo() && HasEdit()) {
+        TSyncGuard guard(*this);
+        SyncEdit();
+        ShowText();
+    }
 }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle style) {
@@ -294,30 +327,22 @@ void TCustomComboBox::TextChanged() {
 void TCustomComboBox::UserPicked(int index) {
     if (index < 0 || index >= Items()->Count())
         return;
-    try {
-        const bool changed = index != ItemIndex() || Text() != Items()->Get(index);
-        StoreItemIndex(index);
-        clickGate_.Through([this] { Click(); });
-        if (changed)
-            Change();
-        Select();
-    } catch (...) {
-        HandleUserActionException(this);
-    }
+    const bool changed = index != ItemIndex() || Text() != Items()->Get(index);
+    StoreItemIndex(index);
+    clickGate_.Through([this] { Click(); });
+    if (changed)
+        Change();
+    Select();
 }
 
 void TCustomComboBox::UserTyped(const String& text) {
-    try {
-        const int found = Items()->IndexOf(text);
-        StoreItemIndex(found >= 0 && Items()->Get(found) == text ? found : -1);
-        {
-            TSyncGuard guard(*this);
-            TControl::SetText(text);
-        }
-        Change();
-    } catch (...) {
-        HandleUserActionException(this);
+    const int found = Items()->IndexOf(text);
+    StoreItemIndex(found >= 0 && Items()->Get(found) == text ? found : -1);
+    {
+        TSyncGuard guard(*this);
+        TControl::SetText(text);
     }
+    Change();
 }
 
 void TCustomComboBox::Click() {
@@ -343,8 +368,8 @@ void TCustomComboBox::SetMaxLength(int v) {
 }
 
 bool TCustomComboBox::DroppedDown() const {
-    const QComboBox* combo = Combo();
-    return combo && combo->view() && combo->view()->isVisible();
+    const auto* combo = static_cast<const TPopupReportingCombo*>(Combo());
+    return combo && combo->PopupShowing();
 }
 
 void TCustomComboBox::SetDroppedDown(bool v) {
@@ -389,7 +414,7 @@ QWidget* TCustomListBox::CreateWidget() {
     auto* list = new QListWidget;
     list->setItemDelegate(new ui_detail::TOwnerDrawDelegate(*this, list));
     list->setUniformItemSizes(false);
-    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] {
+    ui_detail::ConnectGuarded(list, &QListWidget::itemSelectionChanged, this, [this] {
         if (!WidgetSyncing())
             SelectionFromWidget();
     });
@@ -444,12 +469,8 @@ void TCustomListBox::ItemIndexChanged() {
 }
 
 void TCustomListBox::SelectionFromWidget() {
-    try {
-        StoreItemIndex(List()->currentRow());
-        clickGate_.Through([this] { Click(); });
-    } catch (...) {
-        HandleUserActionException(this);
-    }
+    StoreItemIndex(List()->currentRow());
+    clickGate_.Through([this] { Click(); });
 }
 
 void TCustomListBox::Click() {

@@ -112,11 +112,14 @@ public:
     TNotifyEvent OnDropDown;
     TNotifyEvent OnCloseUp;
 
+    void SetParent(TWinControl* parent) override;
+
     static void DescribeClass(TClassBuilder<TCustomComboBox>& c);
 
 protected:
     QWidget* CreateWidget() override;
     void SyncWidget() override;
+    void Loaded() override;
     void TextChanged() override;
     void ItemIndexChanged() override;
     bool IsOwnerDrawn() const override {
@@ -136,6 +139,8 @@ protected:
     void ItemsCleared() override;
 
 private:
+    // Gives the combo its edit, or takes it, as the style asks.
+    void SyncEdit();
     QComboBox* Combo() const;
     void UserPicked(int index);
     void UserTyped(const String& text);

@@ -1,7 +1,8 @@
 #include "platform/ui/ListViews.h"
 
 #include "platform/core/StringUtils.h"
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -275,20 +276,17 @@ QWidget* TCustomListView::CreateWidget() {
     tree->setRootIsDecorated(false);
     tree->setUniformRowHeights(true);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [this] {
+    ui_detail::ConnectGuarded(tree, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!WidgetSyncing())
             SelectionFromWidget();
     });
-    QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [this](int section) {
-        if (WidgetSyncing() || !columnClick_ || section < 0 || section >= columns_->Count())
-            return;
-        try {
+    ui_detail::ConnectGuarded(
+        tree->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+            if (WidgetSyncing() || !columnClick_ || section < 0 || section >= columns_->Count())
+                return;
             ColumnClicked(Column(section));
-        } catch (...) {
-            HandleUserActionException(this);
-        }
-    });
-    QObject::connect(tree, &QTreeWidget::itemChanged, tree, [this](QTreeWidgetItem* row, int) {
+        });
+    ui_detail::ConnectGuarded(tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row) {
         if (WidgetSyncing() || !checkboxes_)
             return;
         const int index = Tree()->indexOfTopLevelItem(row);
@@ -432,28 +430,24 @@ void TCustomListView::ItemSelectionSet(TListItem* item, bool selected) {
 }
 
 void TCustomListView::SelectionFromWidget() {
-    try {
-        QTreeWidget* tree = Tree();
-        std::vector<std::pair<TListItem*, bool>> changed;
-        for (int i = 0; i < items_->Count(); ++i) {
-            TListItem* item = items_->Item(i);
-            const QTreeWidgetItem* row = tree->topLevelItem(i);
-            const bool selected = row && row->isSelected();
-            if (selected != item->selected_) {
-                item->selected_ = selected;
-                changed.emplace_back(item, selected);
-            }
+    QTreeWidget* tree = Tree();
+    std::vector<std::pair<TListItem*, bool>> changed;
+    for (int i = 0; i < items_->Count(); ++i) {
+        TListItem* item = items_->Item(i);
+        const QTreeWidgetItem* row = tree->topLevelItem(i);
+        const bool selected = row && row->isSelected();
+        if (selected != item->selected_) {
+            item->selected_ = selected;
+            changed.emplace_back(item, selected);
         }
-        if (QTreeWidgetItem* current = tree->currentItem())
-            if (const int index = tree->indexOfTopLevelItem(current);
-                index >= 0 && index < items_->Count())
-                focused_ = items_->Item(index);
-        for (const auto& [item, selected] : changed) {
-            OnSelectItem(this, item, selected);
-            ItemChanged(item, ctState);
-        }
-    } catch (...) {
-        HandleUserActionException(this);
+    }
+    if (QTreeWidgetItem* current = tree->currentItem())
+        if (const int index = tree->indexOfTopLevelItem(current);
+            index >= 0 && index < items_->Count())
+            focused_ = items_->Item(index);
+    for (const auto& [item, selected] : changed) {
+        OnSelectItem(this, item, selected);
+        ItemChanged(item, ctState);
     }
 }
 

@@ -2,7 +2,8 @@
 
 #include "platform/core/UnicodeText.h"
 #include "platform/ui/Clipboard.h"
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -30,7 +31,8 @@ protected:
 
 private:
     bool TakeKey(const QKeyEvent& key) {
-        try {
+        // A key the masked edit raised on counts as taken.
+        return ui_detail::RunGuarded(&edit_, true, [&] {
             if (key.key() == Qt::Key_Backspace) {
                 edit_.DeleteBackward();
                 return true;
@@ -53,11 +55,8 @@ private:
                 edit_.TypeText(text.toStdString());
                 return true;
             }
-        } catch (...) {
-            HandleUserActionException(&edit_);
-            return true;
-        }
-        return false;
+            return false;
+        });
     }
 
     TCustomMaskEdit& edit_;
@@ -75,7 +74,7 @@ void TCustomMaskEdit::DescribeClass(TClassBuilder<TCustomMaskEdit>& c) {
 
 QWidget* TCustomMaskEdit::CreateWidget() {
     auto* edit = new TMaskLineEdit(*this);
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString& text) {
+    ui_detail::ConnectGuarded(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (WidgetSyncing())
             return;
         // Changes the mask's own keys did not make (undo, a drop) are put back in its shape.

@@ -1,7 +1,8 @@
 #include "platform/ui/Memo.h"
 
 #include "platform/core/Strings.h"
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QPlainTextEdit>
 
@@ -80,7 +81,7 @@ void TCustomMemo::SetLines(TStrings* lines) {
 
 QWidget* TCustomMemo::CreateWidget() {
     auto* editor = new QPlainTextEdit;
-    QObject::connect(editor, &QPlainTextEdit::textChanged, editor, [this] {
+    ui_detail::ConnectGuarded(editor, &QPlainTextEdit::textChanged, this, [this] {
         if (!WidgetSyncing())
             TextFromWidget();
     });
@@ -99,13 +100,6 @@ void TCustomMemo::SyncWidget() {
     SetWordWrap(wordWrap_);
     SetScrollBars(scrollBars_);
     editor->setTabChangesFocus(!wantTabs_);
-}
-
-void TCustomMemo::ApplyPalette(QWidget& widget) {
-    inherited::ApplyPalette(widget);
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Base, ToQColor(Color()));
-    widget.setPalette(palette);
 }
 
 void TCustomMemo::SetText(const String& text) {
@@ -149,11 +143,7 @@ void TCustomMemo::TextFromWidget() {
         editor->moveCursor(QTextCursor::End);
     }
     modified_ = true;
-    try {
-        TControl::SetText(FromWidgetText(text));
-    } catch (...) {
-        HandleUserActionException(this);
-    }
+    TControl::SetText(FromWidgetText(text));
 }
 
 bool TCustomMemo::WantsKey(Word key, TShiftState shift) const {

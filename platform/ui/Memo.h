@@ -50,7 +50,7 @@ public:
 protected:
     QWidget* CreateWidget() override;
     void SyncWidget() override;
-    void ApplyPalette(QWidget& widget) override;
+    bool ColorsTextBackground() const override { return true; }
     void TextChanged() override;
     bool WantsKey(Word key, TShiftState shift) const override;
     virtual void Change() { OnChange(this); }

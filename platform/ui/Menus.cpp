@@ -2,7 +2,8 @@
 
 #include "platform/core/StringUtils.h"
 #include "platform/ui/Bitmap.h"
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -302,6 +303,14 @@ void TMenu::DescribeClass(TClassBuilder<TMenu>& c) {
 
 namespace {
 
+// What a menu item's exception is reported for: the item, while it lives.
+auto ItemWhile(std::weak_ptr<TMenuItem*> live) {
+    return [live = std::move(live)]() -> TObject* {
+        const auto self = live.lock();
+        return self ? *self : nullptr;
+    };
+}
+
 TMenuItem* FindShortCutIn(const TMenuItem& parent, TShortCut shortCut) {
     for (int i = 0; i < parent.Count(); ++i) {
         TMenuItem* item = parent.Items(i);
@@ -334,16 +343,14 @@ bool TMenu::IsShortCut(Word key, TShiftState shift) {
 
 namespace {
 
-// Clicks the item unless it went meanwhile; a failure ends at the edge of the user action.
-void ClickIfAlive(const std::weak_ptr<TMenuItem*>& live) {
-    const auto self = live.lock();
-    if (!self || !*self)
-        return;
-    try {
-        (*self)->Click();
-    } catch (...) {
-        HandleUserActionException(*self);
-    }
+// Triggering the action clicks the item unless it went meanwhile; a failure is reported for the
+// item at the edge of the user action.
+void ConnectClick(QAction* action, const std::weak_ptr<TMenuItem*>& live) {
+    ui_detail::ConnectGuarded(action, &QAction::triggered, ItemWhile(live), [live] {
+        const auto self = live.lock();
+        if (self && *self)
+            (*self)->Click();
+    });
 }
 
 } // namespace
@@ -388,27 +395,23 @@ void TMenu::FillQMenu(QMenu& menu, const TMenuItem& parent) const {
             images_->GetBitmap(item->ImageIndex(), bitmap);
             action->setIcon(QIcon(QPixmap::fromImage(bitmap.Image())));
         }
-        QObject::connect(action, &QAction::triggered, action,
-                         [live = item->Liveness()] { ClickIfAlive(live); });
+        ConnectClick(action, item->Liveness());
     }
 }
 
 void TMenu::FillOnOpening(QMenu& sub, const TMenuItem& item) const {
     // Opening a submenu clicks its item, whose handler may change the items first.
-    QObject::connect(&sub, &QMenu::aboutToShow, &sub, [this, &sub, live = item.Liveness()] {
-        const auto self = live.lock();
-        if (!self || !*self)
-            return;
-        try {
-            (*self)->Click();
-            if (*self) {
-                sub.clear();
-                FillQMenu(sub, **self);
-            }
-        } catch (...) {
-            HandleUserActionException(*self);
-        }
-    });
+    ui_detail::ConnectGuarded(&sub, &QMenu::aboutToShow, ItemWhile(item.Liveness()),
+                              [this, &sub, live = item.Liveness()] {
+                                  const auto self = live.lock();
+                                  if (!self || !*self)
+                                      return;
+                                  (*self)->Click();
+                                  if (*self) {
+                                      sub.clear();
+                                      FillQMenu(sub, **self);
+                                  }
+                              });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -457,8 +460,7 @@ void TMainMenu::FillMenuBar(QMenuBar& bar) const {
         if (top->Count() == 0) {
             QAction* action = bar.addAction(text);
             action->setEnabled(top->Enabled());
-            QObject::connect(action, &QAction::triggered, action,
-                             [live = top->Liveness()] { ClickIfAlive(live); });
+            ConnectClick(action, top->Liveness());
             continue;
         }
         QMenu* sub = bar.addMenu(text);

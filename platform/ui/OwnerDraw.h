@@ -1,10 +1,8 @@
-// Owner drawing of list items: the state an item is drawn in, the events that draw and measure
-// it, and (internal) the Qt item delegate that hands the painting to the control's canvas.
+// Owner drawing of list items: the state an item is drawn in and the events that draw and
+// measure it.
 #pragma once
 
 #include "platform/ui/Controls.h"
-
-#include <QStyledItemDelegate>
 
 namespace platform {
 
@@ -49,19 +47,4 @@ private:
     bool open_ = false;
 };
 
-namespace ui_detail {
-
-class TOwnerDrawDelegate : public QStyledItemDelegate {
-public:
-    TOwnerDrawDelegate(TOwnerDrawItems& items, QObject* parent)
-        : QStyledItemDelegate(parent), items_(items) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    TOwnerDrawItems& items_;
-};
-
-} // namespace ui_detail
 } // namespace platform

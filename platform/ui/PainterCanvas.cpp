@@ -1,11 +1,12 @@
 #include "platform/ui/PainterCanvas.h"
 
 #include "platform/ui/Bitmap.h"
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <cstdlib>
 
 namespace platform {
@@ -71,8 +72,8 @@ template <typename Paint> void TPainterCanvas::WithPainter(Paint&& paint) {
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         // A borrowed painter may clip already (a graphic control on its parent's window).
-        if (ClipRegion())
-            p.setClipRegion(*ClipRegion(), painter_ ? Qt::IntersectClip : Qt::ReplaceClip);
+        if (const QRegion* clip = ClipRegion())
+            p.setClipRegion(*clip, painter_ ? Qt::IntersectClip : Qt::ReplaceClip);
     };
     if (painter_) {
         painter_->save();

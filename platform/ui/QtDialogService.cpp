@@ -1,6 +1,6 @@
 #include "platform/ui/QtDialogService.h"
 
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QApplication>
 #include <QInputDialog>

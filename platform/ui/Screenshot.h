@@ -3,7 +3,7 @@
 
 #include "platform/core/Types.h"
 
-#include <QImage>
+class QImage;
 
 namespace platform {
 

@@ -1,7 +1,8 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "platform/ui/Forms.h"
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,7 +150,7 @@ void TCustomEdit::DescribeClass(TClassBuilder<TCustomEdit>& c) {
 
 QWidget* TCustomEdit::CreateWidget() {
     auto* edit = new QLineEdit;
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString& text) {
+    ui_detail::ConnectGuarded(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!WidgetSyncing())
             TextFromWidget(text.toStdString());
     });
@@ -167,13 +168,6 @@ void TCustomEdit::SyncWidget() {
     edit->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
     edit->setReadOnly(readOnly_);
     edit->setEchoMode(passwordChar_ ? QLineEdit::Password : QLineEdit::Normal);
-}
-
-void TCustomEdit::ApplyPalette(QWidget& widget) {
-    inherited::ApplyPalette(widget);
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Base, ToQColor(Color()));
-    widget.setPalette(palette);
 }
 
 void TCustomEdit::TextFromWidget(const String& text) {

@@ -101,7 +101,7 @@ public:
 protected:
     QWidget* CreateWidget() override;
     void SyncWidget() override;
-    void ApplyPalette(QWidget& widget) override;
+    bool ColorsTextBackground() const override { return true; }
     void TextChanged() override;
     virtual void Change() { OnChange(this); }
     // The user changed the widget's text (an edit over its own kind of line edit calls it).

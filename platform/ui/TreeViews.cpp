@@ -1,6 +1,7 @@
 #include "platform/ui/TreeViews.h"
 
-#include "platform/ui/QtText.h"
+#include "platform/ui/detail/Guarded.h"
+#include "platform/ui/detail/QtText.h"
 
 #include <QTreeWidget>
 #include <algorithm>
@@ -286,18 +287,19 @@ QWidget* TCustomTreeView::CreateWidget() {
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [this] {
+    ui_detail::ConnectGuarded(tree, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!WidgetSyncing())
             SelectionFromWidget();
     });
-    QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [this](QTreeWidgetItem* row) {
+    ui_detail::ConnectGuarded(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* row) {
         if (TTreeNode* node = NodeOfRow(row))
             OnExpanded(this, node);
     });
-    QObject::connect(tree, &QTreeWidget::itemCollapsed, tree, [this](QTreeWidgetItem* row) {
-        if (TTreeNode* node = NodeOfRow(row))
-            OnCollapsed(this, node);
-    });
+    ui_detail::ConnectGuarded(tree, &QTreeWidget::itemCollapsed, this,
+                              [this](QTreeWidgetItem* row) {
+                                  if (TTreeNode* node = NodeOfRow(row))
+                                      OnCollapsed(this, node);
+                              });
     return tree;
 }
 
@@ -373,15 +375,11 @@ void TCustomTreeView::SetSelected(TTreeNode* node) {
 }
 
 void TCustomTreeView::SelectionFromWidget() {
-    try {
-        TTreeNode* node = NodeOfRow(Tree()->currentItem());
-        if (node == selected_)
-            return;
-        selected_ = node;
-        Change(node);
-    } catch (...) {
-        HandleUserActionException(this);
-    }
+    TTreeNode* node = NodeOfRow(Tree()->currentItem());
+    if (node == selected_)
+        return;
+    selected_ = node;
+    Change(node);
 }
 
 void TCustomTreeView::FullExpand() {

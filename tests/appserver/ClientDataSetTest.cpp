@@ -46,7 +46,7 @@ protected:
 
     // A head data set on pvdMain opened with the data request [condition, order].
     std::unique_ptr<platform::TClientDataSet> OpenHeads(const char* where) {
-        auto heads = std::make_unique<platform::TClientDataSet>();
+        auto heads = platform::MakeObject<platform::TClientDataSet>();
         heads->SetRemoteServer(&connection_);
         heads->SetProviderName("pvdMain");
         heads->DataRequest(platform::VarArrayOf({Variant::FromOleStr(where), ""}));

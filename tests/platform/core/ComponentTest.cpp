@@ -211,7 +211,7 @@ TEST_F(ComponentTest, DeleteMarksTheTreeDestroyingAndNotifiesWhileTheObjectIsWho
     };
     bool sawDestroying = false;
     TObserver observer(nullptr);
-    auto* watched = new TWatched(nullptr);
+    auto* watched = NewComponent<TWatched>(nullptr);
     watched->sawDestroying = &sawDestroying;
     Make(watched, "Child");
     observer.SetPartner(watched);

@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(RemoteTest, AClientDataSetReachesItsProviderThroughTheConnection) {
-    auto connection = std::make_unique<InProcessConnection>(nullptr, server);
+    auto connection = MakeObject<InProcessConnection>(nullptr, server);
     TClientDataSet ds;
     ds.SetRemoteServer(connection.get());
     ds.SetProviderName("pvdColor");

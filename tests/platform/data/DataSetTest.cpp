@@ -343,8 +343,7 @@ TEST_F(DataSetTest, CalculatedFieldsAreComputedForTheActiveRecord) {
     people.FieldDefs().Add("AMOUNT", TFieldType::ftFloat);
     people.CreateField<TIntegerField>("ID");
     people.CreateField<TFloatField>("AMOUNT");
-    TField* twice =
-        people.AddField(std::make_unique<TFloatField>(), "TWICE", TFieldKind::fkCalculated);
+    TField* twice = people.AddField(MakeObject<TFloatField>(), "TWICE", TFieldKind::fkCalculated);
     people.OnCalcFields = [](TDataSet* d) {
         d->FieldByName("TWICE")->SetAsFloat(d->FieldByName("AMOUNT")->AsFloat() * 2);
     };

@@ -200,7 +200,7 @@ TEST_F(DataSourceTest, LinksAndSourcesOutliveEachOtherSafely) {
         link->SetDataSource(&temporary);
     }
     EXPECT_EQ(link->DataSource(), nullptr);
-    auto people = std::make_unique<TClientDataSet>();
+    auto people = MakeObject<TClientDataSet>();
     CreatePeople(*people);
     source.SetDataSet(people.get());
     people.reset();

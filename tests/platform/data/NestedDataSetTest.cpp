@@ -362,7 +362,7 @@ TEST_F(NestedTest, ADetailOfADefaultFieldIsBoundAgainWhenItsMasterReopens) {
     master.SetAppServer(&server);
     master.SetProviderName("pvdMain");
     master.Open();
-    auto detail = std::make_unique<TClientDataSet>();
+    auto detail = MakeObject<TClientDataSet>();
     detail->SetDataSetField(dynamic_cast<TDataSetField*>(master.FieldByName("qryBody")));
     detail->Open();
     master.Close();

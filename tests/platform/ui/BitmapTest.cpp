@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace platform;

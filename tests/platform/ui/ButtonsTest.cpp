@@ -5,6 +5,9 @@
 #include "platform/ui/RecordingCanvas.h"
 #include "tests/platform/ui/UiFixture.h"
 
+#include <QColor>
+#include <QImage>
+
 using namespace platform;
 using platform::testing_ui::OnForm;
 

@@ -18,6 +18,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <set>
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -52,6 +53,31 @@ protected:
     }
     std::unique_ptr<TForm> form;
 };
+
+// A component is made only through a factory, which runs AfterConstruction: a plain new, which
+// would leave a windowed control without its widget, does not compile.
+template <class T>
+concept MadeByPlainNew = requires {
+    new T(nullptr);
+};
+static_assert(!MadeByPlainNew<TLabel> && !MadeByPlainNew<TEdit> && !MadeByPlainNew<TForm>);
+static_assert(MadeByPlainNew<TObject*>, "the check itself sees a plain new that compiles");
+
+TEST_F(OnAForm, ControlsMadeInAFormsConstructorHaveTheirWidgets) {
+    struct TFormWithParts : TForm {
+        explicit TFormWithParts(TComponent* owner)
+            : TForm(owner), edit(NewComponent<TEdit>(this)), label(NewComponent<TLabel>(this)) {
+            edit->SetParent(this);
+            label->SetParent(this);
+        }
+        TEdit* edit;
+        TLabel* label;
+    };
+    std::unique_ptr<TFormWithParts> parts(NewComponent<TFormWithParts>(nullptr));
+    ASSERT_NE(parts->edit->Widget(), nullptr);
+    EXPECT_EQ(parts->edit->Widget()->parentWidget(), parts->Widget());
+    EXPECT_EQ(parts->label->Parent(), parts.get());
+}
 
 TEST_F(OnAForm, OwnerDrawnControlPaintsThroughTheRecordingCanvas) {
     Swatch* swatch = Add<Swatch>(10, 10);

@@ -15,6 +15,8 @@ namespace platform::ui_detail {
 class TWidgetBridge : public QObject {
 public:
     TWidgetBridge(TWinControl& control, QWidget& widget);
+    // Goes with the widget: the control forgets it.
+    ~TWidgetBridge() override;
     // The control is going: nothing reaches it any more.
     void Detach() { control_ = nullptr; }
     bool eventFilter(QObject* watched, QEvent* event) override;

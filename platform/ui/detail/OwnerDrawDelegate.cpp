@@ -1,4 +1,4 @@
-#include "platform/ui/OwnerDraw.h"
+#include "platform/ui/detail/OwnerDrawDelegate.h"
 
 #include "platform/ui/PainterCanvas.h"
 

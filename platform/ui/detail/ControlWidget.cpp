@@ -1,7 +1,8 @@
-#include "platform/ui/ControlWidget.h"
+#include "platform/ui/detail/ControlWidget.h"
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/detail/Guarded.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -41,16 +42,18 @@ TWidgetBridge::TWidgetBridge(TWinControl& control, QWidget& widget)
     widget.installEventFilter(this);
 }
 
+TWidgetBridge::~TWidgetBridge() {
+    if (control_ && control_->widget_ == widget_) {
+        control_->widget_ = nullptr;
+        control_->bridge_ = nullptr;
+    }
+}
+
 bool TWidgetBridge::eventFilter(QObject* watched, QEvent* event) {
     if (watched != widget_ || !control_)
         return false;
     // Nothing may escape into Qt's event loop: the exception ends the user action here.
-    try {
-        return Filter(event);
-    } catch (...) {
-        HandleUserActionException(control_);
-        return true;
-    }
+    return RunGuarded(control_, true, [&] { return Filter(event); });
 }
 
 namespace {
@@ -117,6 +120,9 @@ bool TWidgetBridge::Filter(QEvent* event) {
     case QEvent::FocusIn:
         control.WidgetFocused();
         return false;
+    case QEvent::Polish:
+        control.WidgetPolishing();
+        return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -173,11 +179,9 @@ void TControlWidget::paintEvent(QPaintEvent* event) {
         return;
     QPainter painter(this);
     const QRect r = event->rect();
-    try {
+    RunGuarded(control_, [&] {
         control_->PaintWidget(painter, Bounds(r.x(), r.y(), r.width(), r.height()));
-    } catch (...) {
-        HandleUserActionException(control_);
-    }
+    });
 }
 
 } // namespace platform::ui_detail
