@@ -266,7 +266,7 @@ void TdmSingle::cdsMainBeforeOpen(TDataSet* dataSet) {
 }
 
 void TdmSingle::CreateSelectionColumn() {
-    TField* field = cdsMain->AddField(std::make_unique<platform::TStringField>(1),
+    TField* field = cdsMain->AddField(platform::MakeObject<platform::TStringField>(1),
                                       SelectionFieldName, platform::TFieldKind::fkInternalCalc);
     field->SetIndex(0);
     field->SetReadOnly(true);
