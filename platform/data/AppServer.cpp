@@ -3,7 +3,7 @@
 namespace platform {
 
 TLocalProvider::TLocalProvider(String name, TProviderSource& source)
-    : Name_(std::move(name)), Source_(source) {
+    : name_(std::move(name)), source_(source) {
 }
 
 bool TProviderSource::WriteNext(TRowsPacketWriter& packet) {
@@ -19,15 +19,15 @@ bool TProviderSource::WriteNext(TRowsPacketWriter& packet) {
 }
 
 AnsiBytes TLocalProvider::GetRecords(int count, int& recsOut, int options) {
-    if (!Open_ || (options & grReset)) {
-        Source_.Open(Request_);
-        Open_ = true;
-        AtEnd_ = false;
+    if (!open_ || (options & grReset)) {
+        source_.Open(request_);
+        open_ = true;
+        atEnd_ = false;
     }
-    TRowsPacketWriter packet(*Source_.Schema());
-    while (!AtEnd_ && (count < 0 || static_cast<int>(packet.RowCount()) < count)) {
-        if (!Source_.WriteNext(packet)) {
-            AtEnd_ = true;
+    TRowsPacketWriter packet(*source_.Schema());
+    while (!atEnd_ && (count < 0 || static_cast<int>(packet.RowCount()) < count)) {
+        if (!source_.WriteNext(packet)) {
+            atEnd_ = true;
         }
     }
     recsOut = static_cast<int>(packet.RowCount());
@@ -62,8 +62,8 @@ Variant TLocalProvider::DataRequest(const Variant& data) {
     if (OnDataRequest) {
         return OnDataRequest(this, data);
     }
-    Request_ = TDataRequest::FromVariant(data);
-    Open_ = false;
+    request_ = TDataRequest::FromVariant(data);
+    open_ = false;
     return Variant();
 }
 
@@ -112,7 +112,7 @@ void TLocalProvider::ApplyRows(const TTableSchema& schema, const std::vector<TDe
             context.Schema = &schema;
             context.Row = &row;
             try {
-                Source_.Apply(context);
+                source_.Apply(context);
             } catch (const EUpdateError& e) {
                 refuse({row.RowNumber, e.Message, e.Context, e.ErrorCode, e.PreviousError,
                         CurrentRow(context)});
@@ -134,7 +134,7 @@ std::optional<TRow> TLocalProvider::CurrentRow(const TApplyChange& change) {
         return {};
     }
     try {
-        std::optional<TRow> row = Source_.CurrentRow(change);
+        std::optional<TRow> row = source_.CurrentRow(change);
         if (row && row->size() == change.Schema->Columns.size()) {
             for (size_t i = 0; i < row->size(); ++i) {
                 if (change.Schema->Columns[i].DataType == TFieldType::ftDataSet) {
@@ -173,23 +173,23 @@ bool SameColumns(const TTableSchema& a, const TTableSchema& b) {
 
 AnsiBytes TLocalProvider::ApplyUpdates(const AnsiBytes& delta, int maxErrors, int& errorCount) {
     const TDeltaPacket packet = DecodeDeltaPacket(delta);
-    if (!SameColumns(*packet.Schema, *Source_.Schema())) {
-        throw EDatabaseError("Provider " + Name_ + ": the changes do not match its columns");
+    if (!SameColumns(*packet.Schema, *source_.Schema())) {
+        throw EDatabaseError("Provider " + name_ + ": the changes do not match its columns");
     }
     TApplyResult result;
-    Source_.StartTransaction();
+    source_.StartTransaction();
     try {
         TApplyChange context;
         bool stop = false;
         ApplyRows(*packet.Schema, packet.Rows, context, maxErrors, result, stop);
         result.Committed = maxErrors < 0 || static_cast<int>(result.Errors.size()) <= maxErrors;
         if (result.Committed) {
-            Source_.Commit();
+            source_.Commit();
         } else {
-            Source_.Rollback();
+            source_.Rollback();
         }
     } catch (...) {
-        Source_.Rollback();
+        source_.Rollback();
         throw;
     }
     errorCount = static_cast<int>(result.Errors.size());
@@ -197,11 +197,11 @@ AnsiBytes TLocalProvider::ApplyUpdates(const AnsiBytes& delta, int maxErrors, in
 }
 
 void TLocalAppServer::AddProvider(TLocalProvider& provider) {
-    Providers_.push_back(&provider);
+    providers_.push_back(&provider);
 }
 
 TLocalProvider& TLocalAppServer::Find(const String& name) const {
-    for (TLocalProvider* provider : Providers_) {
+    for (TLocalProvider* provider : providers_) {
         if (SameFieldName(provider->Name(), name)) {
             return *provider;
         }
@@ -225,7 +225,7 @@ Variant TLocalAppServer::AS_DataRequest(const String& ProviderName, const Varian
 
 std::vector<String> TLocalAppServer::AS_GetProviderNames() {
     std::vector<String> names;
-    for (const TLocalProvider* provider : Providers_) {
+    for (const TLocalProvider* provider : providers_) {
         names.push_back(provider->Name());
     }
     return names;

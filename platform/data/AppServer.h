@@ -115,7 +115,7 @@ class TLocalProvider {
 public:
     TLocalProvider(String name, TProviderSource& source);
 
-    const String& Name() const { return Name_; }
+    const String& Name() const { return name_; }
     AnsiBytes GetRecords(int count, int& recsOut, int options);
     AnsiBytes ApplyUpdates(const AnsiBytes& delta, int maxErrors, int& errorCount);
     Variant DataRequest(const Variant& data);
@@ -130,11 +130,11 @@ private:
     void ApplyRows(const TTableSchema& schema, const std::vector<TDeltaRow>& rows,
                    TApplyChange& context, int maxErrors, TApplyResult& result, bool& stop);
 
-    String Name_;
-    TProviderSource& Source_;
-    TDataRequest Request_;
-    bool Open_ = false;
-    bool AtEnd_ = false;
+    String name_;
+    TProviderSource& source_;
+    TDataRequest request_;
+    bool open_ = false;
+    bool atEnd_ = false;
 };
 
 // An application server in process: providers by name.
@@ -151,7 +151,7 @@ public:
 
 private:
     TLocalProvider& Find(const String& name) const;
-    std::vector<TLocalProvider*> Providers_;
+    std::vector<TLocalProvider*> providers_;
 };
 
 } // namespace platform

@@ -36,7 +36,7 @@ Variant TAppServerDispatch::Invoke(const String& name, InvokeKind kind,
         const int count = Converted(name, [&] { return args[1].AsInteger(); });
         const int options = Converted(name, [&] { return args[3].AsInteger(); });
         int recordsOut = 0;
-        const AnsiBytes packet = Server_.AS_GetRecords(provider, count, recordsOut, options);
+        const AnsiBytes packet = server_.AS_GetRecords(provider, count, recordsOut, options);
         args[2] = recordsOut;
         return PacketToVariant(packet);
     }
@@ -46,19 +46,19 @@ Variant TAppServerDispatch::Invoke(const String& name, InvokeKind kind,
         const AnsiBytes delta = PacketFromVariant(args[1]);
         const int maxErrors = Converted(name, [&] { return args[2].AsInteger(); });
         int errorCount = 0;
-        const AnsiBytes result = Server_.AS_ApplyUpdates(provider, delta, maxErrors, errorCount);
+        const AnsiBytes result = server_.AS_ApplyUpdates(provider, delta, maxErrors, errorCount);
         args[3] = errorCount;
         return PacketToVariant(result);
     }
     if (name == "AS_DataRequest") {
         CheckCount(name, args, 2);
         const String provider = Converted(name, [&] { return args[0].AsString(); });
-        return Server_.AS_DataRequest(provider, args[1]);
+        return server_.AS_DataRequest(provider, args[1]);
     }
     if (name == "AS_GetProviderNames") {
         CheckCount(name, args, 0);
         std::vector<Variant> names;
-        for (const String& provider : Server_.AS_GetProviderNames()) {
+        for (const String& provider : server_.AS_GetProviderNames()) {
             names.emplace_back(provider);
         }
         return VarArrayOf(std::move(names));
@@ -67,8 +67,8 @@ Variant TAppServerDispatch::Invoke(const String& name, InvokeKind kind,
 }
 
 TDispatchAppServer::TDispatchAppServer(std::shared_ptr<IDispatch> server)
-    : Server_(std::move(server)) {
-    if (!Server_) {
+    : server_(std::move(server)) {
+    if (!server_) {
         throw EDatabaseError("The remote server has no application server");
     }
 }
@@ -76,7 +76,7 @@ TDispatchAppServer::TDispatchAppServer(std::shared_ptr<IDispatch> server)
 AnsiBytes TDispatchAppServer::AS_GetRecords(const String& ProviderName, int Count, int& RecsOut,
                                             int Options) {
     std::vector<Variant> args{ProviderName, Count, 0, Options, String(), Variant(), Variant()};
-    const Variant packet = Server_->Invoke("AS_GetRecords", InvokeKind::Method, args);
+    const Variant packet = server_->Invoke("AS_GetRecords", InvokeKind::Method, args);
     RecsOut = args[2].AsInteger();
     return PacketFromVariant(packet);
 }
@@ -84,19 +84,19 @@ AnsiBytes TDispatchAppServer::AS_GetRecords(const String& ProviderName, int Coun
 AnsiBytes TDispatchAppServer::AS_ApplyUpdates(const String& ProviderName, const AnsiBytes& Delta,
                                               int MaxErrors, int& ErrorCount) {
     std::vector<Variant> args{ProviderName, PacketToVariant(Delta), MaxErrors, 0, Variant()};
-    const Variant result = Server_->Invoke("AS_ApplyUpdates", InvokeKind::Method, args);
+    const Variant result = server_->Invoke("AS_ApplyUpdates", InvokeKind::Method, args);
     ErrorCount = args[3].AsInteger();
     return PacketFromVariant(result);
 }
 
 Variant TDispatchAppServer::AS_DataRequest(const String& ProviderName, const Variant& Data) {
     std::vector<Variant> args{ProviderName, Data};
-    return Server_->Invoke("AS_DataRequest", InvokeKind::Method, args);
+    return server_->Invoke("AS_DataRequest", InvokeKind::Method, args);
 }
 
 std::vector<String> TDispatchAppServer::AS_GetProviderNames() {
     std::vector<Variant> args;
-    const Variant names = Server_->Invoke("AS_GetProviderNames", InvokeKind::Method, args);
+    const Variant names = server_->Invoke("AS_GetProviderNames", InvokeKind::Method, args);
     std::vector<String> result;
     if (names.IsArray()) {
         const VarArrayBound bound = names.Bound(1);

@@ -13,11 +13,11 @@ namespace platform {
 // (argument layouts in AppServer.h) from an application server in process.
 class TAppServerDispatch : public IDispatch {
 public:
-    explicit TAppServerDispatch(IAppServer& server) : Server_(server) {}
+    explicit TAppServerDispatch(IAppServer& server) : server_(server) {}
     Variant Invoke(const String& name, InvokeKind kind, std::vector<Variant>& args) override;
 
 private:
-    IAppServer& Server_;
+    IAppServer& server_;
 };
 
 // Makes the calls on an automation object (the one a remote server connection hands out).
@@ -33,7 +33,7 @@ public:
     std::vector<String> AS_GetProviderNames() override;
 
 private:
-    std::shared_ptr<IDispatch> Server_;
+    std::shared_ptr<IDispatch> server_;
 };
 
 } // namespace platform

@@ -58,23 +58,23 @@ TUpdateKind KindOf(TUpdateStatus status) {
 
 TIndexDef& TIndexDefs::Add(const String& name, const String& fields, TIndexOptions options) {
     if (IndexOf(name) >= 0) {
-        DatabaseError("Duplicate index name '" + name + "'", &Owner_);
+        DatabaseError("Duplicate index name '" + name + "'", &owner_);
     }
-    Items_.push_back(TIndexDef{name, fields, {}, {}, options});
-    return Items_.back();
+    items_.push_back(TIndexDef{name, fields, {}, {}, options});
+    return items_.back();
 }
 
 TIndexDef& TIndexDefs::Find(const String& name) {
     const int index = IndexOf(name);
     if (index < 0) {
-        DatabaseError("Index '" + name + "' not found", &Owner_);
+        DatabaseError("Index '" + name + "' not found", &owner_);
     }
-    return Items_[static_cast<size_t>(index)];
+    return items_[static_cast<size_t>(index)];
 }
 
 int TIndexDefs::IndexOf(const String& name) const {
-    for (size_t i = 0; i < Items_.size(); ++i) {
-        if (SameFieldName(Items_[i].Name, name)) {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (SameFieldName(items_[i].Name, name)) {
             return static_cast<int>(i);
         }
     }
@@ -82,7 +82,7 @@ int TIndexDefs::IndexOf(const String& name) const {
 }
 
 void TIndexDefs::Delete(int index) {
-    Items_.erase(Items_.begin() + index);
+    items_.erase(items_.begin() + index);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -107,7 +107,7 @@ void TClientDataSet::DescribeClass(TClassBuilder<TClientDataSet>& c) {
     c.Property("OnReconcileError", &TClientDataSet::OnReconcileError);
 }
 
-TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner), IndexDefs_(*this) {
+TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner), indexDefs_(*this) {
 }
 
 TClientDataSet::~TClientDataSet() {
@@ -124,33 +124,33 @@ TClientDataSet::~TClientDataSet() {
 
 void TClientDataSet::SetProviderName(String name) {
     CheckInactive();
-    ProviderName_ = std::move(name);
+    providerName_ = std::move(name);
 }
 
 void TClientDataSet::SetAppServer(IAppServer* server) {
-    AppServer_ = server;
+    appServer_ = server;
 }
 
 void TClientDataSet::SetRemoteServer(TCustomRemoteServer* server) {
-    if (RemoteServer_ == server) {
+    if (remoteServer_ == server) {
         return;
     }
     CheckInactive();
-    if (RemoteServer_) {
-        RemoteServer_->RemoveFreeNotification(this);
+    if (remoteServer_) {
+        remoteServer_->RemoveFreeNotification(this);
     }
-    RemoteServer_ = server;
-    RemoteCalls_.reset();
-    if (RemoteServer_) {
-        RemoteServer_->FreeNotification(this);
+    remoteServer_ = server;
+    remoteCalls_.reset();
+    if (remoteServer_) {
+        remoteServer_->FreeNotification(this);
     }
 }
 
 void TClientDataSet::Notification(TComponent* component, TOperation operation) {
     TDataSet::Notification(component, operation);
-    if (operation == opRemove && component == RemoteServer_) {
-        RemoteServer_ = nullptr;
-        RemoteCalls_.reset();
+    if (operation == opRemove && component == remoteServer_) {
+        remoteServer_ = nullptr;
+        remoteCalls_.reset();
     }
 }
 
@@ -158,33 +158,33 @@ void TClientDataSet::SetPacketRecords(int count) {
     if (count < -1) {
         Error("Invalid value for PacketRecords");
     }
-    PacketRecords_ = count;
+    packetRecords_ = count;
 }
 
 void TClientDataSet::EnableConstraints() {
-    if (ConstraintsDisabled_ > 0) {
-        --ConstraintsDisabled_;
+    if (constraintsDisabled_ > 0) {
+        --constraintsDisabled_;
     }
 }
 
 IAppServer& TClientDataSet::Server() const {
-    if (ProviderName_.empty()) {
+    if (providerName_.empty()) {
         Error("Missing data provider or data packet");
     }
-    if (RemoteServer_) {
+    if (remoteServer_) {
         // Asked anew each time: the connection may have been closed and opened again.
-        RemoteCalls_ =
-            std::make_unique<TDispatchAppServer>(RemoteServer_->AppServer().AsDispatch());
-        return *RemoteCalls_;
+        remoteCalls_ =
+            std::make_unique<TDispatchAppServer>(remoteServer_->AppServer().AsDispatch());
+        return *remoteCalls_;
     }
-    if (!AppServer_) {
+    if (!appServer_) {
         Error("Remote server is not connected");
     }
-    return *AppServer_;
+    return *appServer_;
 }
 
 Variant TClientDataSet::DataRequest(const Variant& data) {
-    return Server().AS_DataRequest(ProviderName_, data);
+    return Server().AS_DataRequest(providerName_, data);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -200,43 +200,43 @@ void TClientDataSet::OpenCursor() {
         if (index < 0) {
             Error("Field '" + field->FieldName() + "' not found");
         }
-        Table_ = field->NestedTable();
-        Schema_ = Table_ ? Table_->Schema() : SchemaOfDefs(master->FieldDefs()[index].ChildDefs);
-        AllFetched_ = true;
-    } else if (PendingTable_) {
-        Table_ = std::move(PendingTable_);
-        PendingTable_.reset();
-        Schema_ = Table_->Schema();
-        AllFetched_ = true;
+        table_ = field->NestedTable();
+        schema_ = table_ ? table_->Schema() : SchemaOfDefs(master->FieldDefs()[index].ChildDefs);
+        allFetched_ = true;
+    } else if (pendingTable_) {
+        table_ = std::move(pendingTable_);
+        pendingTable_.reset();
+        schema_ = table_->Schema();
+        allFetched_ = true;
     } else {
         FetchPacket(grMetaData | grReset);
     }
-    FillDefs(FieldDefs(), *Schema_);
-    ViewDirty_ = true;
+    FillDefs(FieldDefs(), *schema_);
+    viewDirty_ = true;
     CursorSync();
 }
 
 void TClientDataSet::CloseCursor() {
-    Table_.reset();
-    PendingTable_.reset();
-    View_.clear();
-    ViewIndex_.clear();
-    ViewTable_ = nullptr;
-    ViewDirty_ = true;
-    AllFetched_ = true;
+    table_.reset();
+    pendingTable_.reset();
+    view_.clear();
+    viewIndex_.clear();
+    viewTable_ = nullptr;
+    viewDirty_ = true;
+    allFetched_ = true;
 }
 
 int TClientDataSet::FetchPacket(int options) {
     int recordsOut = 0;
     const AnsiBytes packet =
-        Server().AS_GetRecords(ProviderName_, PacketRecords_, recordsOut, options);
+        Server().AS_GetRecords(providerName_, packetRecords_, recordsOut, options);
     std::shared_ptr<TRecordTable> fetched = DecodeDataPacket(packet);
     const int count = static_cast<int>(fetched->Records().size());
-    if ((options & grReset) || !Table_) {
-        Table_ = std::move(fetched);
-        Schema_ = Table_->Schema();
+    if ((options & grReset) || !table_) {
+        table_ = std::move(fetched);
+        schema_ = table_->Schema();
     } else {
-        const TTableSchema& now = *Schema_;
+        const TTableSchema& now = *schema_;
         const TTableSchema& next = *fetched->Schema();
         bool same = now.Columns.size() == next.Columns.size();
         for (size_t i = 0; same && i < now.Columns.size(); ++i) {
@@ -247,16 +247,16 @@ int TClientDataSet::FetchPacket(int options) {
             Error("The provider's packet does not match the open data set");
         }
         for (const auto& record : fetched->Records()) {
-            Table_->AddFetched(record->Values);
+            table_->AddFetched(record->Values);
         }
     }
-    AllFetched_ = PacketRecords_ < 0 || count < PacketRecords_ || PacketRecords_ == 0;
+    allFetched_ = packetRecords_ < 0 || count < packetRecords_ || packetRecords_ == 0;
     return count;
 }
 
 int TClientDataSet::GetNextPacket() {
     CheckActive();
-    if (AllFetched_ || ProviderName_.empty() || DataSetField()) {
+    if (allFetched_ || providerName_.empty() || DataSetField()) {
         return 0;
     }
     const int count = FetchPacket(0);
@@ -267,36 +267,36 @@ int TClientDataSet::GetNextPacket() {
 }
 
 bool TClientDataSet::CursorFetchMore() {
-    if (!FetchOnDemand_ || AllFetched_ || ProviderName_.empty() || DataSetField()) {
+    if (!fetchOnDemand_ || allFetched_ || providerName_.empty() || DataSetField()) {
         return false;
     }
     const bool fetched = FetchPacket(0) > 0;
-    ViewDirty_ = true;
+    viewDirty_ = true;
     return fetched;
 }
 
 const TIndexDef* TClientDataSet::ActiveIndex() const {
-    if (IndexName_.empty() || !IndexFieldNames_.empty()) {
+    if (indexName_.empty() || !indexFieldNames_.empty()) {
         return nullptr;
     }
-    const int index = IndexDefs_.IndexOf(IndexName_);
-    return index < 0 ? nullptr : &const_cast<TIndexDefs&>(IndexDefs_)[index];
+    const int index = indexDefs_.IndexOf(indexName_);
+    return index < 0 ? nullptr : &const_cast<TIndexDefs&>(indexDefs_)[index];
 }
 
 std::vector<TClientDataSet::SortKey> TClientDataSet::ActiveSortKeys() const {
     std::vector<SortKey> keys;
-    if (!Schema_) {
+    if (!schema_) {
         return keys;
     }
     auto column = [this](const String& name) {
-        const int index = Schema_->IndexOf(name);
+        const int index = schema_->IndexOf(name);
         if (index < 0) {
             Error("Field '" + name + "' not found");
         }
         return index;
     };
-    if (!IndexFieldNames_.empty()) {
-        for (const String& name : SplitFieldNames(IndexFieldNames_)) {
+    if (!indexFieldNames_.empty()) {
+        for (const String& name : SplitFieldNames(indexFieldNames_)) {
             keys.push_back({column(name), false, false});
         }
         return keys;
@@ -315,26 +315,26 @@ std::vector<TClientDataSet::SortKey> TClientDataSet::ActiveSortKeys() const {
 }
 
 void TClientDataSet::RebuildView() const {
-    View_.clear();
-    ViewIndex_.clear();
-    ViewTable_ = Table_.get();
-    ViewDirty_ = false;
-    if (!Table_) {
-        Ordered_ = false;
+    view_.clear();
+    viewIndex_.clear();
+    viewTable_ = table_.get();
+    viewDirty_ = false;
+    if (!table_) {
+        ordered_ = false;
         return;
     }
     const std::vector<SortKey> keys = ActiveSortKeys();
-    Ordered_ = !keys.empty();
+    ordered_ = !keys.empty();
     auto* self = const_cast<TClientDataSet*>(this);
-    View_.reserve(Table_->Records().size());
-    for (const auto& record : Table_->Records()) {
+    view_.reserve(table_->Records().size());
+    for (const auto& record : table_->Records()) {
         if (record->Status != TUpdateStatus::usDeleted && self->RecordAccepted(record->Values)) {
-            View_.push_back(record.get());
+            view_.push_back(record.get());
         }
     }
-    if (Ordered_) {
+    if (ordered_) {
         std::stable_sort(
-            View_.begin(), View_.end(), [&keys](const TStoredRecord* a, const TStoredRecord* b) {
+            view_.begin(), view_.end(), [&keys](const TStoredRecord* a, const TStoredRecord* b) {
                 for (const SortKey& key : keys) {
                     const auto column = static_cast<size_t>(key.Column);
                     int c =
@@ -346,35 +346,35 @@ void TClientDataSet::RebuildView() const {
                 return false;
             });
     }
-    ViewIndex_.reserve(View_.size());
-    for (size_t i = 0; i < View_.size(); ++i) {
-        ViewIndex_.emplace(View_[i]->Id, static_cast<int>(i));
+    viewIndex_.reserve(view_.size());
+    for (size_t i = 0; i < view_.size(); ++i) {
+        viewIndex_.emplace(view_[i]->Id, static_cast<int>(i));
     }
-    ViewVersion_ = Table_->Version();
-    ViewLayoutVersion_ = Table_->LayoutVersion();
+    viewVersion_ = table_->Version();
+    viewLayoutVersion_ = table_->LayoutVersion();
 }
 
 bool TClientDataSet::CursorSync() const {
-    if (!Table_) {
-        const bool had = ViewTable_ != nullptr || !View_.empty() || ViewDirty_;
+    if (!table_) {
+        const bool had = viewTable_ != nullptr || !view_.empty() || viewDirty_;
         if (had) {
             RebuildView();
         }
         return had;
     }
     const bool layoutChanged =
-        ViewTable_ != Table_.get() || ViewLayoutVersion_ != Table_->LayoutVersion();
-    const bool valuesChanged = ViewVersion_ != Table_->Version();
-    if (ViewDirty_ || layoutChanged || (valuesChanged && (Ordered_ || Filtered()))) {
+        viewTable_ != table_.get() || viewLayoutVersion_ != table_->LayoutVersion();
+    const bool valuesChanged = viewVersion_ != table_->Version();
+    if (viewDirty_ || layoutChanged || (valuesChanged && (ordered_ || Filtered()))) {
         RebuildView();
         return true;
     }
-    ViewVersion_ = Table_->Version();
+    viewVersion_ = table_->Version();
     return false;
 }
 
 void TClientDataSet::ViewChanged() {
-    ViewDirty_ = true;
+    viewDirty_ = true;
     if (Active()) {
         CursorSync();
         CursorChanged();
@@ -386,11 +386,11 @@ void TClientDataSet::FilterChanged() {
 }
 
 int TClientDataSet::CursorCount() const {
-    return static_cast<int>(View_.size());
+    return static_cast<int>(view_.size());
 }
 
 TStoredRecord& TClientDataSet::RecordAt(int position) const {
-    return *View_.at(static_cast<size_t>(position));
+    return *view_.at(static_cast<size_t>(position));
 }
 
 const TRow& TClientDataSet::CursorRow(int position) const {
@@ -402,8 +402,8 @@ Int64 TClientDataSet::CursorRecordId(int position) const {
 }
 
 int TClientDataSet::CursorFind(Int64 recordId) const {
-    const auto found = ViewIndex_.find(recordId);
-    return found == ViewIndex_.end() ? -1 : found->second;
+    const auto found = viewIndex_.find(recordId);
+    return found == viewIndex_.end() ? -1 : found->second;
 }
 
 void TClientDataSet::CursorPrepareInsert() {
@@ -411,32 +411,32 @@ void TClientDataSet::CursorPrepareInsert() {
 }
 
 void TClientDataSet::MakeDetailTable() {
-    if (!Table_ && DataSetField()) {
-        Table_ = DataSetField()->MakeNestedTable();
-        if (Table_) {
-            Schema_ = Table_->Schema();
-            ViewDirty_ = true;
+    if (!table_ && DataSetField()) {
+        table_ = DataSetField()->MakeNestedTable();
+        if (table_) {
+            schema_ = table_->Schema();
+            viewDirty_ = true;
         }
     }
 }
 
 TNestedTable TClientDataSet::CursorNestedTable(int position, int column) {
-    return Table_ ? Table_->NestedTableOf(RecordAt(position), static_cast<size_t>(column))
+    return table_ ? table_->NestedTableOf(RecordAt(position), static_cast<size_t>(column))
                   : nullptr;
 }
 
 TRow TClientDataSet::CursorNewRow() const {
-    if (!Table_) {
+    if (!table_) {
         Error("The master has no record to add detail records to");
     }
-    return Table_->NewRow();
+    return table_->NewRow();
 }
 
 bool TClientDataSet::CanModify() const {
     // A detail can add rows to any master record: one without nested rows makes them on insert.
     const TDataSetField* field = DataSetField();
     return TDataSet::CanModify() &&
-           (Table_ != nullptr || !field || (field->DataSet() && !field->DataSet()->IsEmpty()));
+           (table_ != nullptr || !field || (field->DataSet() && !field->DataSet()->IsEmpty()));
 }
 
 void TClientDataSet::CheckUniqueKey(const TRow& row, Int64 ownId) const {
@@ -445,7 +445,7 @@ void TClientDataSet::CheckUniqueKey(const TRow& row, Int64 ownId) const {
         return;
     }
     const std::vector<SortKey> keys = ActiveSortKeys();
-    for (const TStoredRecord* record : View_) {
+    for (const TStoredRecord* record : view_) {
         if (record->Id == ownId) {
             continue;
         }
@@ -473,10 +473,10 @@ void TClientDataSet::CheckMasks() const {
 }
 
 int TClientDataSet::CursorPost(int position, bool inserting, TRow row) {
-    if (!Table_) {
+    if (!table_) {
         Error("The master has no record to add detail records to");
     }
-    if (ValidateWithMask_) {
+    if (validateWithMask_) {
         CheckMasks();
     }
     CursorSync();
@@ -487,33 +487,33 @@ int TClientDataSet::CursorPost(int position, bool inserting, TRow row) {
         // A record added at the end of a view in arrival order goes at its end: rebuilding the
         // view for it would make appending many rows quadratic.
         const bool atViewEnd =
-            before == 0 && !Ordered_ && !Filtered() && !ViewDirty_ && ViewTable_ == Table_.get();
-        TStoredRecord& record = Table_->Insert(std::move(row), LogChanges_, before);
+            before == 0 && !ordered_ && !Filtered() && !viewDirty_ && viewTable_ == table_.get();
+        TStoredRecord& record = table_->Insert(std::move(row), logChanges_, before);
         id = record.Id;
         if (atViewEnd) {
-            View_.push_back(&record);
-            ViewIndex_.emplace(id, static_cast<int>(View_.size()) - 1);
-            ViewVersion_ = Table_->Version();
-            ViewLayoutVersion_ = Table_->LayoutVersion();
+            view_.push_back(&record);
+            viewIndex_.emplace(id, static_cast<int>(view_.size()) - 1);
+            viewVersion_ = table_->Version();
+            viewLayoutVersion_ = table_->LayoutVersion();
         }
     } else {
         TStoredRecord& record = RecordAt(position);
         CheckUniqueKey(row, record.Id);
         id = record.Id;
-        Table_->Modify(record, std::move(row), LogChanges_);
+        table_->Modify(record, std::move(row), logChanges_);
     }
     CursorSync();
     return CursorFind(id);
 }
 
 void TClientDataSet::CursorDelete(int position) {
-    Table_->Remove(RecordAt(position), LogChanges_);
+    table_->Remove(RecordAt(position), logChanges_);
     CursorSync();
 }
 
 void TClientDataSet::MasterRecordChanged() {
     std::shared_ptr<TRecordTable> table = DataSetField() ? DataSetField()->NestedTable() : nullptr;
-    if (table == Table_) {
+    if (table == table_) {
         if (CursorSync()) {
             CursorChanged();
         }
@@ -522,8 +522,8 @@ void TClientDataSet::MasterRecordChanged() {
     if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert) {
         CheckBrowseMode();
     }
-    Table_ = std::move(table);
-    ViewDirty_ = true;
+    table_ = std::move(table);
+    viewDirty_ = true;
     CursorSync();
     CursorReset();
 }
@@ -532,14 +532,14 @@ void TClientDataSet::MasterRecordChanged() {
 // Indexes
 
 void TClientDataSet::SetIndexName(const String& name) {
-    if (!name.empty() && IndexDefs_.IndexOf(name) < 0 && !SameFieldName(name, "DEFAULT_ORDER")) {
+    if (!name.empty() && indexDefs_.IndexOf(name) < 0 && !SameFieldName(name, "DEFAULT_ORDER")) {
         Error("Index '" + name + "' not found");
     }
     if (Active()) {
         CheckBrowseMode();
     }
-    IndexName_ = name;
-    IndexFieldNames_.clear();
+    indexName_ = name;
+    indexFieldNames_.clear();
     ViewChanged();
 }
 
@@ -547,39 +547,39 @@ void TClientDataSet::SetIndexFieldNames(const String& names) {
     if (Active()) {
         CheckBrowseMode();
         for (const String& name : SplitFieldNames(names)) {
-            if (!Schema_ || Schema_->IndexOf(name) < 0) {
+            if (!schema_ || schema_->IndexOf(name) < 0) {
                 Error("Field '" + name + "' not found");
             }
         }
     }
-    IndexFieldNames_ = names;
-    IndexName_.clear();
+    indexFieldNames_ = names;
+    indexName_.clear();
     ViewChanged();
 }
 
 void TClientDataSet::AddIndex(const String& name, const String& fields, TIndexOptions options,
                               const String& descFields, const String& caseInsFields) {
-    TIndexDef& def = IndexDefs_.Add(name, fields, options);
+    TIndexDef& def = indexDefs_.Add(name, fields, options);
     def.DescFields = descFields;
     def.CaseInsFields = caseInsFields;
 }
 
 void TClientDataSet::DeleteIndex(const String& name) {
-    const int index = IndexDefs_.IndexOf(name);
+    const int index = indexDefs_.IndexOf(name);
     if (index < 0) {
         Error("Index '" + name + "' not found");
     }
-    if (SameFieldName(IndexName_, name)) {
+    if (SameFieldName(indexName_, name)) {
         SetIndexName({});
     }
-    IndexDefs_.Delete(index);
+    indexDefs_.Delete(index);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Data, files, creation and clones
 
 Variant TClientDataSet::Data() const {
-    return Table_ ? PacketToVariant(EncodeDataPacket(*Table_)) : Variant::Null();
+    return table_ ? PacketToVariant(EncodeDataPacket(*table_)) : Variant::Null();
 }
 
 void TClientDataSet::SetData(const Variant& packet) {
@@ -594,18 +594,18 @@ void TClientDataSet::OpenOnPacket(const AnsiBytes& packet) {
     // Decoded first, so that a bad packet leaves the data set as it was.
     std::shared_ptr<TRecordTable> table = DecodeDataPacket(packet);
     Close();
-    PendingTable_ = std::move(table);
+    pendingTable_ = std::move(table);
     Open();
 }
 
 Variant TClientDataSet::Delta() const {
-    return Table_ ? PacketToVariant(EncodeDeltaPacket(*Table_, nullptr)) : Variant::Null();
+    return table_ ? PacketToVariant(EncodeDeltaPacket(*table_, nullptr)) : Variant::Null();
 }
 
 void TClientDataSet::SaveToFile(const String& fileName) const {
     CheckActive();
     const AnsiBytes packet =
-        Table_ ? EncodeDataPacket(*Table_) : EncodeDataPacket(TRecordTable(Schema_));
+        table_ ? EncodeDataPacket(*table_) : EncodeDataPacket(TRecordTable(schema_));
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     if (!out) {
         throw EInOutError("Cannot create file \"" + fileName + "\"");
@@ -659,7 +659,7 @@ void TClientDataSet::CreateDataSet() {
     if (schema->Columns.empty()) {
         Error("Missing field definitions");
     }
-    PendingTable_ = std::make_shared<TRecordTable>(std::move(schema));
+    pendingTable_ = std::make_shared<TRecordTable>(std::move(schema));
     Open();
 }
 
@@ -680,7 +680,7 @@ void TClientDataSet::EmptyDataSet() {
         EnableControls();
         return;
     }
-    Table_ = std::make_shared<TRecordTable>(Schema_);
+    table_ = std::make_shared<TRecordTable>(schema_);
     ViewChanged();
 }
 
@@ -690,25 +690,25 @@ void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
     }
     Close();
     if (reset) {
-        IndexName_.clear();
-        IndexFieldNames_.clear();
+        indexName_.clear();
+        indexFieldNames_.clear();
         SetFiltered(false);
         SetFilter({});
     } else if (!keepSettings) {
-        IndexDefs_.Assign(source->IndexDefs_);
-        IndexName_ = source->IndexName_;
-        IndexFieldNames_ = source->IndexFieldNames_;
+        indexDefs_.Assign(source->indexDefs_);
+        indexName_ = source->indexName_;
+        indexFieldNames_ = source->indexFieldNames_;
         SetFilter(source->Filter());
         SetFilterOptions(source->FilterOptions());
         SetFiltered(source->Filtered());
     }
-    ProviderName_ = source->ProviderName_;
-    AppServer_ = source->AppServer_;
+    providerName_ = source->providerName_;
+    appServer_ = source->appServer_;
     // A clone of a detail shares its master record's nested rows; a clone of a detail whose
     // master has no record starts with records of its own.
     source->MakeDetailTable();
-    PendingTable_ =
-        source->Table_ ? source->Table_ : std::make_shared<TRecordTable>(source->Schema_);
+    pendingTable_ =
+        source->table_ ? source->table_ : std::make_shared<TRecordTable>(source->schema_);
     Open();
 }
 
@@ -716,7 +716,7 @@ void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
 // The change log
 
 int TClientDataSet::ChangeCount() const {
-    return Table_ ? Table_->ChangeCount() : 0;
+    return table_ ? table_->ChangeCount() : 0;
 }
 
 TUpdateStatus TClientDataSet::UpdateStatus() const {
@@ -730,8 +730,8 @@ TUpdateStatus TClientDataSet::UpdateStatus() const {
 void TClientDataSet::CancelUpdates() {
     CheckActive();
     Cancel();
-    if (Table_) {
-        Table_->CancelUpdates();
+    if (table_) {
+        table_->CancelUpdates();
     }
     ViewChanged();
 }
@@ -743,15 +743,15 @@ bool TClientDataSet::RevertRecord() {
     if (position < 0) {
         return false;
     }
-    const bool changed = Table_->RevertRecord(RecordAt(position));
+    const bool changed = table_->RevertRecord(RecordAt(position));
     ViewChanged();
     return changed;
 }
 
 void TClientDataSet::MergeChangeLog() {
     CheckBrowseMode();
-    if (Table_) {
-        Table_->MergeChangeLog();
+    if (table_) {
+        table_->MergeChangeLog();
     }
     ViewChanged();
 }
@@ -781,9 +781,9 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
         return 0;
     }
     std::vector<TDeltaSource> sources;
-    const AnsiBytes delta = EncodeDeltaPacket(*Table_, &sources);
+    const AnsiBytes delta = EncodeDeltaPacket(*table_, &sources);
     int errorCount = 0;
-    const AnsiBytes answer = Server().AS_ApplyUpdates(ProviderName_, delta, MaxErrors, errorCount);
+    const AnsiBytes answer = Server().AS_ApplyUpdates(providerName_, delta, MaxErrors, errorCount);
     const TApplyResult result = DecodeApplyResult(answer);
     for (const TApplyError& error : result.Errors) {
         if (error.RowNumber < 0 || static_cast<size_t>(error.RowNumber) >= sources.size()) {

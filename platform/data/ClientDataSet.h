@@ -34,20 +34,20 @@ struct TIndexDef {
 
 class TIndexDefs {
 public:
-    explicit TIndexDefs(TClientDataSet& owner) : Owner_(owner) {}
+    explicit TIndexDefs(TClientDataSet& owner) : owner_(owner) {}
     TIndexDef& Add(const String& name, const String& fields, TIndexOptions options = 0);
     // Raises when there is no index of that name.
     TIndexDef& Find(const String& name);
     int IndexOf(const String& name) const;
-    int Count() const { return static_cast<int>(Items_.size()); }
-    TIndexDef& operator[](int index) { return Items_.at(static_cast<size_t>(index)); }
+    int Count() const { return static_cast<int>(items_.size()); }
+    TIndexDef& operator[](int index) { return items_.at(static_cast<size_t>(index)); }
     void Delete(int index);
-    void Clear() { Items_.clear(); }
-    void Assign(const TIndexDefs& source) { Items_ = source.Items_; }
+    void Clear() { items_.clear(); }
+    void Assign(const TIndexDefs& source) { items_ = source.items_; }
 
 private:
-    TClientDataSet& Owner_;
-    std::vector<TIndexDef> Items_;
+    TClientDataSet& owner_;
+    std::vector<TIndexDef> items_;
 };
 
 enum class TReconcileAction { raSkip, raAbort, raMerge, raCorrect, raCancel, raRefresh };
@@ -70,31 +70,31 @@ public:
     ~TClientDataSet() override;
 
     // --- Provider ---
-    const String& ProviderName() const { return ProviderName_; }
+    const String& ProviderName() const { return providerName_; }
     void SetProviderName(String name);
     // The connection whose application server has the provider; the data set forgets it when
     // the connection is freed.
-    TCustomRemoteServer* RemoteServer() const { return RemoteServer_; }
+    TCustomRemoteServer* RemoteServer() const { return remoteServer_; }
     void SetRemoteServer(TCustomRemoteServer* server);
     // An application server in process used directly (not owned); RemoteServer wins when both
     // are set.
-    IAppServer* AppServer() const { return AppServer_; }
+    IAppServer* AppServer() const { return appServer_; }
     void SetAppServer(IAppServer* server);
     // Hands Data to the provider (AS_DataRequest) and answers its reply.
     Variant DataRequest(const Variant& data);
     // Hands the condition and order the next opening reads with to the provider.
     void DataRequest(const TDataRequest& request) { DataRequest(request.ToVariant()); }
     // Rows fetched per packet; -1 fetches all at once.
-    int PacketRecords() const { return PacketRecords_; }
+    int PacketRecords() const { return packetRecords_; }
     void SetPacketRecords(int count);
     // Whether moving past the last fetched row (Next at Eof too) fetches the next packet, and
     // Locate searches the remaining packets when the fetched rows hold no match. Last, like a
     // grid's end key, moves to the last row fetched so far and never fetches.
-    bool FetchOnDemand() const { return FetchOnDemand_; }
-    void SetFetchOnDemand(bool fetch) { FetchOnDemand_ = fetch; }
+    bool FetchOnDemand() const { return fetchOnDemand_; }
+    void SetFetchOnDemand(bool fetch) { fetchOnDemand_ = fetch; }
     // Fetches the next packet; answers the number of rows it brought.
     int GetNextPacket();
-    bool AllRecordsFetched() const { return AllFetched_; }
+    bool AllRecordsFetched() const { return allFetched_; }
 
     // --- Data and the change log ---
     // All records with their change log, as a packet (a Variant byte array); assigning one
@@ -115,15 +115,15 @@ public:
     bool RevertRecord();
     TUpdateStatus UpdateStatus() const;
     void MergeChangeLog();
-    bool LogChanges() const { return LogChanges_; }
-    void SetLogChanges(bool log) { LogChanges_ = log; }
+    bool LogChanges() const { return logChanges_; }
+    void SetLogChanges(bool log) { logChanges_ = log; }
     TReconcileErrorEvent OnReconcileError;
 
     // --- Indexes ---
-    TIndexDefs& IndexDefs() { return IndexDefs_; }
-    const String& IndexName() const { return IndexName_; }
+    TIndexDefs& IndexDefs() { return indexDefs_; }
+    const String& IndexName() const { return indexName_; }
     void SetIndexName(const String& name);
-    const String& IndexFieldNames() const { return IndexFieldNames_; }
+    const String& IndexFieldNames() const { return indexFieldNames_; }
     void SetIndexFieldNames(const String& names);
     void AddIndex(const String& name, const String& fields, TIndexOptions options = 0,
                   const String& descFields = {}, const String& caseInsFields = {});
@@ -140,11 +140,11 @@ public:
     void LoadFromFile(const String& fileName);
 
     // Whether posting checks every field with an edit mask against it.
-    bool ValidateWithMask() const { return ValidateWithMask_; }
-    void SetValidateWithMask(bool validate) { ValidateWithMask_ = validate; }
-    void DisableConstraints() { ++ConstraintsDisabled_; }
+    bool ValidateWithMask() const { return validateWithMask_; }
+    void SetValidateWithMask(bool validate) { validateWithMask_ = validate; }
+    void DisableConstraints() { ++constraintsDisabled_; }
     void EnableConstraints();
-    bool ConstraintsDisabled() const { return ConstraintsDisabled_ > 0; }
+    bool ConstraintsDisabled() const { return constraintsDisabled_ > 0; }
 
     bool CanModify() const override;
 
@@ -199,31 +199,31 @@ private:
 
     friend class TIndexDefs;
 
-    String ProviderName_;
-    IAppServer* AppServer_ = nullptr;
-    TCustomRemoteServer* RemoteServer_ = nullptr;
-    mutable std::unique_ptr<IAppServer> RemoteCalls_;
-    int PacketRecords_ = -1;
-    bool FetchOnDemand_ = true;
-    bool AllFetched_ = true;
-    bool LogChanges_ = true;
-    bool ValidateWithMask_ = false;
-    int ConstraintsDisabled_ = 0;
-    TIndexDefs IndexDefs_;
-    String IndexName_;
-    String IndexFieldNames_;
+    String providerName_;
+    IAppServer* appServer_ = nullptr;
+    TCustomRemoteServer* remoteServer_ = nullptr;
+    mutable std::unique_ptr<IAppServer> remoteCalls_;
+    int packetRecords_ = -1;
+    bool fetchOnDemand_ = true;
+    bool allFetched_ = true;
+    bool logChanges_ = true;
+    bool validateWithMask_ = false;
+    int constraintsDisabled_ = 0;
+    TIndexDefs indexDefs_;
+    String indexName_;
+    String indexFieldNames_;
 
-    std::shared_ptr<const TTableSchema> Schema_;
-    std::shared_ptr<TRecordTable> Table_;
+    std::shared_ptr<const TTableSchema> schema_;
+    std::shared_ptr<TRecordTable> table_;
     // Set before opening: the records to open on (assigned data, a clone's source, created).
-    std::shared_ptr<TRecordTable> PendingTable_;
-    mutable std::vector<TStoredRecord*> View_;
-    mutable std::unordered_map<Int64, int> ViewIndex_;
-    mutable Int64 ViewVersion_ = -1;
-    mutable Int64 ViewLayoutVersion_ = -1;
-    mutable const TRecordTable* ViewTable_ = nullptr;
-    mutable bool ViewDirty_ = true;
-    mutable bool Ordered_ = false;
+    std::shared_ptr<TRecordTable> pendingTable_;
+    mutable std::vector<TStoredRecord*> view_;
+    mutable std::unordered_map<Int64, int> viewIndex_;
+    mutable Int64 viewVersion_ = -1;
+    mutable Int64 viewLayoutVersion_ = -1;
+    mutable const TRecordTable* viewTable_ = nullptr;
+    mutable bool viewDirty_ = true;
+    mutable bool ordered_ = false;
 };
 
 } // namespace platform

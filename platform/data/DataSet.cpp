@@ -25,13 +25,13 @@ TFieldDef& TFieldDefs::Add(const String& name, TFieldType type, int size, bool r
     def.DataType = type;
     def.Size = size;
     def.Required = required;
-    Items_.push_back(std::move(def));
-    return Items_.back();
+    items_.push_back(std::move(def));
+    return items_.back();
 }
 
 int TFieldDefs::IndexOf(const String& name) const {
-    for (size_t i = 0; i < Items_.size(); ++i) {
-        if (SameFieldName(Items_[i].Name, name)) {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (SameFieldName(items_[i].Name, name)) {
             return static_cast<int>(i);
         }
     }
@@ -70,19 +70,19 @@ void TDataSet::DescribeClass(TClassBuilder<TDataSet>& c) {
 }
 
 TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {
-    Fields_.Owner_ = this;
+    fields_.owner_ = this;
 }
 
 TDataSet::~TDataSet() {
-    for (TDataSource* source : DataSources_) {
-        source->DataSet_ = nullptr;
+    for (TDataSource* source : dataSources_) {
+        source->dataSet_ = nullptr;
     }
-    if (DataSetField_ && DataSetField_->NestedDataSet_ == this) {
-        DataSetField_->NestedDataSet_ = nullptr;
+    if (dataSetField_ && dataSetField_->nestedDataSet_ == this) {
+        dataSetField_->nestedDataSet_ = nullptr;
     }
     for (TDataSetField* field : DataSetFields()) {
-        if (field->NestedDataSet_ && field->NestedDataSet_->DataSetField_ == field) {
-            field->NestedDataSet_->DataSetField_ = nullptr;
+        if (field->nestedDataSet_ && field->nestedDataSet_->dataSetField_ == field) {
+            field->nestedDataSet_->dataSetField_ = nullptr;
         }
     }
 }
@@ -108,19 +108,19 @@ TField* TDataSet::AddField(std::unique_ptr<TField> field, const String& name, TF
     if (FindField(name)) {
         Error("Duplicate field name '" + name + "'");
     }
-    field->FieldName_ = name;
-    field->FieldKind_ = kind;
-    field->DataSet_ = this;
-    return Fields_.Add(std::move(field));
+    field->fieldName_ = name;
+    field->fieldKind_ = kind;
+    field->dataSet_ = this;
+    return fields_.Add(std::move(field));
 }
 
 std::vector<TDataSetField*> TDataSet::DataSetFields() const {
     if (Active()) {
-        return NestedFields_;
+        return nestedFields_;
     }
     std::vector<TDataSetField*> result;
-    for (int i = 0; i < Fields_.Count(); ++i) {
-        if (auto* field = dynamic_cast<TDataSetField*>(Fields_[i])) {
+    for (int i = 0; i < fields_.Count(); ++i) {
+        if (auto* field = dynamic_cast<TDataSetField*>(fields_[i])) {
             result.push_back(field);
         }
     }
@@ -130,91 +130,91 @@ std::vector<TDataSetField*> TDataSet::DataSetFields() const {
 void TDataSet::BindFields() {
     // Persistent calculated fields alone leave the stored columns to the packet: its fields
     // come after them.
-    DefaultFields_ = std::ranges::none_of(
-        Fields_.Items_, [](const auto& field) { return field->FieldKind() == TFieldKind::fkData; });
-    if (DefaultFields_) {
-        for (int i = 0; i < FieldDefs_.Count(); ++i) {
-            const TFieldDef& def = FieldDefs_[i];
+    defaultFields_ = std::ranges::none_of(
+        fields_.items_, [](const auto& field) { return field->FieldKind() == TFieldKind::fkData; });
+    if (defaultFields_) {
+        for (int i = 0; i < fieldDefs_.Count(); ++i) {
+            const TFieldDef& def = fieldDefs_[i];
             TField* field = AddField(CreateFieldForType(def.DataType, def.Size), def.Name);
             field->SetRequired(def.Required);
         }
     }
     int slots = 0;
-    for (int i = 0; i < Fields_.Count(); ++i) {
-        TField* field = Fields_[i];
-        field->Column_ = -1;
-        field->CalcSlot_ = -1;
+    for (int i = 0; i < fields_.Count(); ++i) {
+        TField* field = fields_[i];
+        field->column_ = -1;
+        field->calcSlot_ = -1;
         if (field->Calculated()) {
-            field->CalcSlot_ = slots++;
+            field->calcSlot_ = slots++;
             continue;
         }
-        field->Column_ = FieldDefs_.IndexOf(field->FieldName());
-        if (field->Column_ < 0) {
+        field->column_ = fieldDefs_.IndexOf(field->FieldName());
+        if (field->column_ < 0) {
             Error("Field '" + field->FieldName() + "' not found");
         }
     }
-    CalcSlots_ = slots;
-    NestedFields_.clear();
-    for (int i = 0; i < Fields_.Count(); ++i) {
-        if (auto* field = dynamic_cast<TDataSetField*>(Fields_[i])) {
-            NestedFields_.push_back(field);
+    calcSlots_ = slots;
+    nestedFields_.clear();
+    for (int i = 0; i < fields_.Count(); ++i) {
+        if (auto* field = dynamic_cast<TDataSetField*>(fields_[i])) {
+            nestedFields_.push_back(field);
         }
     }
-    for (const auto& [name, detail] : DetailsToRebind_) {
+    for (const auto& [name, detail] : detailsToRebind_) {
         auto* field = dynamic_cast<TDataSetField*>(FindField(name));
-        if (field && !field->NestedDataSet_ && !detail->DataSetField_ && !detail->Active()) {
-            field->NestedDataSet_ = detail;
-            detail->DataSetField_ = field;
+        if (field && !field->nestedDataSet_ && !detail->dataSetField_ && !detail->Active()) {
+            field->nestedDataSet_ = detail;
+            detail->dataSetField_ = field;
         }
         RemoveFreeNotification(detail);
     }
-    DetailsToRebind_.clear();
+    detailsToRebind_.clear();
 }
 
 void TDataSet::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
     if (operation == opRemove) {
-        std::erase_if(DetailsToRebind_,
+        std::erase_if(detailsToRebind_,
                       [component](const auto& entry) { return entry.second == component; });
     }
 }
 
 void TDataSet::UnbindFields() {
-    NestedFields_.clear();
-    if (DefaultFields_) {
+    nestedFields_.clear();
+    if (defaultFields_) {
         for (TDataSetField* field : DataSetFields()) {
-            if (TDataSet* detail = field->NestedDataSet_) {
-                detail->DataSetField_ = nullptr;
-                field->NestedDataSet_ = nullptr;
-                DetailsToRebind_.emplace_back(field->FieldName(), detail);
+            if (TDataSet* detail = field->nestedDataSet_) {
+                detail->dataSetField_ = nullptr;
+                field->nestedDataSet_ = nullptr;
+                detailsToRebind_.emplace_back(field->FieldName(), detail);
                 FreeNotification(detail);
             }
         }
-        std::erase_if(Fields_.Items_,
+        std::erase_if(fields_.items_,
                       [](const auto& field) { return field->FieldKind() == TFieldKind::fkData; });
-        DefaultFields_ = false;
+        defaultFields_ = false;
         return;
     }
-    for (int i = 0; i < Fields_.Count(); ++i) {
-        Fields_[i]->Column_ = -1;
-        Fields_[i]->CalcSlot_ = -1;
+    for (int i = 0; i < fields_.Count(); ++i) {
+        fields_[i]->column_ = -1;
+        fields_[i]->calcSlot_ = -1;
     }
 }
 
 void TDataSet::SetDataSetField(TDataSetField* field) {
     CheckInactive();
-    if (DataSetField_ == field) {
+    if (dataSetField_ == field) {
         return;
     }
-    if (DataSetField_ && DataSetField_->NestedDataSet_ == this) {
-        DataSetField_->NestedDataSet_ = nullptr;
+    if (dataSetField_ && dataSetField_->nestedDataSet_ == this) {
+        dataSetField_->nestedDataSet_ = nullptr;
     }
-    DataSetField_ = field;
+    dataSetField_ = field;
     if (field) {
-        if (field->NestedDataSet_ && field->NestedDataSet_ != this) {
-            field->NestedDataSet_->DataSetField_ = nullptr;
+        if (field->nestedDataSet_ && field->nestedDataSet_ != this) {
+            field->nestedDataSet_->dataSetField_ = nullptr;
         }
-        field->NestedDataSet_ = this;
+        field->nestedDataSet_ = this;
     }
 }
 
@@ -237,11 +237,11 @@ void TDataSet::SetActive(bool active) {
             UnbindFields();
             throw;
         }
-        State_ = TDataSetState::dsBrowse;
+        state_ = TDataSetState::dsBrowse;
         SetCurrent(CursorCount() > 0 ? 0 : -1);
-        Bof_ = true;
-        Eof_ = CursorCount() == 0;
-        Modified_ = false;
+        bof_ = true;
+        eof_ = CursorCount() == 0;
+        modified_ = false;
         ActiveRecordChanged();
         DataEvent(TDataEventKind::deUpdateState);
         if (AfterOpen) {
@@ -256,21 +256,21 @@ void TDataSet::SetActive(bool active) {
         BeforeClose(this);
     }
     for (TDataSetField* field : DataSetFields()) {
-        if (field->NestedDataSet_) {
-            field->NestedDataSet_->Close();
+        if (field->nestedDataSet_) {
+            field->nestedDataSet_->Close();
         }
     }
-    State_ = TDataSetState::dsInactive;
-    HasEditRow_ = false;
-    EditRow_.clear();
-    OtherRow_ = nullptr;
-    DrawPosition_ = -1;
-    CalcValues_.clear();
+    state_ = TDataSetState::dsInactive;
+    hasEditRow_ = false;
+    editRow_.clear();
+    otherRow_ = nullptr;
+    drawPosition_ = -1;
+    calcValues_.clear();
     CloseCursor();
     UnbindFields();
     SetCurrent(-1);
-    Bof_ = Eof_ = true;
-    Modified_ = false;
+    bof_ = eof_ = true;
+    modified_ = false;
     DataEvent(TDataEventKind::deUpdateState);
     if (AfterClose) {
         AfterClose(this);
@@ -281,42 +281,42 @@ void TDataSet::SetActive(bool active) {
 // The cursor
 
 void TDataSet::SetCurrent(int position) const {
-    Current_ = position;
-    CurrentId_ = position >= 0 && position < CursorCount() ? CursorRecordId(position) : 0;
+    current_ = position;
+    currentId_ = position >= 0 && position < CursorCount() ? CursorRecordId(position) : 0;
 }
 
 void TDataSet::EnsureSynced() const {
     if (!Active() || !CursorSync()) {
         return;
     }
-    int position = CurrentId_ ? CursorFind(CurrentId_) : -1;
+    int position = currentId_ ? CursorFind(currentId_) : -1;
     if (position < 0) {
-        position = std::min(std::max(Current_, 0), CursorCount() - 1);
+        position = std::min(std::max(current_, 0), CursorCount() - 1);
     }
     SetCurrent(position);
 }
 
 int TDataSet::CurrentPosition() const {
     EnsureSynced();
-    return Current_;
+    return current_;
 }
 
 const TRow* TDataSet::ActiveRow() const {
-    if (OtherRow_) {
-        return OtherRow_;
+    if (otherRow_) {
+        return otherRow_;
     }
     if (!Active()) {
         return nullptr;
     }
     EnsureSynced();
-    if (DrawPosition_ >= 0 && DrawPosition_ < CursorCount()) {
-        return &CursorRow(DrawPosition_);
+    if (drawPosition_ >= 0 && drawPosition_ < CursorCount()) {
+        return &CursorRow(drawPosition_);
     }
-    if (HasEditRow_) {
-        return &EditRow_;
+    if (hasEditRow_) {
+        return &editRow_;
     }
-    if (Current_ >= 0 && Current_ < CursorCount()) {
-        return &CursorRow(Current_);
+    if (current_ >= 0 && current_ < CursorCount()) {
+        return &CursorRow(current_);
     }
     return nullptr;
 }
@@ -327,25 +327,25 @@ TNestedTable TDataSet::MakeActiveNestedTable(int column) {
     }
     EnsureSynced();
     const auto cell = static_cast<size_t>(column);
-    if (HasEditRow_ && cell < EditRow_.size()) {
-        if (const auto* table = std::get_if<TNestedTable>(&EditRow_[cell]); table && *table) {
+    if (hasEditRow_ && cell < editRow_.size()) {
+        if (const auto* table = std::get_if<TNestedTable>(&editRow_[cell]); table && *table) {
             return *table;
         }
     }
     // A record being inserted is not stored yet: its row made its own tables.
-    if (State_ == TDataSetState::dsInsert || Current_ < 0 || Current_ >= CursorCount()) {
+    if (state_ == TDataSetState::dsInsert || current_ < 0 || current_ >= CursorCount()) {
         return nullptr;
     }
-    TNestedTable table = CursorNestedTable(Current_, column);
-    if (table && HasEditRow_ && cell < EditRow_.size()) {
+    TNestedTable table = CursorNestedTable(current_, column);
+    if (table && hasEditRow_ && cell < editRow_.size()) {
         // The row being edited shares the record's nested rows.
-        EditRow_[cell] = table;
+        editRow_[cell] = table;
     }
     return table;
 }
 
 bool TDataSet::IsEmpty() const {
-    return !Active() || (CursorCount() == 0 && State_ != TDataSetState::dsInsert);
+    return !Active() || (CursorCount() == 0 && state_ != TDataSetState::dsInsert);
 }
 
 int TDataSet::RecordCount() const {
@@ -360,11 +360,11 @@ int TDataSet::RecNo() const {
     if (!Active()) {
         return 0;
     }
-    if (DrawPosition_ >= 0) {
+    if (drawPosition_ >= 0) {
         return DrawnShownRow() + 1;
     }
-    if (State_ == TDataSetState::dsInsert) {
-        return InsertPosition_ + 1;
+    if (state_ == TDataSetState::dsInsert) {
+        return insertPosition_ + 1;
     }
     return CurrentPosition() + 1;
 }
@@ -375,8 +375,8 @@ void TDataSet::SetRecNo(int recNo) {
 }
 
 void TDataSet::AfterMove(bool bof, bool eof) {
-    Bof_ = bof;
-    Eof_ = eof;
+    bof_ = bof;
+    eof_ = eof;
     ActiveRecordChanged();
 }
 
@@ -416,20 +416,20 @@ void TDataSet::MoveToEdge(bool last, bool scrollEvents) {
 int TDataSet::MoveBy(int distance) {
     CheckBrowseMode();
     EnsureSynced();
-    if (distance > 0 && Eof_ && CursorCount() > 0) {
+    if (distance > 0 && eof_ && CursorCount() > 0) {
         // At the end of what has been fetched: more may come.
         if (!FetchMore()) {
             return 0;
         }
-        Eof_ = false;
+        eof_ = false;
     }
-    if (distance == 0 || (distance > 0 && Eof_) || (distance < 0 && Bof_)) {
+    if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_)) {
         return 0;
     }
     if (BeforeScroll) {
         BeforeScroll(this);
     }
-    Int64 target = static_cast<Int64>(Current_) + distance;
+    Int64 target = static_cast<Int64>(current_) + distance;
     while (target >= CursorCount() && FetchMore()) {
     }
     const int count = CursorCount();
@@ -443,7 +443,7 @@ int TDataSet::MoveBy(int distance) {
         target = count > 0 ? 0 : -1;
         bof = true;
     }
-    int moved = static_cast<int>(target) - Current_;
+    int moved = static_cast<int>(target) - current_;
     SetCurrent(static_cast<int>(target));
     AfterMove(bof || count == 0, eof || count == 0);
     DataEvent(TDataEventKind::deDataSetScroll, &moved);
@@ -469,12 +469,12 @@ void TDataSet::CursorChanged() {
     if (!Active()) {
         return;
     }
-    int position = CurrentId_ ? CursorFind(CurrentId_) : -1;
+    int position = currentId_ ? CursorFind(currentId_) : -1;
     if (position < 0) {
-        position = std::min(std::max(Current_, 0), CursorCount() - 1);
+        position = std::min(std::max(current_, 0), CursorCount() - 1);
     }
     SetCurrent(position);
-    AfterMove(CursorCount() == 0 || Bof_, CursorCount() == 0);
+    AfterMove(CursorCount() == 0 || bof_, CursorCount() == 0);
     DataEvent(TDataEventKind::deDataSetChange);
 }
 
@@ -486,39 +486,39 @@ void TDataSet::CursorReset() {
 
 void TDataSet::ActiveRecordChanged() {
     CalculateFields();
-    for (TDataSetField* field : NestedFields_) {
-        if (field->NestedDataSet_ && field->NestedDataSet_->Active()) {
-            field->NestedDataSet_->MasterRecordChanged();
+    for (TDataSetField* field : nestedFields_) {
+        if (field->nestedDataSet_ && field->nestedDataSet_->Active()) {
+            field->nestedDataSet_->MasterRecordChanged();
         }
     }
 }
 
 int TDataSet::ShownRowCount() const {
-    return RecordCount() + (State_ == TDataSetState::dsInsert ? 1 : 0);
+    return RecordCount() + (state_ == TDataSetState::dsInsert ? 1 : 0);
 }
 
 int TDataSet::ActiveShownRow() const {
-    return State_ == TDataSetState::dsInsert ? InsertPosition_ : std::max(0, CurrentPosition());
+    return state_ == TDataSetState::dsInsert ? insertPosition_ : std::max(0, CurrentPosition());
 }
 
 int TDataSet::DrawnShownRow() const {
-    if (DrawPosition_ < 0) {
+    if (drawPosition_ < 0) {
         return ActiveShownRow();
     }
-    const bool inserting = State_ == TDataSetState::dsInsert;
-    return DrawPosition_ + (inserting && DrawPosition_ >= InsertPosition_ ? 1 : 0);
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    return drawPosition_ + (inserting && drawPosition_ >= insertPosition_ ? 1 : 0);
 }
 
 void TDataSet::DrawShownRow(int row) {
     int draw = -1;
     if (row != ActiveShownRow()) {
-        const bool inserting = State_ == TDataSetState::dsInsert;
-        draw = inserting && row > InsertPosition_ ? row - 1 : row;
+        const bool inserting = state_ == TDataSetState::dsInsert;
+        draw = inserting && row > insertPosition_ ? row - 1 : row;
     }
-    if (draw == DrawPosition_) {
+    if (draw == drawPosition_) {
         return;
     }
-    DrawPosition_ = draw;
+    drawPosition_ = draw;
     CalculateFields();
 }
 
@@ -530,8 +530,8 @@ bool TDataSet::CanModify() const {
 }
 
 void TDataSet::SetState(TDataSetState state) {
-    if (State_ != state) {
-        State_ = state;
+    if (state_ != state) {
+        state_ = state;
         DataEvent(TDataEventKind::deUpdateState);
     }
 }
@@ -560,9 +560,9 @@ void TDataSet::RunChecked(const std::function<void()>& operation,
 void TDataSet::CheckBrowseMode() {
     CheckActive();
     DataEvent(TDataEventKind::deCheckBrowseMode);
-    if (State_ == TDataSetState::dsEdit || State_ == TDataSetState::dsInsert) {
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
         UpdateRecord();
-        if (Modified_) {
+        if (modified_) {
             Post();
         } else {
             Cancel();
@@ -571,8 +571,8 @@ void TDataSet::CheckBrowseMode() {
 }
 
 void TDataSet::UpdateRecord() {
-    if (State_ != TDataSetState::dsEdit && State_ != TDataSetState::dsInsert &&
-        State_ != TDataSetState::dsSetKey) {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert &&
+        state_ != TDataSetState::dsSetKey) {
         Error("Dataset not in edit or insert mode");
     }
     DataEvent(TDataEventKind::deUpdateRecord);
@@ -580,7 +580,7 @@ void TDataSet::UpdateRecord() {
 
 void TDataSet::Edit() {
     CheckActive();
-    if (State_ == TDataSetState::dsEdit || State_ == TDataSetState::dsInsert) {
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
         return;
     }
     EnsureSynced();
@@ -594,9 +594,9 @@ void TDataSet::Edit() {
     if (BeforeEdit) {
         BeforeEdit(this);
     }
-    RunChecked([this] { EditRow_ = CursorRow(Current_); }, OnEditError);
-    HasEditRow_ = true;
-    Modified_ = false;
+    RunChecked([this] { editRow_ = CursorRow(current_); }, OnEditError);
+    hasEditRow_ = true;
+    modified_ = false;
     SetState(TDataSetState::dsEdit);
     DataEvent(TDataEventKind::deRecordChange);
     if (AfterEdit) {
@@ -624,10 +624,10 @@ void TDataSet::DoInsert(bool append) {
     }
     EnsureSynced();
     CursorPrepareInsert();
-    EditRow_ = CursorNewRow();
-    HasEditRow_ = true;
-    Appending_ = append;
-    InsertPosition_ = append ? CursorCount() : std::max(Current_, 0);
+    editRow_ = CursorNewRow();
+    hasEditRow_ = true;
+    appending_ = append;
+    insertPosition_ = append ? CursorCount() : std::max(current_, 0);
     SetState(TDataSetState::dsInsert);
     try {
         CalculateFields();
@@ -635,19 +635,19 @@ void TDataSet::DoInsert(bool append) {
             OnNewRecord(this);
         }
     } catch (...) {
-        HasEditRow_ = false;
-        EditRow_.clear();
+        hasEditRow_ = false;
+        editRow_.clear();
         SetState(TDataSetState::dsBrowse);
         CalculateFields();
         DataEvent(TDataEventKind::deDataSetChange);
         throw;
     }
-    if (State_ != TDataSetState::dsInsert) {
+    if (state_ != TDataSetState::dsInsert) {
         // The handler cancelled (or posted) the new record itself.
         return;
     }
-    Modified_ = false;
-    Bof_ = Eof_ = false;
+    modified_ = false;
+    bof_ = eof_ = false;
     ActiveRecordChanged();
     DataEvent(TDataEventKind::deDataSetChange);
     if (AfterInsert) {
@@ -659,8 +659,8 @@ void TDataSet::DoInsert(bool append) {
 }
 
 void TDataSet::CheckRequiredFields() const {
-    for (int i = 0; i < Fields_.Count(); ++i) {
-        TField* field = Fields_[i];
+    for (int i = 0; i < fields_.Count(); ++i) {
+        TField* field = fields_[i];
         if (field->Required() && !field->ReadOnly() && !field->Calculated() &&
             field->DataType() != TFieldType::ftDataSet && field->IsNull()) {
             field->FocusControl();
@@ -671,7 +671,7 @@ void TDataSet::CheckRequiredFields() const {
 
 void TDataSet::Post() {
     CheckActive();
-    if (State_ != TDataSetState::dsEdit && State_ != TDataSetState::dsInsert) {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) {
         return;
     }
     UpdateRecord();
@@ -679,7 +679,7 @@ void TDataSet::Post() {
     if (BeforePost) {
         BeforePost(this);
     }
-    const bool inserting = State_ == TDataSetState::dsInsert;
+    const bool inserting = state_ == TDataSetState::dsInsert;
     int position = -1;
     RunChecked(
         [&] {
@@ -687,17 +687,17 @@ void TDataSet::Post() {
                 CheckRequiredFields();
             }
             EnsureSynced();
-            position = CursorPost(inserting ? InsertPosition_ : Current_, inserting, EditRow_);
+            position = CursorPost(inserting ? insertPosition_ : current_, inserting, editRow_);
         },
         OnPostError);
-    HasEditRow_ = false;
-    EditRow_.clear();
+    hasEditRow_ = false;
+    editRow_.clear();
     if (position < 0) {
         // The posted record is not shown (a filter hides it): stay near where it was.
-        position = std::min(inserting ? InsertPosition_ : Current_, CursorCount() - 1);
+        position = std::min(inserting ? insertPosition_ : current_, CursorCount() - 1);
     }
     SetCurrent(position);
-    Modified_ = false;
+    modified_ = false;
     SetState(TDataSetState::dsBrowse);
     AfterMove(CursorCount() == 0, CursorCount() == 0);
     DataEvent(TDataEventKind::deDataSetChange);
@@ -708,19 +708,19 @@ void TDataSet::Post() {
 
 void TDataSet::Cancel() {
     CheckActive();
-    if (State_ != TDataSetState::dsEdit && State_ != TDataSetState::dsInsert) {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) {
         return;
     }
     DataEvent(TDataEventKind::deCheckBrowseMode);
     if (BeforeCancel) {
         BeforeCancel(this);
     }
-    HasEditRow_ = false;
-    EditRow_.clear();
-    Modified_ = false;
+    hasEditRow_ = false;
+    editRow_.clear();
+    modified_ = false;
     SetState(TDataSetState::dsBrowse);
     EnsureSynced();
-    SetCurrent(std::min(std::max(Current_, 0), CursorCount() - 1));
+    SetCurrent(std::min(std::max(current_, 0), CursorCount() - 1));
     AfterMove(CursorCount() == 0, CursorCount() == 0);
     DataEvent(TDataEventKind::deDataSetChange);
     if (AfterCancel) {
@@ -730,7 +730,7 @@ void TDataSet::Cancel() {
 
 void TDataSet::Delete() {
     CheckActive();
-    if (State_ == TDataSetState::dsInsert) {
+    if (state_ == TDataSetState::dsInsert) {
         Cancel();
         return;
     }
@@ -748,11 +748,11 @@ void TDataSet::Delete() {
     if (BeforeScroll) {
         BeforeScroll(this);
     }
-    RunChecked([this] { CursorDelete(Current_); }, OnDeleteError);
-    HasEditRow_ = false;
-    EditRow_.clear();
-    Modified_ = false;
-    SetCurrent(std::min(std::max(Current_, 0), CursorCount() - 1));
+    RunChecked([this] { CursorDelete(current_); }, OnDeleteError);
+    hasEditRow_ = false;
+    editRow_.clear();
+    modified_ = false;
+    SetCurrent(std::min(std::max(current_, 0), CursorCount() - 1));
     SetState(TDataSetState::dsBrowse);
     AfterMove(CursorCount() == 0, CursorCount() == 0);
     DataEvent(TDataEventKind::deDataSetChange);
@@ -770,37 +770,37 @@ void TDataSet::Delete() {
 const FieldValue& TDataSet::GetFieldValue(const TField& field) const {
     static const FieldValue null;
     if (field.Calculated()) {
-        const auto slot = static_cast<size_t>(field.CalcSlot_);
-        return field.CalcSlot_ >= 0 && slot < CalcValues_.size() ? CalcValues_[slot] : null;
+        const auto slot = static_cast<size_t>(field.calcSlot_);
+        return field.calcSlot_ >= 0 && slot < calcValues_.size() ? calcValues_[slot] : null;
     }
     const TRow* row = ActiveRow();
-    if (!row || field.Column_ < 0 || static_cast<size_t>(field.Column_) >= row->size() ||
+    if (!row || field.column_ < 0 || static_cast<size_t>(field.column_) >= row->size() ||
         field.DataType() == TFieldType::ftDataSet) {
         return null;
     }
-    return (*row)[static_cast<size_t>(field.Column_)];
+    return (*row)[static_cast<size_t>(field.column_)];
 }
 
 void TDataSet::SetFieldValue(TField& field, FieldValue value) {
     CheckActive();
-    const bool editing = State_ == TDataSetState::dsEdit || State_ == TDataSetState::dsInsert;
+    const bool editing = state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
     FieldValue* slot = nullptr;
     if (field.Calculated()) {
         // Calculated values (internal ones too) are kept for the active record only and are
         // written by OnCalcFields.
-        if (State_ != TDataSetState::dsCalcFields || field.CalcSlot_ < 0) {
+        if (state_ != TDataSetState::dsCalcFields || field.calcSlot_ < 0) {
             Error("Field '" + field.FieldName() + "' cannot be modified");
         }
-        CalcValues_[static_cast<size_t>(field.CalcSlot_)] = std::move(value);
+        calcValues_[static_cast<size_t>(field.calcSlot_)] = std::move(value);
         return;
     } else {
-        if (!editing && State_ != TDataSetState::dsSetKey) {
+        if (!editing && state_ != TDataSetState::dsSetKey) {
             Error("Dataset not in edit or insert mode");
         }
         if (field.ReadOnly() || field.DataType() == TFieldType::ftDataSet) {
             Error("Field '" + field.FieldName() + "' cannot be modified");
         }
-        slot = &EditRow_[static_cast<size_t>(field.Column_)];
+        slot = &editRow_[static_cast<size_t>(field.column_)];
     }
     FieldValue previous = std::move(*slot);
     *slot = std::move(value);
@@ -812,7 +812,7 @@ void TDataSet::SetFieldValue(TField& field, FieldValue value) {
             throw;
         }
     }
-    Modified_ = true;
+    modified_ = true;
     CalculateFields();
     DataEvent(TDataEventKind::deFieldChange, &field);
     if (field.OnChange) {
@@ -821,19 +821,19 @@ void TDataSet::SetFieldValue(TField& field, FieldValue value) {
 }
 
 void TDataSet::CalculateFields() {
-    CalcValues_.assign(static_cast<size_t>(CalcSlots_), FieldValue{});
-    if (!OnCalcFields || !Active() || CalcSlots_ == 0) {
+    calcValues_.assign(static_cast<size_t>(calcSlots_), FieldValue{});
+    if (!OnCalcFields || !Active() || calcSlots_ == 0) {
         return;
     }
-    const TDataSetState saved = State_;
-    State_ = TDataSetState::dsCalcFields;
+    const TDataSetState saved = state_;
+    state_ = TDataSetState::dsCalcFields;
     try {
         OnCalcFields(this);
     } catch (...) {
-        State_ = saved;
+        state_ = saved;
         throw;
     }
-    State_ = saved;
+    state_ = saved;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -844,15 +844,15 @@ TBookmark TDataSet::GetBookmark() const {
         return {};
     }
     // While a control draws another row, the bookmark is that row's, as the fields are.
-    if (DrawPosition_ >= 0) {
+    if (drawPosition_ >= 0) {
         EnsureSynced();
-        return {CursorRecordId(DrawPosition_)};
+        return {CursorRecordId(drawPosition_)};
     }
-    if (State_ == TDataSetState::dsInsert) {
+    if (state_ == TDataSetState::dsInsert) {
         return {};
     }
     EnsureSynced();
-    return {CurrentId_};
+    return {currentId_};
 }
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
@@ -879,19 +879,19 @@ int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
 // Controls
 
 void TDataSet::DisableControls() {
-    if (DisableCount_++ == 0) {
-        StateWhenDisabled_ = State_;
+    if (disableCount_++ == 0) {
+        stateWhenDisabled_ = state_;
     }
 }
 
 void TDataSet::EnableControls() {
-    if (DisableCount_ == 0 || --DisableCount_ > 0) {
+    if (disableCount_ == 0 || --disableCount_ > 0) {
         return;
     }
-    if (State_ != StateWhenDisabled_) {
+    if (state_ != stateWhenDisabled_) {
         DataEvent(TDataEventKind::deUpdateState);
     }
-    if (StateWhenDisabled_ != TDataSetState::dsInactive && Active()) {
+    if (stateWhenDisabled_ != TDataSetState::dsInactive && Active()) {
         DataEvent(TDataEventKind::deDataSetChange);
     }
 }
@@ -906,20 +906,20 @@ void TDataSet::DataEvent(TDataEventKind kind, const void* info) {
         return;
     }
     // The list may change while links react.
-    const std::vector<TDataSource*> sources = DataSources_;
+    const std::vector<TDataSource*> sources = dataSources_;
     for (TDataSource* source : sources) {
-        if (std::find(DataSources_.begin(), DataSources_.end(), source) != DataSources_.end()) {
+        if (std::find(dataSources_.begin(), dataSources_.end(), source) != dataSources_.end()) {
             source->DataEvent(kind, info);
         }
     }
 }
 
 void TDataSet::AddDataSource(TDataSource* source) {
-    DataSources_.push_back(source);
+    dataSources_.push_back(source);
 }
 
 void TDataSet::RemoveDataSource(TDataSource* source) {
-    std::erase(DataSources_, source);
+    std::erase(dataSources_, source);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -931,7 +931,7 @@ bool TDataSet::RowMatches(const TRow& row, const std::vector<TField*>& fields,
     for (size_t i = 0; i < fields.size(); ++i) {
         const TField& field = *fields[i];
         const FieldValue& actual =
-            field.Column_ >= 0 ? row[static_cast<size_t>(field.Column_)] : FieldValue{};
+            field.column_ >= 0 ? row[static_cast<size_t>(field.column_)] : FieldValue{};
         const FieldValue& key = values[i];
         if (IsNullValue(key) || IsNullValue(actual)) {
             if (IsNullValue(key) != IsNullValue(actual)) {
@@ -1003,60 +1003,60 @@ void TDataSet::SetFilter(const String& filter) {
     if (filter.find_first_not_of(' ') != String::npos) {
         expression = TFilterExpression::Parse(filter);
     }
-    FilterText_ = filter;
-    FilterExpr_ = std::move(expression);
-    if (Filtered_ && Active()) {
+    filterText_ = filter;
+    filterExpr_ = std::move(expression);
+    if (filtered_ && Active()) {
         CheckBrowseMode();
         FilterChanged();
     }
 }
 
 void TDataSet::SetFiltered(bool filtered) {
-    if (Filtered_ == filtered) {
+    if (filtered_ == filtered) {
         return;
     }
     if (Active()) {
         CheckBrowseMode();
     }
-    Filtered_ = filtered;
+    filtered_ = filtered;
     if (Active()) {
         FilterChanged();
     }
 }
 
 void TDataSet::SetFilterOptions(TFilterOptions options) {
-    FilterOptions_ = options;
-    if (Filtered_ && Active()) {
+    filterOptions_ = options;
+    if (filtered_ && Active()) {
         CheckBrowseMode();
         FilterChanged();
     }
 }
 
 bool TDataSet::RecordAccepted(const TRow& row) {
-    if (!Filtered_ || (!FilterExpr_ && !OnFilterRecord)) {
+    if (!filtered_ || (!filterExpr_ && !OnFilterRecord)) {
         return true;
     }
-    const TRow* savedRow = OtherRow_;
-    const TDataSetState savedState = State_;
-    OtherRow_ = &row;
-    State_ = TDataSetState::dsFilter;
+    const TRow* savedRow = otherRow_;
+    const TDataSetState savedState = state_;
+    otherRow_ = &row;
+    state_ = TDataSetState::dsFilter;
     bool accept = true;
     try {
-        if (FilterExpr_) {
-            accept = FilterExpr_->Evaluate(
+        if (filterExpr_) {
+            accept = filterExpr_->Evaluate(
                 [this](const String& name) { return FieldByName(name)->StoredValue(); },
-                FilterOptions_);
+                filterOptions_);
         }
         if (accept && OnFilterRecord) {
             OnFilterRecord(this, accept);
         }
     } catch (...) {
-        OtherRow_ = savedRow;
-        State_ = savedState;
+        otherRow_ = savedRow;
+        state_ = savedState;
         throw;
     }
-    OtherRow_ = savedRow;
-    State_ = savedState;
+    otherRow_ = savedRow;
+    state_ = savedState;
     return accept;
 }
 

@@ -63,7 +63,7 @@ public:
     bool empty() const;
 
 private:
-    std::vector<TFieldDef> Items_;
+    std::vector<TFieldDef> items_;
 };
 
 struct TFieldDef {
@@ -77,19 +77,19 @@ struct TFieldDef {
 
 // Defined once TFieldDef is complete: the vector of a recursive type needs the whole element.
 inline int TFieldDefs::Count() const {
-    return static_cast<int>(Items_.size());
+    return static_cast<int>(items_.size());
 }
 inline TFieldDef& TFieldDefs::operator[](int index) {
-    return Items_.at(static_cast<size_t>(index));
+    return items_.at(static_cast<size_t>(index));
 }
 inline const TFieldDef& TFieldDefs::operator[](int index) const {
-    return Items_.at(static_cast<size_t>(index));
+    return items_.at(static_cast<size_t>(index));
 }
 inline void TFieldDefs::Clear() {
-    Items_.clear();
+    items_.clear();
 }
 inline bool TFieldDefs::empty() const {
-    return Items_.empty();
+    return items_.empty();
 }
 
 class TDataSet : public TComponent {
@@ -99,11 +99,11 @@ public:
     explicit TDataSet(TComponent* owner = nullptr);
     ~TDataSet() override;
 
-    bool Active() const { return State_ != TDataSetState::dsInactive; }
+    bool Active() const { return state_ != TDataSetState::dsInactive; }
     void SetActive(bool active);
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
-    TDataSetState State() const { return State_; }
+    TDataSetState State() const { return state_; }
 
     void Edit();
     void Insert();
@@ -122,15 +122,15 @@ public:
     void Prior() { MoveBy(-1); }
     // Moves up to distance records and answers how many it moved.
     int MoveBy(int distance);
-    bool Bof() const { return Bof_; }
-    bool Eof() const { return Eof_; }
+    bool Bof() const { return bof_; }
+    bool Eof() const { return eof_; }
     bool IsEmpty() const;
     // 1-based; a record being inserted has the number of the place it is inserted at, and
     // while a control draws another row, the number of that row.
     int RecNo() const;
     void SetRecNo(int recNo);
     int RecordCount() const;
-    bool Modified() const { return Modified_; }
+    bool Modified() const { return modified_; }
     virtual bool CanModify() const;
 
     TBookmark GetBookmark() const;
@@ -142,13 +142,13 @@ public:
 
     void DisableControls();
     void EnableControls();
-    bool ControlsDisabled() const { return DisableCount_ > 0; }
+    bool ControlsDisabled() const { return disableCount_ > 0; }
 
-    TFields& Fields() { return Fields_; }
-    const TFields& Fields() const { return Fields_; }
-    int FieldCount() const { return Fields_.Count(); }
-    TField* FindField(const String& name) const { return Fields_.FindField(name); }
-    TField* FieldByName(const String& name) const { return Fields_.FieldByName(name); }
+    TFields& Fields() { return fields_; }
+    const TFields& Fields() const { return fields_; }
+    int FieldCount() const { return fields_.Count(); }
+    TField* FindField(const String& name) const { return fields_.FindField(name); }
+    TField* FieldByName(const String& name) const { return fields_.FieldByName(name); }
     // Persistent fields: added to a closed data set, kept over close and open.
     TField* AddField(std::unique_ptr<TField> field, const String& name,
                      TFieldKind kind = TFieldKind::fkData);
@@ -157,8 +157,8 @@ public:
         return static_cast<FieldClass*>(
             AddField(MakeObject<FieldClass>(std::forward<Args>(args)...), name));
     }
-    TFieldDefs& FieldDefs() { return FieldDefs_; }
-    const TFieldDefs& FieldDefs() const { return FieldDefs_; }
+    TFieldDefs& FieldDefs() { return fieldDefs_; }
+    const TFieldDefs& FieldDefs() const { return fieldDefs_; }
     // The fields of the active record that hold nested rows.
     std::vector<TDataSetField*> DataSetFields() const;
 
@@ -166,15 +166,15 @@ public:
     // with one value per name.
     bool Locate(const String& keyFields, const Variant& keyValues, TLocateOptions options = 0);
 
-    const String& Filter() const { return FilterText_; }
+    const String& Filter() const { return filterText_; }
     void SetFilter(const String& filter);
-    bool Filtered() const { return Filtered_; }
+    bool Filtered() const { return filtered_; }
     void SetFiltered(bool filtered);
-    TFilterOptions FilterOptions() const { return FilterOptions_; }
+    TFilterOptions FilterOptions() const { return filterOptions_; }
     void SetFilterOptions(TFilterOptions options);
 
     // A nested detail is bound to a data-set field of its master and follows its active record.
-    TDataSetField* DataSetField() const { return DataSetField_; }
+    TDataSetField* DataSetField() const { return dataSetField_; }
     virtual void SetDataSetField(TDataSetField* field);
 
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
@@ -273,42 +273,42 @@ private:
     bool RowMatches(const TRow& row, const std::vector<TField*>& fields,
                     const std::vector<FieldValue>& values, TLocateOptions options);
 
-    TDataSetState State_ = TDataSetState::dsInactive;
-    TFields Fields_;
-    TFieldDefs FieldDefs_;
+    TDataSetState state_ = TDataSetState::dsInactive;
+    TFields fields_;
+    TFieldDefs fieldDefs_;
     // Fields made at open from the definitions, dropped at close.
-    bool DefaultFields_ = false;
+    bool defaultFields_ = false;
     // The current position in the view and the record it shows, kept together so that a view
     // rebuilt behind the cursor finds the record again.
-    mutable int Current_ = -1;
-    mutable Int64 CurrentId_ = 0;
-    bool Bof_ = true;
-    bool Eof_ = true;
-    bool Modified_ = false;
+    mutable int current_ = -1;
+    mutable Int64 currentId_ = 0;
+    bool bof_ = true;
+    bool eof_ = true;
+    bool modified_ = false;
     // The record being edited or inserted, and where an inserted one goes.
-    TRow EditRow_;
-    bool HasEditRow_ = false;
-    int InsertPosition_ = -1;
-    bool Appending_ = false;
+    TRow editRow_;
+    bool hasEditRow_ = false;
+    int insertPosition_ = -1;
+    bool appending_ = false;
     // The record fields read while a filter or a drawing control looks at another one.
-    const TRow* OtherRow_ = nullptr;
-    int DrawPosition_ = -1;
-    TRow CalcValues_;
-    int CalcSlots_ = 0;
-    String FilterText_;
-    std::optional<TFilterExpression> FilterExpr_;
-    bool Filtered_ = false;
-    TFilterOptions FilterOptions_ = 0;
-    int DisableCount_ = 0;
-    bool PendingDataChange_ = false;
-    TDataSetState StateWhenDisabled_ = TDataSetState::dsInactive;
-    std::vector<TDataSource*> DataSources_;
-    TDataSetField* DataSetField_ = nullptr;
+    const TRow* otherRow_ = nullptr;
+    int drawPosition_ = -1;
+    TRow calcValues_;
+    int calcSlots_ = 0;
+    String filterText_;
+    std::optional<TFilterExpression> filterExpr_;
+    bool filtered_ = false;
+    TFilterOptions filterOptions_ = 0;
+    int disableCount_ = 0;
+    bool pendingDataChange_ = false;
+    TDataSetState stateWhenDisabled_ = TDataSetState::dsInactive;
+    std::vector<TDataSource*> dataSources_;
+    TDataSetField* dataSetField_ = nullptr;
     // The data-set fields while open (they are looked at on every move).
-    std::vector<TDataSetField*> NestedFields_;
+    std::vector<TDataSetField*> nestedFields_;
     // Details bound to default data-set fields, by field name, while those fields are gone
     // (the data set is closed); they are bound again when it opens.
-    std::vector<std::pair<String, TDataSet*>> DetailsToRebind_;
+    std::vector<std::pair<String, TDataSet*>> detailsToRebind_;
 };
 
 // Splits "A;B;C" into names (blanks around names are dropped).

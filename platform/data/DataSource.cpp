@@ -19,52 +19,52 @@ void TDataSource::DescribeClass(TClassBuilder<TDataSource>& c) {
 
 TDataSource::~TDataSource() {
     // Its own handlers are not called any more: they may belong to objects already gone.
-    if (DataSet_) {
-        DataSet_->RemoveDataSource(this);
+    if (dataSet_) {
+        dataSet_->RemoveDataSource(this);
     }
-    const std::vector<TDataLink*> links = Links_;
-    Links_.clear();
+    const std::vector<TDataLink*> links = links_;
+    links_.clear();
     for (TDataLink* link : links) {
-        link->DataSource_ = nullptr;
+        link->dataSource_ = nullptr;
         link->UpdateState();
     }
 }
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {
-    if (DataSet_ == dataSet) {
+    if (dataSet_ == dataSet) {
         return;
     }
-    if (DataSet_) {
-        DataSet_->RemoveDataSource(this);
+    if (dataSet_) {
+        dataSet_->RemoveDataSource(this);
     }
-    DataSet_ = dataSet;
-    if (DataSet_) {
-        DataSet_->AddDataSource(this);
+    dataSet_ = dataSet;
+    if (dataSet_) {
+        dataSet_->AddDataSource(this);
     }
     DataEvent(TDataEventKind::deUpdateState, nullptr);
 }
 
 void TDataSource::SetEnabled(bool enabled) {
-    if (Enabled_ != enabled) {
-        Enabled_ = enabled;
+    if (enabled_ != enabled) {
+        enabled_ = enabled;
         DataEvent(TDataEventKind::deUpdateState, nullptr);
     }
 }
 
 TDataSetState TDataSource::State() const {
-    return DataSet_ && Enabled_ ? DataSet_->State() : TDataSetState::dsInactive;
+    return dataSet_ && enabled_ ? dataSet_->State() : TDataSetState::dsInactive;
 }
 
 void TDataSource::Edit() {
-    if (AutoEdit_ && State() == TDataSetState::dsBrowse) {
-        DataSet_->Edit();
+    if (autoEdit_ && State() == TDataSetState::dsBrowse) {
+        dataSet_->Edit();
     }
 }
 
 void TDataSource::NotifyLinks(TDataEventKind kind, const void* info) {
-    const std::vector<TDataLink*> links = Links_;
+    const std::vector<TDataLink*> links = links_;
     for (TDataLink* link : links) {
-        if (std::find(Links_.begin(), Links_.end(), link) != Links_.end()) {
+        if (std::find(links_.begin(), links_.end(), link) != links_.end()) {
             link->DataEvent(kind, info);
         }
     }
@@ -74,15 +74,15 @@ void TDataSource::DataEvent(TDataEventKind kind, const void* info) {
     if (kind == TDataEventKind::deUpdateState) {
         const TDataSetState state = State();
         NotifyLinks(kind, info);
-        if (state != LastState_) {
-            LastState_ = state;
+        if (state != lastState_) {
+            lastState_ = state;
             if (OnStateChange) {
                 OnStateChange(this);
             }
         }
         return;
     }
-    if (!Enabled_) {
+    if (!enabled_) {
         return;
     }
     NotifyLinks(kind, info);
@@ -113,122 +113,122 @@ void TDataSource::DataEvent(TDataEventKind kind, const void* info) {
 // TDataLink
 
 TDataLink::~TDataLink() {
-    if (DataSource_) {
-        std::erase(DataSource_->Links_, this);
+    if (dataSource_) {
+        std::erase(dataSource_->links_, this);
     }
 }
 
 void TDataLink::SetDataSource(TDataSource* source) {
-    if (DataSource_ == source) {
+    if (dataSource_ == source) {
         return;
     }
-    if (DataSource_) {
-        std::erase(DataSource_->Links_, this);
+    if (dataSource_) {
+        std::erase(dataSource_->links_, this);
     }
-    DataSource_ = source;
-    if (DataSource_) {
-        DataSource_->Links_.push_back(this);
+    dataSource_ = source;
+    if (dataSource_) {
+        dataSource_->links_.push_back(this);
     }
     UpdateState();
 }
 
 TDataSet* TDataLink::DataSet() const {
-    return DataSource_ ? DataSource_->DataSet() : nullptr;
+    return dataSource_ ? dataSource_->DataSet() : nullptr;
 }
 
 void TDataLink::SetReadOnly(bool readOnly) {
-    if (ReadOnly_ != readOnly) {
-        ReadOnly_ = readOnly;
+    if (readOnly_ != readOnly) {
+        readOnly_ = readOnly;
         UpdateState();
     }
 }
 
 void TDataLink::SetBufferCount(int count) {
-    BufferCount_ = std::max(1, count);
-    if (Active_) {
+    bufferCount_ = std::max(1, count);
+    if (active_) {
         AdjustWindow();
         DataSetChanged();
     }
 }
 
 int TDataLink::RecordCount() const {
-    if (!Active_) {
+    if (!active_) {
         return 0;
     }
-    return std::clamp(DataSet()->ShownRowCount() - FirstRecord_, 0, BufferCount_);
+    return std::clamp(DataSet()->ShownRowCount() - firstRecord_, 0, bufferCount_);
 }
 
 int TDataLink::ActiveRecord() const {
-    if (!Active_) {
+    if (!active_) {
         return 0;
     }
-    return std::max(0, DataSet()->DrawnShownRow() - FirstRecord_);
+    return std::max(0, DataSet()->DrawnShownRow() - firstRecord_);
 }
 
 void TDataLink::SetActiveRecord(int record) {
-    if (!Active_) {
+    if (!active_) {
         return;
     }
     if (record < 0 || record >= std::max(1, RecordCount())) {
         throw EDatabaseError("Record " + std::to_string(record) + " is outside the window");
     }
-    DataSet()->DrawShownRow(FirstRecord_ + record);
+    DataSet()->DrawShownRow(firstRecord_ + record);
 }
 
 int TDataLink::AdjustWindow() {
     const TDataSet* dataSet = DataSet();
-    const int before = FirstRecord_;
+    const int before = firstRecord_;
     const int current = dataSet->ActiveShownRow();
     const int count = dataSet->ShownRowCount();
-    if (current < FirstRecord_) {
-        FirstRecord_ = current;
-    } else if (current >= FirstRecord_ + BufferCount_) {
-        FirstRecord_ = current - BufferCount_ + 1;
+    if (current < firstRecord_) {
+        firstRecord_ = current;
+    } else if (current >= firstRecord_ + bufferCount_) {
+        firstRecord_ = current - bufferCount_ + 1;
     }
     // Keep the window full when records were removed at its end.
-    FirstRecord_ = std::max(0, std::min(FirstRecord_, count - BufferCount_));
-    if (current < FirstRecord_) {
-        FirstRecord_ = current;
+    firstRecord_ = std::max(0, std::min(firstRecord_, count - bufferCount_));
+    if (current < firstRecord_) {
+        firstRecord_ = current;
     }
-    return FirstRecord_ - before;
+    return firstRecord_ - before;
 }
 
 bool TDataLink::Edit() {
-    if (!ReadOnly_ && DataSource_) {
-        DataSource_->Edit();
+    if (!readOnly_ && dataSource_) {
+        dataSource_->Edit();
     }
-    return Editing_;
+    return editing_;
 }
 
 void TDataLink::UpdateRecord() {
-    if (Updating_) {
+    if (updating_) {
         return;
     }
-    Updating_ = true;
+    updating_ = true;
     try {
         UpdateData();
     } catch (...) {
-        Updating_ = false;
+        updating_ = false;
         throw;
     }
-    Updating_ = false;
+    updating_ = false;
 }
 
 void TDataLink::UpdateState() {
-    const bool active = DataSource_ && DataSource_->State() != TDataSetState::dsInactive;
-    if (active != Active_) {
-        Active_ = active;
-        FirstRecord_ = 0;
+    const bool active = dataSource_ && dataSource_->State() != TDataSetState::dsInactive;
+    if (active != active_) {
+        active_ = active;
+        firstRecord_ = 0;
         if (active) {
             AdjustWindow();
         }
         ActiveChanged();
     }
-    const TDataSetState state = DataSource_ ? DataSource_->State() : TDataSetState::dsInactive;
+    const TDataSetState state = dataSource_ ? dataSource_->State() : TDataSetState::dsInactive;
     const bool editing =
-        !ReadOnly_ && (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert);
-    if (editing != Editing_) {
-        Editing_ = editing;
+        !readOnly_ && (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert);
+    if (editing != editing_) {
+        editing_ = editing;
         EditingChanged();
     }
 }
@@ -238,13 +238,13 @@ void TDataLink::DataEvent(TDataEventKind kind, const void* info) {
         UpdateState();
         return;
     }
-    if (!Active_) {
+    if (!active_) {
         return;
     }
     switch (kind) {
     case TDataEventKind::deFieldChange:
     case TDataEventKind::deRecordChange:
-        if (!Updating_) {
+        if (!updating_) {
             RecordChanged(static_cast<TField*>(const_cast<void*>(info)));
         }
         break;
@@ -278,17 +278,17 @@ void TDataLink::DataEvent(TDataEventKind kind, const void* info) {
 // TFieldDataLink
 
 void TFieldDataLink::SetFieldName(const String& name) {
-    if (FieldName_ != name) {
-        FieldName_ = name;
+    if (fieldName_ != name) {
+        fieldName_ = name;
         UpdateField();
     }
 }
 
 void TFieldDataLink::UpdateField() {
-    TField* field = Active() && !FieldName_.empty() ? DataSet()->FindField(FieldName_) : nullptr;
-    if (field != Field_) {
-        Field_ = field;
-        Modified_ = false;
+    TField* field = Active() && !fieldName_.empty() ? DataSet()->FindField(fieldName_) : nullptr;
+    if (field != field_) {
+        field_ = field;
+        modified_ = false;
         if (OnDataChange) {
             OnDataChange();
         }
@@ -296,7 +296,7 @@ void TFieldDataLink::UpdateField() {
 }
 
 bool TFieldDataLink::CanModify() const {
-    return !ReadOnly() && Field_ && Field_->CanModify();
+    return !ReadOnly() && field_ && field_->CanModify();
 }
 
 bool TFieldDataLink::Edit() {
@@ -324,7 +324,7 @@ void TFieldDataLink::EditingChanged() {
 }
 
 void TFieldDataLink::FocusControl(TField* field) {
-    if (field && field == Field_ && OnFocusControl) {
+    if (field && field == field_ && OnFocusControl) {
         OnFocusControl();
     }
 }
@@ -334,8 +334,8 @@ void TFieldDataLink::LayoutChanged() {
 }
 
 void TFieldDataLink::RecordChanged(TField* field) {
-    if (!field || field == Field_) {
-        Modified_ = false;
+    if (!field || field == field_) {
+        modified_ = false;
         if (OnDataChange) {
             OnDataChange();
         }
@@ -343,11 +343,11 @@ void TFieldDataLink::RecordChanged(TField* field) {
 }
 
 void TFieldDataLink::UpdateData() {
-    if (Modified_) {
-        if (Field_ && OnUpdateData) {
+    if (modified_) {
+        if (field_ && OnUpdateData) {
             OnUpdateData();
         }
-        Modified_ = false;
+        modified_ = false;
     }
 }
 

@@ -19,13 +19,13 @@ class TDataSource : public TComponent {
 public:
     explicit TDataSource(TComponent* owner = nullptr) : TComponent(owner) {}
     ~TDataSource() override;
-    TDataSet* DataSet() const { return DataSet_; }
+    TDataSet* DataSet() const { return dataSet_; }
     void SetDataSet(TDataSet* dataSet);
     // A disabled source tells its links nothing, as if its data set were closed.
-    bool Enabled() const { return Enabled_; }
+    bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool AutoEdit() const { return AutoEdit_; }
-    void SetAutoEdit(bool autoEdit) { AutoEdit_ = autoEdit; }
+    bool AutoEdit() const { return autoEdit_; }
+    void SetAutoEdit(bool autoEdit) { autoEdit_ = autoEdit; }
     TDataSetState State() const;
     // Puts the data set in edit state when AutoEdit allows it.
     void Edit();
@@ -42,11 +42,11 @@ private:
     void DataEvent(TDataEventKind kind, const void* info);
     void NotifyLinks(TDataEventKind kind, const void* info);
 
-    TDataSet* DataSet_ = nullptr;
-    bool Enabled_ = true;
-    bool AutoEdit_ = true;
-    TDataSetState LastState_ = TDataSetState::dsInactive;
-    std::vector<TDataLink*> Links_;
+    TDataSet* dataSet_ = nullptr;
+    bool enabled_ = true;
+    bool autoEdit_ = true;
+    TDataSetState lastState_ = TDataSetState::dsInactive;
+    std::vector<TDataLink*> links_;
 };
 
 // The base of every binding between a data source and something that shows its records. A
@@ -59,15 +59,15 @@ public:
     TDataLink& operator=(const TDataLink&) = delete;
     virtual ~TDataLink();
 
-    TDataSource* DataSource() const { return DataSource_; }
+    TDataSource* DataSource() const { return dataSource_; }
     void SetDataSource(TDataSource* source);
     TDataSet* DataSet() const;
-    bool Active() const { return Active_; }
-    bool Editing() const { return Editing_; }
-    bool ReadOnly() const { return ReadOnly_; }
+    bool Active() const { return active_; }
+    bool Editing() const { return editing_; }
+    bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly);
 
-    int BufferCount() const { return BufferCount_; }
+    int BufferCount() const { return bufferCount_; }
     void SetBufferCount(int count);
     // Records in the window (at most BufferCount).
     int RecordCount() const;
@@ -98,26 +98,26 @@ private:
     // Moves the window so that it holds the current record; answers how far it moved.
     int AdjustWindow();
 
-    TDataSource* DataSource_ = nullptr;
-    int BufferCount_ = 1;
-    int FirstRecord_ = 0;
-    bool Active_ = false;
-    bool Editing_ = false;
-    bool ReadOnly_ = false;
-    bool Updating_ = false;
+    TDataSource* dataSource_ = nullptr;
+    int bufferCount_ = 1;
+    int firstRecord_ = 0;
+    bool active_ = false;
+    bool editing_ = false;
+    bool readOnly_ = false;
+    bool updating_ = false;
 };
 
 // The link of a control that shows and edits one field.
 class TFieldDataLink : public TDataLink {
 public:
-    const String& FieldName() const { return FieldName_; }
+    const String& FieldName() const { return fieldName_; }
     void SetFieldName(const String& name);
-    TField* Field() const { return Field_; }
+    TField* Field() const { return field_; }
     bool CanModify() const;
     bool Edit();
     // The control's text changed and is not yet in the field.
-    void Modified() { Modified_ = true; }
-    bool IsModified() const { return Modified_; }
+    void Modified() { modified_ = true; }
+    bool IsModified() const { return modified_; }
     // Reloads the control from the field, dropping its pending change.
     void Reset();
 
@@ -139,9 +139,9 @@ protected:
 private:
     void UpdateField();
 
-    String FieldName_;
-    TField* Field_ = nullptr;
-    bool Modified_ = false;
+    String fieldName_;
+    TField* field_ = nullptr;
+    bool modified_ = false;
 };
 
 } // namespace platform

@@ -103,7 +103,7 @@ void TField::DescribeClass(TClassBuilder<TField>& c) {
 }
 
 TField::TField(TFieldType dataType, int size)
-    : TComponent(nullptr), DataType_(dataType), Size_(size) {
+    : TComponent(nullptr), dataType_(dataType), size_(size) {
 }
 
 TField::~TField() = default;
@@ -118,35 +118,35 @@ void CheckClosed(const TField& field) {
 
 void TField::SetFieldName(String name) {
     CheckClosed(*this);
-    FieldName_ = std::move(name);
+    fieldName_ = std::move(name);
 }
 
 void TField::SetFieldKind(TFieldKind kind) {
     CheckClosed(*this);
-    FieldKind_ = kind;
+    fieldKind_ = kind;
 }
 
 void TField::SetSize(int size) {
     CheckClosed(*this);
-    Size_ = size;
+    size_ = size;
 }
 
 int TField::Index() const {
-    return DataSet_ ? DataSet_->Fields().IndexOf(this) : -1;
+    return dataSet_ ? dataSet_->Fields().IndexOf(this) : -1;
 }
 
 void TField::SetIndex(int index) {
-    if (!DataSet_) {
+    if (!dataSet_) {
         return;
     }
-    TFields& fields = DataSet_->Fields();
+    TFields& fields = dataSet_->Fields();
     index = std::clamp(index, 0, fields.Count() - 1);
     fields.Move(Index(), index);
-    DataSet_->DataEvent(TDataEventKind::deLayoutChange);
+    dataSet_->DataEvent(TDataEventKind::deLayoutChange);
 }
 
 bool TField::IsBlob() const {
-    return DataType_ == TFieldType::ftMemo || DataType_ == TFieldType::ftBlob;
+    return dataType_ == TFieldType::ftMemo || dataType_ == TFieldType::ftBlob;
 }
 
 bool TField::IsNull() const {
@@ -158,7 +158,7 @@ void TField::Clear() {
 }
 
 Variant TField::Value() const {
-    return FieldValueToVariant(StoredValue(), DataType_);
+    return FieldValueToVariant(StoredValue(), dataType_);
 }
 
 void TField::SetValue(const Variant& value) {
@@ -166,18 +166,18 @@ void TField::SetValue(const Variant& value) {
 }
 
 FieldValue TField::StoredValue() const {
-    if (!DataSet_) {
-        DatabaseError("Field '" + FieldName_ + "' has no dataset");
+    if (!dataSet_) {
+        DatabaseError("Field '" + fieldName_ + "' has no dataset");
     }
-    return DataSet_->GetFieldValue(*this);
+    return dataSet_->GetFieldValue(*this);
 }
 
 void TField::SetStoredValue(const FieldValue& value) {
-    if (!DataSet_) {
-        DatabaseError("Field '" + FieldName_ + "' has no dataset");
+    if (!dataSet_) {
+        DatabaseError("Field '" + fieldName_ + "' has no dataset");
     }
     FieldValue stored = IsNullValue(value) ? value : Coerce(value);
-    DataSet_->SetFieldValue(*this, std::move(stored));
+    dataSet_->SetFieldValue(*this, std::move(stored));
 }
 
 String TField::AsString() const {
@@ -313,21 +313,21 @@ void TField::SetText(const String& text) {
 }
 
 void TField::SetDisplayLabel(String label) {
-    DisplayLabel_ = std::move(label);
-    if (DataSet_) {
-        DataSet_->DataEvent(TDataEventKind::deLayoutChange);
+    displayLabel_ = std::move(label);
+    if (dataSet_) {
+        dataSet_->DataEvent(TDataEventKind::deLayoutChange);
     }
 }
 
 int TField::DisplayWidth() const {
-    if (DisplayWidth_ >= 0) {
-        return DisplayWidth_;
+    if (displayWidth_ >= 0) {
+        return displayWidth_;
     }
-    switch (DataType_) {
+    switch (dataType_) {
     case TFieldType::ftString:
     case TFieldType::ftWideString:
     case TFieldType::ftFixedChar:
-        return Size_;
+        return size_;
     case TFieldType::ftBoolean:
         return 5;
     case TFieldType::ftDateTime:
@@ -338,33 +338,33 @@ int TField::DisplayWidth() const {
 }
 
 void TField::SetDisplayWidth(int width) {
-    DisplayWidth_ = width;
-    if (DataSet_) {
-        DataSet_->DataEvent(TDataEventKind::deLayoutChange);
+    displayWidth_ = width;
+    if (dataSet_) {
+        dataSet_->DataEvent(TDataEventKind::deLayoutChange);
     }
 }
 
 void TField::SetVisible(bool visible) {
-    Visible_ = visible;
-    if (DataSet_) {
-        DataSet_->DataEvent(TDataEventKind::deLayoutChange);
+    visible_ = visible;
+    if (dataSet_) {
+        dataSet_->DataEvent(TDataEventKind::deLayoutChange);
     }
 }
 
 void TField::SetDisplayFormat(String format) {
-    DisplayFormat_ = std::move(format);
-    if (DataSet_) {
-        DataSet_->DataEvent(TDataEventKind::deLayoutChange);
+    displayFormat_ = std::move(format);
+    if (dataSet_) {
+        dataSet_->DataEvent(TDataEventKind::deLayoutChange);
     }
 }
 
 bool TField::CanModify() const {
-    return !ReadOnly_ && FieldKind_ == TFieldKind::fkData && DataSet_ && DataSet_->CanModify();
+    return !readOnly_ && fieldKind_ == TFieldKind::fkData && dataSet_ && dataSet_->CanModify();
 }
 
 void TField::FocusControl() {
-    if (DataSet_) {
-        DataSet_->DataEvent(TDataEventKind::deFocusControl, this);
+    if (dataSet_) {
+        dataSet_->DataEvent(TDataEventKind::deFocusControl, this);
     }
 }
 
@@ -384,7 +384,7 @@ FieldValue TField::Coerce(const FieldValue& value) const {
 }
 
 void TField::ConversionError(const char* typeName) const {
-    throw EConvertError("Cannot access field '" + FieldName_ + "' as type " + typeName);
+    throw EConvertError("Cannot access field '" + fieldName_ + "' as type " + typeName);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -485,10 +485,10 @@ FieldValue TBooleanField::TextToValue(const String& text) const {
     if (upper.empty()) {
         return {};
     }
-    const auto separator = DisplayValues_.find(';');
-    const String trueText = UpperCase(DisplayValues_.substr(0, separator));
+    const auto separator = displayValues_.find(';');
+    const String trueText = UpperCase(displayValues_.substr(0, separator));
     const String falseText =
-        separator == String::npos ? String() : UpperCase(DisplayValues_.substr(separator + 1));
+        separator == String::npos ? String() : UpperCase(displayValues_.substr(separator + 1));
     if (upper == trueText || upper == "TRUE") {
         return true;
     }
@@ -504,9 +504,9 @@ String TBooleanField::ValueToString(const FieldValue& value, bool /*display*/) c
     if (!b) {
         return {};
     }
-    const auto separator = DisplayValues_.find(';');
-    return *b ? DisplayValues_.substr(0, separator)
-              : (separator == String::npos ? String() : DisplayValues_.substr(separator + 1));
+    const auto separator = displayValues_.find(';');
+    return *b ? displayValues_.substr(0, separator)
+              : (separator == String::npos ? String() : displayValues_.substr(separator + 1));
 }
 
 FieldValue TBooleanField::Coerce(const FieldValue& value) const {
@@ -618,8 +618,8 @@ String TBlobField::ValueToString(const FieldValue& value, bool display) const {
 }
 
 TDataSetField::~TDataSetField() {
-    if (NestedDataSet_ && NestedDataSet_->DataSetField_ == this) {
-        NestedDataSet_->DataSetField_ = nullptr;
+    if (nestedDataSet_ && nestedDataSet_->dataSetField_ == this) {
+        nestedDataSet_->dataSetField_ = nullptr;
     }
 }
 
@@ -628,10 +628,10 @@ TNestedTable TDataSetField::NestedTable() const {
         return nullptr;
     }
     const TRow* row = DataSet()->ActiveRow();
-    if (!row || Column_ < 0 || static_cast<size_t>(Column_) >= row->size()) {
+    if (!row || column_ < 0 || static_cast<size_t>(column_) >= row->size()) {
         return nullptr;
     }
-    const auto* table = std::get_if<TNestedTable>(&(*row)[static_cast<size_t>(Column_)]);
+    const auto* table = std::get_if<TNestedTable>(&(*row)[static_cast<size_t>(column_)]);
     return table ? *table : nullptr;
 }
 
@@ -639,7 +639,7 @@ TNestedTable TDataSetField::MakeNestedTable() {
     if (TNestedTable table = NestedTable()) {
         return table;
     }
-    return DataSet() && DataSet()->Active() ? DataSet()->MakeActiveNestedTable(Column_) : nullptr;
+    return DataSet() && DataSet()->Active() ? DataSet()->MakeActiveNestedTable(column_) : nullptr;
 }
 
 FieldValue TDataSetField::TextToValue(const String& /*text*/) const {
@@ -728,7 +728,7 @@ Variant FieldValueToVariant(const FieldValue& value, TFieldType type) {
 // TFields
 
 TField* TFields::FindField(const String& name) const {
-    for (const auto& field : Items_) {
+    for (const auto& field : items_) {
         if (SameFieldName(field->FieldName(), name)) {
             return field.get();
         }
@@ -740,12 +740,12 @@ TField* TFields::FieldByName(const String& name) const {
     if (TField* field = FindField(name)) {
         return field;
     }
-    DatabaseError("Field '" + name + "' not found", Owner_);
+    DatabaseError("Field '" + name + "' not found", owner_);
 }
 
 int TFields::IndexOf(const TField* field) const {
-    for (size_t i = 0; i < Items_.size(); ++i) {
-        if (Items_[i].get() == field) {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].get() == field) {
             return static_cast<int>(i);
         }
     }
@@ -753,17 +753,17 @@ int TFields::IndexOf(const TField* field) const {
 }
 
 TField* TFields::Add(std::unique_ptr<TField> field) {
-    Items_.push_back(std::move(field));
-    return Items_.back().get();
+    items_.push_back(std::move(field));
+    return items_.back().get();
 }
 
 void TFields::Move(int from, int to) {
     if (from < 0 || from == to) {
         return;
     }
-    auto field = std::move(Items_[static_cast<size_t>(from)]);
-    Items_.erase(Items_.begin() + from);
-    Items_.insert(Items_.begin() + to, std::move(field));
+    auto field = std::move(items_[static_cast<size_t>(from)]);
+    items_.erase(items_.begin() + from);
+    items_.insert(items_.begin() + to, std::move(field));
 }
 
 std::unique_ptr<TField> CreateFieldForType(TFieldType type, int size) {

@@ -50,20 +50,20 @@ public:
     TField(TFieldType dataType, int size);
     ~TField() override;
 
-    const String& FieldName() const { return FieldName_; }
+    const String& FieldName() const { return fieldName_; }
     void SetFieldName(String name);
-    TFieldKind FieldKind() const { return FieldKind_; }
+    TFieldKind FieldKind() const { return fieldKind_; }
     void SetFieldKind(TFieldKind kind);
-    TFieldType DataType() const { return DataType_; }
+    TFieldType DataType() const { return dataType_; }
     // Bytes in the database code page for string fields, characters for wide strings.
-    int Size() const { return Size_; }
+    int Size() const { return size_; }
     void SetSize(int size);
     // Position among the data set's fields; moving a field shifts the others.
     int Index() const;
     void SetIndex(int index);
-    TDataSet* DataSet() const { return DataSet_; }
+    TDataSet* DataSet() const { return dataSet_; }
     // Calculated and looked-up fields have no column in the stored records.
-    bool Calculated() const { return FieldKind_ != TFieldKind::fkData; }
+    bool Calculated() const { return fieldKind_ != TFieldKind::fkData; }
     bool IsBlob() const;
 
     bool IsNull() const;
@@ -93,22 +93,22 @@ public:
     void SetText(const String& text);
     String DisplayText() const;
 
-    String DisplayLabel() const { return DisplayLabel_.empty() ? FieldName_ : DisplayLabel_; }
+    String DisplayLabel() const { return displayLabel_.empty() ? fieldName_ : displayLabel_; }
     void SetDisplayLabel(String label);
     int DisplayWidth() const;
     void SetDisplayWidth(int width);
-    bool Visible() const { return Visible_; }
+    bool Visible() const { return visible_; }
     void SetVisible(bool visible);
-    bool ReadOnly() const { return ReadOnly_; }
-    void SetReadOnly(bool readOnly) { ReadOnly_ = readOnly; }
-    bool Required() const { return Required_; }
-    void SetRequired(bool required) { Required_ = required; }
-    const String& EditMask() const { return EditMask_; }
-    void SetEditMask(String mask) { EditMask_ = std::move(mask); }
-    const String& DisplayFormat() const { return DisplayFormat_; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool Required() const { return required_; }
+    void SetRequired(bool required) { required_ = required; }
+    const String& EditMask() const { return editMask_; }
+    void SetEditMask(String mask) { editMask_ = std::move(mask); }
+    const String& DisplayFormat() const { return displayFormat_; }
     void SetDisplayFormat(String format);
-    const String& EditFormat() const { return EditFormat_; }
-    void SetEditFormat(String format) { EditFormat_ = std::move(format); }
+    const String& EditFormat() const { return editFormat_; }
+    void SetEditFormat(String format) { editFormat_ = std::move(format); }
     bool CanModify() const;
     // Asks the controls bound to this field to take the focus.
     void FocusControl();
@@ -134,22 +134,22 @@ private:
     friend class TFields;
     friend class TDataSetField;
 
-    TFieldType DataType_;
-    TFieldKind FieldKind_ = TFieldKind::fkData;
-    int Size_;
-    TDataSet* DataSet_ = nullptr;
-    String FieldName_;
-    String DisplayLabel_;
-    int DisplayWidth_ = -1;
-    bool Visible_ = true;
-    bool ReadOnly_ = false;
-    bool Required_ = false;
-    String EditMask_;
-    String DisplayFormat_;
-    String EditFormat_;
+    TFieldType dataType_;
+    TFieldKind fieldKind_ = TFieldKind::fkData;
+    int size_;
+    TDataSet* dataSet_ = nullptr;
+    String fieldName_;
+    String displayLabel_;
+    int displayWidth_ = -1;
+    bool visible_ = true;
+    bool readOnly_ = false;
+    bool required_ = false;
+    String editMask_;
+    String displayFormat_;
+    String editFormat_;
     // Where the active record keeps the value: a stored column, or a slot of calculated values.
-    int Column_ = -1;
-    int CalcSlot_ = -1;
+    int column_ = -1;
+    int calcSlot_ = -1;
 };
 
 // Fixed and variable texts; the size counts bytes in the database code page, and longer texts
@@ -219,8 +219,8 @@ class TBooleanField : public TField {
 public:
     TBooleanField() : TField(TFieldType::ftBoolean, 0) {}
     // "True text;False text".
-    const String& DisplayValues() const { return DisplayValues_; }
-    void SetDisplayValues(String values) { DisplayValues_ = std::move(values); }
+    const String& DisplayValues() const { return displayValues_; }
+    void SetDisplayValues(String values) { displayValues_ = std::move(values); }
 
 protected:
     FieldValue TextToValue(const String& text) const override;
@@ -228,7 +228,7 @@ protected:
     FieldValue Coerce(const FieldValue& value) const override;
 
 private:
-    String DisplayValues_ = "True;False";
+    String displayValues_ = "True;False";
 };
 
 class TFloatField : public TField {
@@ -323,7 +323,7 @@ public:
     TDataSetField() : TField(TFieldType::ftDataSet, 0) {}
     ~TDataSetField() override;
     // The detail set bound to this field (the one whose DataSetField is this field).
-    TDataSet* NestedDataSet() const { return NestedDataSet_; }
+    TDataSet* NestedDataSet() const { return nestedDataSet_; }
     // The nested rows of the active master record (null when the master is closed or empty).
     TNestedTable NestedTable() const;
     // The same, made first when the active master record has none yet (decoded records leave
@@ -336,14 +336,14 @@ protected:
 
 private:
     friend class TDataSet;
-    TDataSet* NestedDataSet_ = nullptr;
+    TDataSet* nestedDataSet_ = nullptr;
 };
 
 // The fields of a data set in their order; it owns them.
 class TFields {
 public:
-    int Count() const { return static_cast<int>(Items_.size()); }
-    TField* operator[](int index) const { return Items_.at(static_cast<size_t>(index)).get(); }
+    int Count() const { return static_cast<int>(items_.size()); }
+    TField* operator[](int index) const { return items_.at(static_cast<size_t>(index)).get(); }
     TField* FindField(const String& name) const;
     TField* FieldByName(const String& name) const;
     int IndexOf(const TField* field) const;
@@ -353,9 +353,9 @@ private:
     friend class TField;
     TField* Add(std::unique_ptr<TField> field);
     void Move(int from, int to);
-    void Clear() { Items_.clear(); }
-    std::vector<std::unique_ptr<TField>> Items_;
-    TDataSet* Owner_ = nullptr;
+    void Clear() { items_.clear(); }
+    std::vector<std::unique_ptr<TField>> items_;
+    TDataSet* owner_ = nullptr;
 };
 
 // Makes the field class that fits a column's type.

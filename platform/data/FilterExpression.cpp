@@ -31,12 +31,12 @@ struct Token {
 
 class Parser {
 public:
-    explicit Parser(const String& text) : Text_(text) { Advance(); }
+    explicit Parser(const String& text) : text_(text) { Advance(); }
 
     NodePtr ParseAll() {
         NodePtr root = ParseOr();
-        if (Current_.TokenKind != Token::Kind::End) {
-            Fail("unexpected '" + Current_.Text + "'");
+        if (current_.TokenKind != Token::Kind::End) {
+            Fail("unexpected '" + current_.Text + "'");
         }
         return root;
     }
@@ -44,61 +44,61 @@ public:
 private:
     [[noreturn]] void Fail(const String& what) const {
         throw EDatabaseError("Filter expression error at position " +
-                             std::to_string(Current_.Position + 1) + ": " + what);
+                             std::to_string(current_.Position + 1) + ": " + what);
     }
 
     bool IsKeyword(const char* word) const {
-        return Current_.TokenKind == Token::Kind::Name && UpperCase(Current_.Text) == word;
+        return current_.TokenKind == Token::Kind::Name && UpperCase(current_.Text) == word;
     }
     bool IsSymbol(const char* symbol) const {
-        return Current_.TokenKind == Token::Kind::Symbol && Current_.Text == symbol;
+        return current_.TokenKind == Token::Kind::Symbol && current_.Text == symbol;
     }
 
     void Advance() {
-        while (Pos_ < Text_.size() && IsAsciiSpace(Text_[Pos_])) {
-            ++Pos_;
+        while (pos_ < text_.size() && IsAsciiSpace(text_[pos_])) {
+            ++pos_;
         }
-        Current_ = Token{};
-        Current_.Position = Pos_;
-        if (Pos_ >= Text_.size()) {
+        current_ = Token{};
+        current_.Position = pos_;
+        if (pos_ >= text_.size()) {
             return;
         }
-        const char c = Text_[Pos_];
+        const char c = text_[pos_];
         if (c == '\'' || c == '"') {
             ReadString(c);
         } else if (c == '[') {
-            const size_t close = Text_.find(']', Pos_ + 1);
+            const size_t close = text_.find(']', pos_ + 1);
             if (close == String::npos) {
                 Fail("missing ']'");
             }
-            Current_.TokenKind = Token::Kind::Name;
-            Current_.Text = Text_.substr(Pos_ + 1, close - Pos_ - 1);
-            Pos_ = close + 1;
+            current_.TokenKind = Token::Kind::Name;
+            current_.Text = text_.substr(pos_ + 1, close - pos_ - 1);
+            pos_ = close + 1;
         } else if (IsAsciiDigit(c) ||
-                   (c == '.' && Pos_ + 1 < Text_.size() && IsAsciiDigit(Text_[Pos_ + 1]))) {
-            const size_t start = Pos_;
-            while (Pos_ < Text_.size() && (IsAsciiDigit(Text_[Pos_]) || Text_[Pos_] == '.')) {
-                ++Pos_;
+                   (c == '.' && pos_ + 1 < text_.size() && IsAsciiDigit(text_[pos_ + 1]))) {
+            const size_t start = pos_;
+            while (pos_ < text_.size() && (IsAsciiDigit(text_[pos_]) || text_[pos_] == '.')) {
+                ++pos_;
             }
-            Current_.TokenKind = Token::Kind::Number;
-            Current_.Text = Text_.substr(start, Pos_ - start);
+            current_.TokenKind = Token::Kind::Number;
+            current_.Text = text_.substr(start, pos_ - start);
         } else if (IsAsciiLetter(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80) {
-            const size_t start = Pos_;
-            while (Pos_ < Text_.size() &&
-                   ((IsAsciiLetter(Text_[Pos_]) || IsAsciiDigit(Text_[Pos_])) ||
-                    Text_[Pos_] == '_' || static_cast<unsigned char>(Text_[Pos_]) >= 0x80)) {
-                ++Pos_;
+            const size_t start = pos_;
+            while (pos_ < text_.size() &&
+                   ((IsAsciiLetter(text_[pos_]) || IsAsciiDigit(text_[pos_])) ||
+                    text_[pos_] == '_' || static_cast<unsigned char>(text_[pos_]) >= 0x80)) {
+                ++pos_;
             }
-            Current_.TokenKind = Token::Kind::Name;
-            Current_.Text = Text_.substr(start, Pos_ - start);
+            current_.TokenKind = Token::Kind::Name;
+            current_.Text = text_.substr(start, pos_ - start);
         } else {
             static const char* const symbols[] = {"<>", "<=", ">=", "=", "<",
                                                   ">",  "(",  ")",  ",", "-"};
             for (const char* symbol : symbols) {
-                if (Text_.compare(Pos_, std::char_traits<char>::length(symbol), symbol) == 0) {
-                    Current_.TokenKind = Token::Kind::Symbol;
-                    Current_.Text = symbol;
-                    Pos_ += Current_.Text.size();
+                if (text_.compare(pos_, std::char_traits<char>::length(symbol), symbol) == 0) {
+                    current_.TokenKind = Token::Kind::Symbol;
+                    current_.Text = symbol;
+                    pos_ += current_.Text.size();
                     return;
                 }
             }
@@ -108,24 +108,24 @@ private:
 
     void ReadString(char quote) {
         String value;
-        ++Pos_;
+        ++pos_;
         for (;;) {
-            if (Pos_ >= Text_.size()) {
+            if (pos_ >= text_.size()) {
                 Fail("unterminated text");
             }
-            if (Text_[Pos_] == quote) {
-                if (Pos_ + 1 < Text_.size() && Text_[Pos_ + 1] == quote) {
+            if (text_[pos_] == quote) {
+                if (pos_ + 1 < text_.size() && text_[pos_ + 1] == quote) {
                     value += quote;
-                    Pos_ += 2;
+                    pos_ += 2;
                     continue;
                 }
-                ++Pos_;
+                ++pos_;
                 break;
             }
-            value += Text_[Pos_++];
+            value += text_[pos_++];
         }
-        Current_.TokenKind = Token::Kind::String;
-        Current_.Text = std::move(value);
+        current_.TokenKind = Token::Kind::String;
+        current_.Text = std::move(value);
     }
 
     static NodePtr Make(Node::Kind kind, std::vector<NodePtr> operands, String op = {}) {
@@ -170,17 +170,17 @@ private:
     static constexpr int MaxNesting = 200;
     class Nesting {
     public:
-        explicit Nesting(Parser& parser) : Parser_(parser) {
-            if (++Parser_.Depth_ > MaxNesting) {
-                Parser_.Fail("the expression is nested too deeply");
+        explicit Nesting(Parser& parser) : parser_(parser) {
+            if (++parser_.depth_ > MaxNesting) {
+                parser_.Fail("the expression is nested too deeply");
             }
         }
-        ~Nesting() { --Parser_.Depth_; }
+        ~Nesting() { --parser_.depth_; }
         Nesting(const Nesting&) = delete;
         Nesting& operator=(const Nesting&) = delete;
 
     private:
-        Parser& Parser_;
+        Parser& parser_;
     };
 
     NodePtr ParseComparison() {
@@ -220,21 +220,21 @@ private:
         if (IsSymbol("-")) {
             negative = true;
             Advance();
-            if (Current_.TokenKind != Token::Kind::Number) {
+            if (current_.TokenKind != Token::Kind::Number) {
                 Fail("number expected");
             }
         }
-        switch (Current_.TokenKind) {
+        switch (current_.TokenKind) {
         case Token::Kind::String:
-            node->Value = Current_.Text;
+            node->Value = current_.Text;
             Advance();
             return node;
         case Token::Kind::Number:
-            node->Value = ParseNumber(Current_.Text, negative);
+            node->Value = ParseNumber(current_.Text, negative);
             Advance();
             return node;
         case Token::Kind::Name: {
-            const String upper = UpperCase(Current_.Text);
+            const String upper = UpperCase(current_.Text);
             if (upper == "NULL") {
                 Advance();
                 return node;
@@ -244,7 +244,7 @@ private:
                 Advance();
                 return node;
             }
-            String name = Current_.Text;
+            String name = current_.Text;
             Advance();
             if ((upper == "UPPER" || upper == "LOWER") && IsSymbol("(")) {
                 const Nesting nesting(*this);
@@ -258,8 +258,8 @@ private:
             return node;
         }
         default:
-            Fail(Current_.TokenKind == Token::Kind::End ? String("unexpected end")
-                                                        : "unexpected '" + Current_.Text + "'");
+            Fail(current_.TokenKind == Token::Kind::End ? String("unexpected end")
+                                                        : "unexpected '" + current_.Text + "'");
         }
     }
 
@@ -286,10 +286,10 @@ private:
         Advance();
     }
 
-    const String& Text_;
-    size_t Pos_ = 0;
-    Token Current_;
-    int Depth_ = 0;
+    const String& text_;
+    size_t pos_ = 0;
+    Token current_;
+    int depth_ = 0;
 };
 
 bool Truth(const FieldValue& v) {
@@ -302,14 +302,14 @@ bool Truth(const FieldValue& v) {
 class Evaluator {
 public:
     Evaluator(const TFilterExpression::FieldReader& reader, TFilterOptions options)
-        : Reader_(reader), Options_(options) {}
+        : reader_(reader), options_(options) {}
 
     FieldValue Eval(const Node& node) const {
         switch (node.NodeKind) {
         case Node::Kind::Literal:
             return node.Value;
         case Node::Kind::Field:
-            return Reader_(node.Name);
+            return reader_(node.Name);
         case Node::Kind::Upper:
         case Node::Kind::Lower: {
             FieldValue inner = Eval(*node.Operands[0]);
@@ -351,9 +351,9 @@ private:
         if (IsNullValue(left) || IsNullValue(right)) {
             return false;
         }
-        const bool caseInsensitive = (Options_ & foCaseInsensitive) != 0;
+        const bool caseInsensitive = (options_ & foCaseInsensitive) != 0;
         const String& op = node.Operator;
-        if ((op == "=" || op == "<>") && !(Options_ & foNoPartialCompare)) {
+        if ((op == "=" || op == "<>") && !(options_ & foNoPartialCompare)) {
             if (const auto* pattern = std::get_if<String>(&right);
                 pattern && !pattern->empty() && pattern->back() == '*') {
                 String prefix = pattern->substr(0, pattern->size() - 1);
@@ -384,8 +384,8 @@ private:
         return c >= 0;
     }
 
-    const TFilterExpression::FieldReader& Reader_;
-    TFilterOptions Options_;
+    const TFilterExpression::FieldReader& reader_;
+    TFilterOptions options_;
 };
 
 } // namespace
@@ -395,7 +395,7 @@ TFilterExpression TFilterExpression::Parse(const String& text) {
 }
 
 bool TFilterExpression::Evaluate(const FieldReader& readField, TFilterOptions options) const {
-    return Truth(Evaluator(readField, options).Eval(*Root_));
+    return Truth(Evaluator(readField, options).Eval(*root_));
 }
 
 } // namespace platform

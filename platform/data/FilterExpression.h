@@ -27,8 +27,8 @@ public:
     bool Evaluate(const FieldReader& readField, TFilterOptions options) const;
 
 private:
-    explicit TFilterExpression(std::shared_ptr<const Node> root) : Root_(std::move(root)) {}
-    std::shared_ptr<const Node> Root_;
+    explicit TFilterExpression(std::shared_ptr<const Node> root) : root_(std::move(root)) {}
+    std::shared_ptr<const Node> root_;
 };
 
 } // namespace platform

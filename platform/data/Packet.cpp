@@ -30,9 +30,9 @@ public:
     // Values only, without a header.
     Writer() = default;
     explicit Writer(char kind) {
-        Out_.append(kMagic, sizeof kMagic);
-        Out_ += kind;
-        Out_ += static_cast<char>(kVersion);
+        out_.append(kMagic, sizeof kMagic);
+        out_ += kind;
+        out_ += static_cast<char>(kVersion);
     }
 
     void Unsigned(uint64_t value) {
@@ -42,22 +42,22 @@ public:
             if (value) {
                 b |= 0x80;
             }
-            Out_ += static_cast<char>(b);
+            out_ += static_cast<char>(b);
         } while (value);
     }
     void Signed(Int64 value) {
         Unsigned((static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63));
     }
-    void Byte1(Byte b) { Out_ += static_cast<char>(b); }
+    void Byte1(Byte b) { out_ += static_cast<char>(b); }
     void Text(std::string_view text) {
         Unsigned(text.size());
-        Out_.append(text);
+        out_.append(text);
     }
     void Double(double value) {
         uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
         for (int i = 0; i < 8; ++i) {
-            Out_ += static_cast<char>((bits >> (8 * i)) & 0xFF);
+            out_ += static_cast<char>((bits >> (8 * i)) & 0xFF);
         }
     }
 
@@ -92,25 +92,25 @@ public:
         }
     }
 
-    AnsiBytes Take() { return std::move(Out_); }
+    AnsiBytes Take() { return std::move(out_); }
 
-    AnsiBytes Out_;
+    AnsiBytes out_;
 };
 
 // What a table encoder writes: all records, or the changed ones (with numbering).
 class RowEncoder {
 public:
     RowEncoder(Writer& writer, bool changesOnly, std::vector<TDeltaSource>* sources)
-        : W_(writer), ChangesOnly_(changesOnly), Sources_(sources) {}
+        : W_(writer), changesOnly_(changesOnly), sources_(sources) {}
 
     void Table(const TRecordTable& table, int parentColumn, int parentRow) {
         std::vector<const TStoredRecord*> records;
         for (const auto& record : table.Records()) {
-            if (!ChangesOnly_ || table.RecordHasChanges(*record)) {
+            if (!changesOnly_ || table.RecordHasChanges(*record)) {
                 records.push_back(record.get());
             }
         }
-        if (ChangesOnly_) {
+        if (changesOnly_) {
             // The log in the order the changes were made; carriers of nested changes last.
             std::stable_sort(records.begin(), records.end(), [](const auto* a, const auto* b) {
                 const Int64 ka = a->ChangeOrder ? a->ChangeOrder : INT64_MAX;
@@ -127,9 +127,9 @@ public:
 private:
     void Record(const TRecordTable& table, const TStoredRecord& record, int parentColumn,
                 int parentRow) {
-        const int rowNumber = NextRow_++;
-        if (Sources_) {
-            Sources_->push_back(
+        const int rowNumber = nextRow_++;
+        if (sources_) {
+            sources_->push_back(
                 {const_cast<TRecordTable*>(&table), record.Id, parentColumn, parentRow});
         }
         W_.Byte1(static_cast<Byte>(record.Status));
@@ -172,9 +172,9 @@ private:
     }
 
     Writer& W_;
-    bool ChangesOnly_;
-    std::vector<TDeltaSource>* Sources_;
-    int NextRow_ = 0;
+    bool changesOnly_;
+    std::vector<TDeltaSource>* sources_;
+    int nextRow_ = 0;
 };
 
 // ----- reading --------------------------------------------------------------------------------
@@ -275,32 +275,32 @@ Tag TagOf(const FieldValue& value) {
 
 class Reader {
 public:
-    Reader(std::string_view packet, char kind) : In_(packet) {
-        if (In_.size() < 5 || std::memcmp(In_.data(), kMagic, sizeof kMagic) != 0) {
+    Reader(std::string_view packet, char kind) : in_(packet) {
+        if (in_.size() < 5 || std::memcmp(in_.data(), kMagic, sizeof kMagic) != 0) {
             Malformed("not a data packet");
         }
-        if (In_[3] != kind) {
-            Malformed(String("unexpected packet kind '") + In_[3] + "'");
+        if (in_[3] != kind) {
+            Malformed(String("unexpected packet kind '") + in_[3] + "'");
         }
-        if (static_cast<Byte>(In_[4]) != kVersion) {
-            Malformed("unsupported version " + std::to_string(static_cast<Byte>(In_[4])));
+        if (static_cast<Byte>(in_[4]) != kVersion) {
+            Malformed("unsupported version " + std::to_string(static_cast<Byte>(in_[4])));
         }
-        Pos_ = 5;
+        pos_ = 5;
     }
 
-    size_t Remaining() const { return In_.size() - Pos_; }
+    size_t Remaining() const { return in_.size() - pos_; }
 
     Byte Byte1() {
-        if (Pos_ >= In_.size()) {
+        if (pos_ >= in_.size()) {
             Malformed("unexpected end");
         }
-        return static_cast<Byte>(In_[Pos_++]);
+        return static_cast<Byte>(in_[pos_++]);
     }
 
     uint64_t Unsigned() {
         // Most counts, lengths and small numbers take one byte.
-        if (Pos_ < In_.size() && !(static_cast<Byte>(In_[Pos_]) & 0x80)) {
-            return static_cast<Byte>(In_[Pos_++]);
+        if (pos_ < in_.size() && !(static_cast<Byte>(in_[pos_]) & 0x80)) {
+            return static_cast<Byte>(in_[pos_++]);
         }
         uint64_t value = 0;
         for (int shift = 0; shift < 64; shift += 7) {
@@ -335,8 +335,8 @@ public:
         if (length > Remaining()) {
             Malformed("text runs past the end");
         }
-        String text(In_.substr(Pos_, static_cast<size_t>(length)));
-        Pos_ += static_cast<size_t>(length);
+        String text(in_.substr(pos_, static_cast<size_t>(length)));
+        pos_ += static_cast<size_t>(length);
         return text;
     }
 
@@ -346,9 +346,9 @@ public:
         }
         uint64_t bits = 0;
         for (int i = 0; i < 8; ++i) {
-            bits |= static_cast<uint64_t>(static_cast<Byte>(In_[Pos_ + i])) << (8 * i);
+            bits |= static_cast<uint64_t>(static_cast<Byte>(in_[pos_ + i])) << (8 * i);
         }
-        Pos_ += 8;
+        pos_ += 8;
         double value = 0;
         std::memcpy(&value, &bits, sizeof value);
         return value;
@@ -438,14 +438,14 @@ public:
     }
 
     void End() const {
-        if (Pos_ != In_.size()) {
+        if (pos_ != in_.size()) {
             Malformed("trailing bytes");
         }
     }
 
 private:
-    std::string_view In_;
-    size_t Pos_ = 0;
+    std::string_view in_;
+    size_t pos_ = 0;
 };
 
 // Reads rows into a table (data packets), with their statuses.
@@ -609,7 +609,7 @@ public:
 };
 
 TRowsPacketWriter::TRowsPacketWriter(const TTableSchema& schema)
-    : Impl_(std::make_unique<Impl>(schema)) {
+    : impl_(std::make_unique<Impl>(schema)) {
 }
 
 TRowsPacketWriter::~TRowsPacketWriter() = default;
@@ -626,56 +626,56 @@ void TRowsPacketWriter::Row(const TRow& row) {
             }
             EndNested();
         } else {
-            Impl_->Rows.Value(value);
+            impl_->Rows.Value(value);
         }
     }
 }
 
 void TRowsPacketWriter::BeginRow() {
-    ++(Impl_->Open.empty() ? Impl_->TopRows : Impl_->Open.back().Rows);
-    Impl_->Rows.Byte1(static_cast<Byte>(TUpdateStatus::usUnmodified));
+    ++(impl_->Open.empty() ? impl_->TopRows : impl_->Open.back().Rows);
+    impl_->Rows.Byte1(static_cast<Byte>(TUpdateStatus::usUnmodified));
 }
 
 void TRowsPacketWriter::Null() {
-    Impl_->Rows.Byte1(tagNull);
+    impl_->Rows.Byte1(tagNull);
 }
 
 void TRowsPacketWriter::Integer(Int64 value) {
-    Impl_->Rows.Byte1(tagInteger);
-    Impl_->Rows.Signed(value);
+    impl_->Rows.Byte1(tagInteger);
+    impl_->Rows.Signed(value);
 }
 
 void TRowsPacketWriter::Float(double value) {
-    Impl_->Rows.Byte1(tagDouble);
-    Impl_->Rows.Double(value);
+    impl_->Rows.Byte1(tagDouble);
+    impl_->Rows.Double(value);
 }
 
 void TRowsPacketWriter::Text(std::string_view text) {
-    Impl_->Rows.Byte1(tagText);
-    Impl_->Rows.Text(text);
+    impl_->Rows.Byte1(tagText);
+    impl_->Rows.Text(text);
 }
 
 void TRowsPacketWriter::BeginNested() {
-    Impl_->Rows.Byte1(tagNested);
-    Impl_->Open.push_back({Impl_->Rows.Out_.size(), 0});
+    impl_->Rows.Byte1(tagNested);
+    impl_->Open.push_back({impl_->Rows.out_.size(), 0});
 }
 
 void TRowsPacketWriter::EndNested() {
-    const Impl::Nested nested = Impl_->Open.back();
-    Impl_->Open.pop_back();
+    const Impl::Nested nested = impl_->Open.back();
+    impl_->Open.pop_back();
     Writer count;
     count.Unsigned(nested.Rows);
-    Impl_->Rows.Out_.insert(nested.CountAt, count.Out_);
+    impl_->Rows.out_.insert(nested.CountAt, count.out_);
 }
 
 size_t TRowsPacketWriter::RowCount() const {
-    return Impl_->TopRows;
+    return impl_->TopRows;
 }
 
 AnsiBytes TRowsPacketWriter::Finish() {
-    Impl_->Header.Unsigned(Impl_->TopRows);
-    Impl_->Header.Out_ += Impl_->Rows.Out_;
-    return Impl_->Header.Take();
+    impl_->Header.Unsigned(impl_->TopRows);
+    impl_->Header.out_ += impl_->Rows.out_;
+    return impl_->Header.Take();
 }
 
 AnsiBytes EncodeDeltaPacket(const TRecordTable& table, std::vector<TDeltaSource>* sources) {

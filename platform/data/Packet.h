@@ -74,7 +74,7 @@ public:
 
 private:
     class Impl;
-    std::unique_ptr<Impl> Impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 // Where a row of a change packet came from, by row number.

@@ -29,17 +29,17 @@ std::atomic<Int64> NextRecordId{1};
 } // namespace
 
 TRecordTable::TRecordTable(std::shared_ptr<const TTableSchema> schema)
-    : Schema_(std::move(schema)) {
-    for (size_t i = 0; i < Schema_->Columns.size(); ++i) {
-        if (Schema_->Columns[i].DataType == TFieldType::ftDataSet) {
-            NestedColumns_.push_back(i);
+    : schema_(std::move(schema)) {
+    for (size_t i = 0; i < schema_->Columns.size(); ++i) {
+        if (schema_->Columns[i].DataType == TFieldType::ftDataSet) {
+            nestedColumns_.push_back(i);
         }
     }
 }
 
 std::vector<TRecordTable*> TRecordTable::NestedTables(const TStoredRecord& record) const {
     std::vector<TRecordTable*> tables;
-    for (const size_t column : NestedColumns_) {
+    for (const size_t column : nestedColumns_) {
         if (column < record.Values.size()) {
             if (const auto* nested = std::get_if<TNestedTable>(&record.Values[column]);
                 nested && *nested) {
@@ -53,14 +53,14 @@ std::vector<TRecordTable*> TRecordTable::NestedTables(const TStoredRecord& recor
 void TRecordTable::SetStatus(TStoredRecord& record, TUpdateStatus status) {
     const bool was = record.Status != TUpdateStatus::usUnmodified;
     const bool is = status != TUpdateStatus::usUnmodified;
-    OwnChanges_ += (is ? 1 : 0) - (was ? 1 : 0);
+    ownChanges_ += (is ? 1 : 0) - (was ? 1 : 0);
     record.Status = status;
 }
 
 TRow TRecordTable::NewRow() const {
-    TRow row(Schema_->Columns.size());
+    TRow row(schema_->Columns.size());
     for (size_t i = 0; i < row.size(); ++i) {
-        const TColumnDef& column = Schema_->Columns[i];
+        const TColumnDef& column = schema_->Columns[i];
         if (column.DataType == TFieldType::ftDataSet && column.Nested) {
             row[i] = std::make_shared<TRecordTable>(column.Nested);
         }
@@ -69,15 +69,15 @@ TRow TRecordTable::NewRow() const {
 }
 
 TStoredRecord* TRecordTable::FindById(Int64 id) const {
-    const auto found = ById_.find(id);
-    return found == ById_.end() ? nullptr : found->second;
+    const auto found = byId_.find(id);
+    return found == byId_.end() ? nullptr : found->second;
 }
 
 TNestedTable TRecordTable::NestedTableOf(TStoredRecord& record, size_t column) {
-    if (column >= Schema_->Columns.size() || column >= record.Values.size()) {
+    if (column >= schema_->Columns.size() || column >= record.Values.size()) {
         return nullptr;
     }
-    const TColumnDef& def = Schema_->Columns[column];
+    const TColumnDef& def = schema_->Columns[column];
     auto* table = std::get_if<TNestedTable>(&record.Values[column]);
     if (def.DataType != TFieldType::ftDataSet || !def.Nested || !table) {
         return nullptr;
@@ -92,8 +92,8 @@ TNestedTable TRecordTable::NestedTableOf(TStoredRecord& record, size_t column) {
 }
 
 void TRecordTable::Reserve(size_t records) {
-    Records_.reserve(Records_.size() + records);
-    ById_.reserve(ById_.size() + records);
+    records_.reserve(records_.size() + records);
+    byId_.reserve(byId_.size() + records);
 }
 
 TStoredRecord& TRecordTable::AddFetched(TRow values) {
@@ -110,14 +110,14 @@ TStoredRecord& TRecordTable::Restore(TRow values, std::optional<TRow> original,
     if (status != TUpdateStatus::usUnmodified) {
         record->ChangeOrder = NextChangeOrder();
     }
-    ById_.emplace(record->Id, record.get());
-    Records_.push_back(std::move(record));
+    byId_.emplace(record->Id, record.get());
+    records_.push_back(std::move(record));
     Changed(true);
-    return *Records_.back();
+    return *records_.back();
 }
 
 Int64 TRecordTable::NextChangeOrder() {
-    return NextChange_++;
+    return nextChange_++;
 }
 
 TStoredRecord& TRecordTable::Insert(TRow values, bool logChanges, Int64 beforeId) {
@@ -125,10 +125,10 @@ TStoredRecord& TRecordTable::Insert(TRow values, bool logChanges, Int64 beforeId
         Restore(std::move(values), std::nullopt,
                 logChanges ? TUpdateStatus::usInserted : TUpdateStatus::usUnmodified);
     if (beforeId != 0) {
-        const auto before = std::find_if(Records_.begin(), Records_.end(),
+        const auto before = std::find_if(records_.begin(), records_.end(),
                                          [beforeId](const auto& r) { return r->Id == beforeId; });
-        if (before != Records_.end()) {
-            std::rotate(before, Records_.end() - 1, Records_.end());
+        if (before != records_.end()) {
+            std::rotate(before, records_.end() - 1, records_.end());
         }
     }
     return record;
@@ -159,9 +159,9 @@ void TRecordTable::Remove(TStoredRecord& record, bool logChanges) {
 }
 
 void TRecordTable::Erase(const TStoredRecord& record) {
-    OwnChanges_ -= record.Status != TUpdateStatus::usUnmodified ? 1 : 0;
-    ById_.erase(record.Id);
-    std::erase_if(Records_, [&record](const auto& r) { return r.get() == &record; });
+    ownChanges_ -= record.Status != TUpdateStatus::usUnmodified ? 1 : 0;
+    byId_.erase(record.Id);
+    std::erase_if(records_, [&record](const auto& r) { return r.get() == &record; });
     Changed(true);
 }
 
@@ -178,9 +178,9 @@ bool TRecordTable::RecordHasChanges(const TStoredRecord& record) const {
 }
 
 int TRecordTable::ChangeCount() const {
-    int count = OwnChanges_;
-    if (!NestedColumns_.empty()) {
-        for (const auto& record : Records_) {
+    int count = ownChanges_;
+    if (!nestedColumns_.empty()) {
+        for (const auto& record : records_) {
             for (const TRecordTable* nested : NestedTables(*record)) {
                 count += nested->ChangeCount();
             }
@@ -215,7 +215,7 @@ bool TRecordTable::RevertRecord(TStoredRecord& record) {
 void TRecordTable::CancelUpdates() {
     // Walk a snapshot: reverting an inserted record erases it.
     std::vector<TStoredRecord*> records;
-    for (const auto& record : Records_) {
+    for (const auto& record : records_) {
         records.push_back(record.get());
     }
     for (TStoredRecord* record : records) {
@@ -236,15 +236,15 @@ void TRecordTable::MergeRecord(TStoredRecord& record) {
 }
 
 void TRecordTable::MergeChangeLog() {
-    std::erase_if(Records_, [this](const auto& r) {
+    std::erase_if(records_, [this](const auto& r) {
         if (r->Status != TUpdateStatus::usDeleted) {
             return false;
         }
-        --OwnChanges_;
-        ById_.erase(r->Id);
+        --ownChanges_;
+        byId_.erase(r->Id);
         return true;
     });
-    for (const auto& record : Records_) {
+    for (const auto& record : records_) {
         MergeRecord(*record);
         for (TRecordTable* nested : NestedTables(*record)) {
             nested->MergeChangeLog();

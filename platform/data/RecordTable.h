@@ -51,12 +51,12 @@ class TRecordTable {
 public:
     explicit TRecordTable(std::shared_ptr<const TTableSchema> schema);
 
-    const std::shared_ptr<const TTableSchema>& Schema() const { return Schema_; }
-    const std::vector<std::unique_ptr<TStoredRecord>>& Records() const { return Records_; }
+    const std::shared_ptr<const TTableSchema>& Schema() const { return schema_; }
+    const std::vector<std::unique_ptr<TStoredRecord>>& Records() const { return records_; }
     // Changes with every insert, change, delete and log operation.
-    Int64 Version() const { return Version_; }
+    Int64 Version() const { return version_; }
     // Changes when records come, go or move (not when only values change).
-    Int64 LayoutVersion() const { return LayoutVersion_; }
+    Int64 LayoutVersion() const { return layoutVersion_; }
 
     // A row of nulls, with an empty nested table for each data-set column.
     TRow NewRow() const;
@@ -96,19 +96,19 @@ private:
     void Erase(const TStoredRecord& record);
     Int64 NextChangeOrder();
     void Changed(bool layout) {
-        ++Version_;
-        LayoutVersion_ += layout ? 1 : 0;
+        ++version_;
+        layoutVersion_ += layout ? 1 : 0;
     }
 
-    std::shared_ptr<const TTableSchema> Schema_;
-    std::vector<std::unique_ptr<TStoredRecord>> Records_;
-    std::unordered_map<Int64, TStoredRecord*> ById_;
+    std::shared_ptr<const TTableSchema> schema_;
+    std::vector<std::unique_ptr<TStoredRecord>> records_;
+    std::unordered_map<Int64, TStoredRecord*> byId_;
     // The data-set columns of the schema, and how many records of this table are changed.
-    std::vector<size_t> NestedColumns_;
-    int OwnChanges_ = 0;
-    Int64 NextChange_ = 1;
-    Int64 Version_ = 0;
-    Int64 LayoutVersion_ = 0;
+    std::vector<size_t> nestedColumns_;
+    int ownChanges_ = 0;
+    Int64 nextChange_ = 1;
+    Int64 version_ = 0;
+    Int64 layoutVersion_ = 0;
 };
 
 // The nested tables of a row, one per data-set column (null ones skipped).

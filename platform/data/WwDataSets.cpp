@@ -18,9 +18,9 @@ bool ParseControlType(const String& line, TwwControlType& entry) {
 }
 
 bool TwwControlTypeList::FindControlType(const String& fieldName, TwwControlType& entry) const {
-    for (int i = 0; i < Lines_.Count(); ++i) {
+    for (int i = 0; i < lines_.Count(); ++i) {
         TwwControlType candidate;
-        if (ParseControlType(Lines_[i], candidate) &&
+        if (ParseControlType(lines_[i], candidate) &&
             SameFieldName(candidate.FieldName, fieldName)) {
             entry = std::move(candidate);
             return true;

@@ -22,14 +22,14 @@ bool ParseControlType(const String& line, TwwControlType& entry);
 // The control list shared by the pack's data set and data source.
 class TwwControlTypeList {
 public:
-    TStrings& ControlType() { return Lines_; }
-    const TStrings& ControlType() const { return Lines_; }
-    void SetControlType(const TStrings& lines) { Lines_.Assign(&lines); }
+    TStrings& ControlType() { return lines_; }
+    const TStrings& ControlType() const { return lines_; }
+    void SetControlType(const TStrings& lines) { lines_.Assign(&lines); }
     // The entry for a field (names ignore case); false when there is none.
     bool FindControlType(const String& fieldName, TwwControlType& entry) const;
 
 private:
-    TStringList Lines_;
+    TStringList lines_;
 };
 
 class TwwClientDataSet : public TClientDataSet, public TwwControlTypeList {

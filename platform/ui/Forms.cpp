@@ -124,23 +124,32 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
     ApplyWindowFlags();
 }
 
+namespace {
+
+// Shows the window minimised, maximised or restored to its normal size.
+void ShowInWindowState(QWidget& w, TWindowState state) {
+    switch (state) {
+    case wsMinimized:
+        w.showMinimized();
+        break;
+    case wsMaximized:
+        w.showMaximized();
+        break;
+    case wsNormal:
+        w.showNormal();
+        break;
+    }
+}
+
+} // namespace
+
 void TCustomForm::SetWindowState(TWindowState state) {
     windowState_ = state;
     QWidget* w = Widget();
     if (!w || !Visible())
         return;
     TSyncGuard guard(*this);
-    switch (state) {
-    case wsMinimized:
-        w->showMinimized();
-        break;
-    case wsMaximized:
-        w->showMaximized();
-        break;
-    case wsNormal:
-        w->showNormal();
-        break;
-    }
+    ShowInWindowState(*w, state);
 }
 
 void TCustomForm::TextChanged() {
@@ -242,17 +251,7 @@ void TCustomForm::ShowWindow() {
     }
     RefreshMenuBar();
     w->setWindowModality(modal_ ? Qt::ApplicationModal : Qt::NonModal);
-    switch (windowState_) {
-    case wsMinimized:
-        w->showMinimized();
-        break;
-    case wsMaximized:
-        w->showMaximized();
-        break;
-    case wsNormal:
-        w->show();
-        break;
-    }
+    ShowInWindowState(*w, windowState_);
 }
 
 void TCustomForm::HideWindow() {

@@ -14,24 +14,24 @@ namespace {
 class InProcessConnection : public TCustomRemoteServer {
 public:
     InProcessConnection(TComponent* owner, IAppServer& server)
-        : TCustomRemoteServer(owner), Dispatch_(std::make_shared<TAppServerDispatch>(server)) {}
+        : TCustomRemoteServer(owner), dispatch_(std::make_shared<TAppServerDispatch>(server)) {}
     Variant AppServer() override {
         Open();
-        return Variant(std::static_pointer_cast<IDispatch>(Dispatch_));
+        return Variant(std::static_pointer_cast<IDispatch>(dispatch_));
     }
     int Connects = 0;
 
 protected:
-    bool GetConnected() const override { return Connected_; }
+    bool GetConnected() const override { return connected_; }
     void DoConnect() override {
-        Connected_ = true;
+        connected_ = true;
         ++Connects;
     }
-    void DoDisconnect() override { Connected_ = false; }
+    void DoDisconnect() override { connected_ = false; }
 
 private:
-    std::shared_ptr<TAppServerDispatch> Dispatch_;
-    bool Connected_ = false;
+    std::shared_ptr<TAppServerDispatch> dispatch_;
+    bool connected_ = false;
 };
 
 class RemoteTest : public ::testing::Test {

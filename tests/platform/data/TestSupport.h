@@ -63,19 +63,19 @@ inline std::vector<String> Column(TDataSet& ds, const String& field) {
 // Rows served by a provider and the changes it was asked to store.
 class MemorySource : public TProviderSource {
 public:
-    explicit MemorySource(std::shared_ptr<TTableSchema> schema) : Schema_(std::move(schema)) {}
+    explicit MemorySource(std::shared_ptr<TTableSchema> schema) : schema_(std::move(schema)) {}
 
-    std::shared_ptr<const TTableSchema> Schema() override { return Schema_; }
+    std::shared_ptr<const TTableSchema> Schema() override { return schema_; }
     void Open(const TDataRequest& request) override {
         LastRequest = request;
-        Next_ = 0;
+        next_ = 0;
         ++Opens;
     }
     bool Next(TRow& row) override {
-        if (Next_ >= Rows.size()) {
+        if (next_ >= Rows.size()) {
             return false;
         }
-        row = Rows[Next_++];
+        row = Rows[next_++];
         return true;
     }
     void StartTransaction() override { Pending.clear(); }
@@ -132,8 +132,8 @@ public:
     int Rollbacks = 0;
 
 private:
-    std::shared_ptr<TTableSchema> Schema_;
-    size_t Next_ = 0;
+    std::shared_ptr<TTableSchema> schema_;
+    size_t next_ = 0;
 };
 
 // A head with nested body rows: TE001 key, TE002 text, FLAG, qryBody (TF001 key, TF002 line,
