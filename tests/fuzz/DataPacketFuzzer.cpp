@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 #include "platform/data/Packet.h"
 
+#include <algorithm>
 #include <cstdint>
 
 using namespace platform;
@@ -29,8 +30,13 @@ void RecordsPacket(std::string_view packet) {
 void ChangePacket(std::string_view packet) {
     try {
         const TDeltaPacket delta = DecodeDeltaPacket(packet);
+        // A table with data-set columns gives every row one list per column; one without gives
+        // none.
+        const auto& columns = delta.Schema->Columns;
+        const bool hasNested = std::any_of(columns.begin(), columns.end(),
+                                           [](const TColumnDef& column) { return column.Nested; });
         for (const TDeltaRow& row : delta.Rows)
-            Check(row.Nested.size() == delta.Schema->Columns.size(),
+            Check(row.Nested.size() == (hasNested ? columns.size() : 0),
                   "a change row without its nested lists");
     } catch (const EDatabaseError&) {
     }

@@ -35,8 +35,7 @@ inline const std::string& FreshServerDatabase() {
     static const ScratchFile seeded("-template.db");
     static const bool made = [] {
         appserver::CreateSeededDatabase(
-            seeded.Path(),
-            appserver::SeedOptions{appserver::DefaultSeedDirectory(), "ADMIN", "20240105"});
+            seeded.Path(), appserver::SeedOptions{KOVI_SEED_DIRECTORY, "ADMIN", "20240105"});
         return true;
     }();
     (void)made;
