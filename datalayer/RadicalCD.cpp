@@ -210,7 +210,8 @@ const String& CheckedName(const String& name) {
 } // namespace
 
 void TdmRadical::BuildKeyCondition(const TDataSet* dataSet, const String& fields, String& condition,
-                                   const String& defaultAlias, const String& names) {
+                                   const String& defaultAlias, const String& names,
+                                   const String& equals) {
     condition.clear();
     if (!dataSet)
         return;
@@ -240,7 +241,7 @@ void TdmRadical::BuildKeyCondition(const TDataSet* dataSet, const String& fields
         const String qualified =
             alias.empty() ? CheckedName(name) : CheckedName(alias) + "." + CheckedName(name);
         condition +=
-            (condition.empty() ? "" : " and ") + qualified + "=" + platform::SqlLiteral(*field);
+            (condition.empty() ? "" : " and ") + qualified + equals + platform::SqlLiteral(*field);
     }
 }
 

@@ -95,10 +95,11 @@ public:
     // fields the data set has take the entries of Names in turn (an empty entry, or no Names,
     // names a field by its own entry); a name "alias.name" brings its alias, else DefaultAlias
     // qualifies it. Values are SQL literals (SqlLiteral); a name or alias that is no plain
-    // identifier raises EDatabaseError.
+    // identifier raises EDatabaseError. Equals stands between each name and its value.
     static void BuildKeyCondition(const platform::TDataSet* dataSet, const platform::String& fields,
                                   platform::String& condition, const platform::String& defaultAlias,
-                                  const platform::String& names);
+                                  const platform::String& names,
+                                  const platform::String& equals = "=");
 
     // Audit fields (AuditFields.cpp).
     static void ShowAuditFields(platform::TDataSet* dataSet, bool show);

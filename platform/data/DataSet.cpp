@@ -128,7 +128,10 @@ std::vector<TDataSetField*> TDataSet::DataSetFields() const {
 }
 
 void TDataSet::BindFields() {
-    defaultFields_ = fields_.Count() == 0;
+    // Persistent calculated fields alone leave the stored columns to the packet: its fields
+    // come after them.
+    defaultFields_ = std::ranges::none_of(
+        fields_.items_, [](const auto& field) { return field->FieldKind() == TFieldKind::fkData; });
     if (defaultFields_) {
         for (int i = 0; i < fieldDefs_.Count(); ++i) {
             const TFieldDef& def = fieldDefs_[i];
@@ -187,7 +190,8 @@ void TDataSet::UnbindFields() {
                 FreeNotification(detail);
             }
         }
-        fields_.Clear();
+        std::erase_if(fields_.items_,
+                      [](const auto& field) { return field->FieldKind() == TFieldKind::fkData; });
         defaultFields_ = false;
         return;
     }

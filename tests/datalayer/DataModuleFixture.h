@@ -118,8 +118,10 @@ inline std::chrono::system_clock::time_point ServerNoon() {
     return std::chrono::system_clock::from_time_t(std::mktime(&day));
 }
 
-// A data module of class Module logged in to the stand-in application server of a machine.
-template <class Module> class DataModuleFixture : public ::testing::Test {
+// A data module of class Module, owned by a form of class Form, logged in to the stand-in
+// application server of a machine.
+template <class Module, class Form = TFakeDocumentForm>
+class DataModuleFixture : public ::testing::Test {
 protected:
     DataModuleFixture() {
         appserver::CreateSeededDatabase(DatabaseFile(),
@@ -206,7 +208,7 @@ protected:
         appserver::RegisterLookupDataServer(LookupDataServerClassName);
     platform::TAutomationServer server_{
         platform::ServeRegisteredClasses({appserver::AppServerProgID, LookupDataServerClassName})};
-    TFakeDocumentForm form;
+    Form form;
     TBrokers* brokers = platform::NewComponent<TBrokers>(&form);
     Module* module = platform::NewComponent<Module>(&form);
 };
