@@ -169,12 +169,12 @@ bool ApplyDataSetUpdates(TBrokers* /*brokers*/, TClientDataSet* dataSet,
                          const TAlertLogWriter& log) {
     if (!dataSet)
         throw platform::EInvalidOperation("ApplyDataSetUpdates needs a data set");
-    NormaliseFlags(dataSet, true);
-    if (dataSet->State() == TDataSetState::dsEdit || dataSet->State() == TDataSetState::dsInsert) {
+    // The record being edited is posted with its events first, so its checks before posting
+    // (required fields among them) still refuse the save; the FLAGs are normalised once the head
+    // is browsing.
+    if (dataSet->State() == TDataSetState::dsEdit || dataSet->State() == TDataSetState::dsInsert)
         dataSet->Post();
-        // The records besides the current one are normalised once the head is browsing.
-        NormaliseFlags(dataSet, true);
-    }
+    NormaliseFlags(dataSet, true);
     try {
         return dataSet->ApplyUpdates(0) == 0;
     } catch (const platform::Exception& e) {

@@ -101,6 +101,28 @@ TEST_F(AuditTest, ARefusedSaveKeepsItsChangesAndTheNextSaveCountsOnce) {
     EXPECT_EQ(Stored("SELECT TE003 FROM ACTTE WHERE TE001 = ?1", "IS01"), "2");
 }
 
+TEST_F(AuditTest, ASaveOfARecordBeingEditedRunsItsChecksBeforePosting) {
+    // A record whose FLAG waits to be normalised is posted with its events, so a check before
+    // posting (a required field, say) still stops the save, and nothing reaches the server.
+    StoreHeadFlag("IS01", 7);
+    Reopen();
+    Head("IS01");
+    head().Edit();
+    head().FieldByName("TE004")->SetAsString("未检查的修改");
+    int checks = 0;
+    head().BeforePost = [&](TDataSet*) {
+        ++checks;
+        platform::Abort();
+    };
+    EXPECT_THROW(module->ApplyDataSet(&head()), platform::EAbort);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(head().State(), platform::TDataSetState::dsEdit);
+    EXPECT_EQ(StoredHeadFlag("IS01"), "7");
+    EXPECT_NE(Stored("SELECT TE004 FROM ACTTE WHERE TE001 = ?1", "IS01"), "未检查的修改");
+    head().BeforePost = nullptr;
+    head().Cancel();
+}
+
 TEST_F(AuditTest, ARefusedNewRecordIsNotStampedAsEditedWhenCorrected) {
     head().Append();
     head().FieldByName("TE001")->SetAsString("IS01"); // the key is taken
