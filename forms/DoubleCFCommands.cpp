@@ -1,0 +1,4 @@
+#include "datalayer/DoubleCD.h"
+#include "forms/DoubleCF.h"
+
+namespace kovi {} // namespace kovi

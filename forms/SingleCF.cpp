@@ -1,0 +1,21 @@
+#include "forms/SingleCF.h"
+
+#include "datalayer/SingleCD.h"
+
+namespace kovi {
+
+KOVI_REGISTER_CLASS(TfrmSingle);
+
+TfrmSingle::TfrmSingle(platform::TComponent* owner) : TfrmBase(owner) {
+}
+
+TfrmSingle::~TfrmSingle() = default;
+
+TdmSingle* TfrmSingle::SingleDataModule() const {
+    return dynamic_cast<TdmSingle*>(BaseDataModule());
+}
+
+void TfrmSingle::DescribeClass(platform::TClassBuilder<TfrmSingle>& /*c*/) {
+}
+
+} // namespace kovi
