@@ -1,6 +1,9 @@
 #include "forms/SingleCF.h"
 
+#include "controls/FDBGrid.h"
 #include "datalayer/SingleCD.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/PageControl.h"
 
 namespace kovi {
 

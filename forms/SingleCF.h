@@ -5,9 +5,16 @@
 
 #include "forms/BaseCF.h"
 
+namespace platform {
+class TPageControl;
+class TPanel;
+class TTabSheet;
+} // namespace platform
+
 namespace kovi {
 
 class TdmSingle;
+class TFDBGrid;
 
 class TfrmSingle : public TfrmBase {
     KOVI_CLASS(TfrmSingle, TfrmBase)
@@ -15,6 +22,17 @@ class TfrmSingle : public TfrmBase {
 public:
     explicit TfrmSingle(platform::TComponent* owner);
     ~TfrmSingle() override;
+
+    // --- Components ---------------------------------------------------------------------------
+    // A top panel, hidden until a program form uses it.
+    platform::TPanel* pnlHead;
+    // The entry pages: tbsHead1 first (a program form adds its own pages), tbsUDF for the
+    // user-defined fields, and the browse page tbsBrowse, always the last, holding gdHead.
+    platform::TPageControl* pgHead;
+    platform::TTabSheet* tbsHead1;
+    platform::TTabSheet* tbsUDF;
+    platform::TTabSheet* tbsBrowse;
+    TFDBGrid* gdHead;
 
     // The single-table data module; null without one.
     TdmSingle* SingleDataModule() const;
