@@ -209,9 +209,9 @@ bool TdmSingle::ApplyDataSet(TClientDataSet* dataSet) {
     const bool applied = TdmBase::ApplyDataSet(dataSet);
     if (SingleOwner().ColorManagementOn() && cdsMainColor->Active()) {
         if (OwnerForm().DocumentMode() == 2)
-            SingleOwner().RequeryColorForCurrent();
+            SingleOwner().RequeryHeadColorForCurrent();
         else
-            SingleOwner().OpenColorSet();
+            SingleOwner().ReopenHeadColorSet();
         RefreshHeadColors();
     }
     return applied;

@@ -54,9 +54,9 @@ public:
     // Colours the controls of the head rules from the current row of ColorRows.
     virtual void ApplyHeadControlColors(platform::TDataSet* /*colorRows*/) {}
     // Reopens the colour rows with the WHERE and ORDER BY texts of the last head query.
-    virtual void OpenColorSet() {}
+    virtual void ReopenHeadColorSet() {}
     // Fetches the colour row of the record just inserted.
-    virtual void RequeryColorForCurrent() {}
+    virtual void RequeryHeadColorForCurrent() {}
 };
 
 } // namespace kovi

@@ -66,8 +66,8 @@ public:
         if (ColorRestoreFails)
             throw platform::EInvalidOperation("no colours");
     }
-    void OpenColorSet() override { ++ColorReopens; }
-    void RequeryColorForCurrent() override { ++ColorRequeries; }
+    void ReopenHeadColorSet() override { ++ColorReopens; }
+    void RequeryHeadColorForCurrent() override { ++ColorRequeries; }
     String GetProgramID() const override { return "KOVI27"; }
 
     static void DescribeClass(platform::TClassBuilder<TFakeSingleForm>&) {}
