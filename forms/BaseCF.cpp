@@ -852,7 +852,16 @@ bool TfrmBase::DoAdd(bool /*ClearCarryOver*/) {
     if (!OpenMain(dataModule->cdsMain, "1=2", dataModule->KeyFields))
         return false;
     SetMode(DocumentMode::Insert);
-    dataModule->cdsMain->Append();
+    try {
+        dataModule->cdsMain->Append();
+    } catch (...) {
+        // Defaults that refuse the new record (values from outside that do not fit) leave no
+        // document in hand.
+        if (dataModule->cdsMain->State() == TDataSetState::dsInsert)
+            dataModule->cdsMain->Cancel();
+        SetMode(DocumentMode::Browse);
+        throw;
+    }
     SetMode(DocumentMode::Insert);
     return true;
 }

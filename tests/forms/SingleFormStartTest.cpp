@@ -263,6 +263,14 @@ TEST_F(SingleFormStartTest, AddWithValuesFillsTheNewDocumentButNeverItsAuditFiel
     EXPECT_EQ(Head().FieldByName("FLAG")->AsInteger(), -1);
 }
 
+TEST_F(SingleFormStartTest, ValuesThatAreNoTableOfNamesAndValuesReachTheHost) {
+    Start(7, AllRights, Variant("TE002=From host"));
+    EXPECT_THROW(Show(), platform::EDatabaseError);
+    EXPECT_EQ(Form().Mode(), DocumentMode::Browse) << "no document is left half made";
+    EXPECT_NE(Head().State(), platform::TDataSetState::dsInsert);
+    EXPECT_FALSE(Form().Visible());
+}
+
 TEST_F(SingleFormStartTest, EditWithValuesWritesThemIntoTheCurrentDocument) {
     const String key = Head().FieldByName("TE001")->AsString();
     const String creator = Head().FieldByName("CREATOR")->AsString();
