@@ -141,9 +141,9 @@ public:
 
     // --- Dynamic operations ------------------------------------------------------------------
     // Reopens DataSet with Where and Order handed to its provider; true when it is open. A
-    // failure is shown to the user, or, with FailureText, handed back there instead.
-    bool OpenMain(platform::TClientDataSet* DataSet, const platform::String& Where,
-                  const platform::String& Order, platform::String* FailureText = nullptr);
+    // failure comes back in FailureText when the caller reports it itself; else the user is told.
+    virtual bool OpenMain(platform::TClientDataSet* DataSet, const platform::String& Where,
+                          const platform::String& Order, platform::String* FailureText = nullptr);
     void UpdateControls() override;
     // The root form's actions; F2, F3 and F4 on a control whose ReadOnly is set end there,
     // silently.

@@ -35,8 +35,7 @@ String MessageOf(const std::exception& error) {
 } // namespace
 
 TfrmSingle::TfrmSingle(platform::TComponent* owner)
-    : TfrmBase(owner), pageLastControls_(std::make_unique<platform::TStringList>()),
-      attachmentKeys_(std::make_unique<platform::TStringList>()) {
+    : TfrmBase(owner), attachmentKeys_(std::make_unique<platform::TStringList>()) {
     attachmentKeys_->SetSorted(true);
     OnCreate = platform::TNotifyEvent(this, &TfrmSingle::FormCreate);
     OnShow = platform::TNotifyEvent(this, &TfrmSingle::FormShow);
@@ -51,8 +50,6 @@ TdmSingle* TfrmSingle::SingleDataModule() const {
 void TfrmSingle::DescribeClass(platform::TClassBuilder<TfrmSingle>& c) {
     c.Method("FormCreate", &TfrmSingle::FormCreate);
     c.Method("FormShow", &TfrmSingle::FormShow);
-    c.Method("btnColorQueryClick", &TfrmSingle::btnColorQueryClick);
-    c.Method("btnCalcClick", &TfrmSingle::btnCalcClick);
 }
 
 // --- Creation --------------------------------------------------------------------------------
@@ -94,7 +91,7 @@ void TfrmSingle::FormCreate(TObject* sender) {
 void TfrmSingle::ReadClientConfig() {
     TfrmBase::ReadClientConfig();
     AttachmentsOn = false;
-    HeadTitleSort = true;
+    BrowseSortEnabled = true;
     if (gdHead != nullptr) {
         platform::TwwDBGridOptions options = gdHead->Options();
         options.Exclude(platform::dgMultiSelect);
@@ -315,33 +312,6 @@ void TfrmSingle::ImportDocument(const TImportedDocument& document) {
     if (!DoSave())
         // The save has told the user why.
         throw EDataImportError(String());
-}
-
-// --- What the data module asks ------------------------------------------------------------------
-
-TMT_Doc* TfrmSingle::SettingsDocument() const {
-    return LoadedSettingsDocument();
-}
-
-Variant TfrmSingle::KeyValueArray() const {
-    const TdmBase* const dataModule = BaseDataModule();
-    if (dataModule == nullptr || !dataModule->cdsMain->Active())
-        return {};
-    std::vector<Variant> values;
-    for (const String& key : platform::SplitAndTrim(dataModule->KeyFields, ',')) {
-        if (key.empty())
-            continue;
-        const platform::TField* const field = dataModule->cdsMain->FindField(key);
-        values.emplace_back(field != nullptr ? field->AsString() : String());
-    }
-    // Locating takes one key's value as it stands and several as an array.
-    if (values.size() == 1)
-        return values.front();
-    return values.empty() ? Variant() : platform::VarArrayOf(values);
-}
-
-platform::TwwDBGrid* TfrmSingle::HeadGrid() const {
-    return gdHead;
 }
 
 } // namespace kovi

@@ -7,6 +7,7 @@
 #include "forms/BaseCF.h"
 
 #include <memory>
+#include <vector>
 
 namespace platform {
 class TPageControl;
@@ -44,18 +45,8 @@ public:
     TdmSingle* SingleDataModule() const;
 
     // --- Start-up, start modes and the host's values (SingleCF.cpp) --------------------------
-    // The two tool buttons made at start-up: the colour filter (shown only with colour
-    // management and the colour filter dialog) and the calculator.
-    platform::TToolButton* btnColorQuery = nullptr;
-    platform::TToolButton* btnCalc = nullptr;
-    // Whether the head's controls and grid take the colour rules (a user option).
-    bool IsColorManage = false;
-    // Whether a click on a column title of the browse grid sorts the head.
-    bool HeadTitleSort = false;
     // Whether the form shows attachments (the master-detail form turns them on).
     bool AttachmentsOn = false;
-    // The last control of every entry page, and last of all the last control of the last one.
-    platform::TStringList& PageLastControls() const { return *pageLastControls_; }
     // The key texts of the documents that have attachments, sorted.
     platform::TStringList& AttachmentKeys() const { return *attachmentKeys_; }
     // This show opened the head with the host's condition.
@@ -85,8 +76,8 @@ public:
     // once it is shown. An empty text does nothing.
     virtual void ImportDocuments(const platform::String& Text);
 
-    // Steps of the user-defined fields, the query dialog and the colour rules; nothing at this
-    // level until those parts of the form exist.
+    // Steps of the user-defined fields, the query dialog and the colour rules that start-up
+    // runs; nothing at this level until those parts of the form exist.
     // The trigger rules of the program's user-defined fields for a set code.
     virtual std::unique_ptr<TUDFFields> LoadUDFTriggers(const platform::String& Program,
                                                         const platform::String& SetCode);
@@ -102,41 +93,51 @@ public:
     // The controls' colours as the colour rules find them, to be given back later.
     virtual void SaveControlColors() {}
 
-    // --- What the single-table data module asks of its form ----------------------------------
-    using TfrmBase::SettingsDocument;
+    // What the data module asks of its form about the start-up.
     // The settings document once a show fetched it; none before (and none in start mode 10).
-    TMT_Doc* SettingsDocument() const override;
-    platform::Variant KeyValueArray() const override;
-    platform::TwwDBGrid* HeadGrid() const override;
-    platform::String InterfaceCodePage() const override { return GetUICodePage(); }
-    bool TitleSortEnabled() const override { return HeadTitleSort; }
+    TMT_Doc* FetchedSettingsDocument() const override { return LoadedSettingsDocument(); }
     bool HostConditionPending() const override { return !HostCondition.empty(); }
-    bool ColorManagementOn() const override { return IsColorManage; }
-    void ReopenHeadColorSet() override { OpenColorSet(LastWhere, LastOrderBy); }
-    void RequeryHeadColorForCurrent() override { RequeryColorForCurrent(); }
 
     // --- Commands, pages and the browse grid (SingleCFCommands.cpp) ---------------------------
     bool DoSave() override;
-    // The drop-down menu of the colour-filter button.
+    // The colour-filter and calculator buttons, made at start-up; null before.
+    platform::TToolButton* btnColorQuery = nullptr;
+    platform::TToolButton* btnCalc = nullptr;
+    // The colour conditions of the browse grid (drop-down of the colour-filter button).
     platform::TPopupMenu* pmColorCondition = nullptr;
-    // The colour-rule text of the program.
-    platform::String ReadColorRules();
-    // Makes the head's colour rules from the colour-rule text.
-    void CreateColorRules(const platform::String& Text);
-    // The colour-condition menu of the browse grid's rules.
-    void BuildColorMenu();
-    // The saved-condition menu of btnQuery.
-    void BuildConditionMenu();
-    // The browse grid's link fields (drill-down into other programs).
-    void ReadLinkFields();
-    // Fills PageLastControls.
+    // Names of the last control of each entry page, in page order.
+    std::vector<platform::String> PageLastControls;
+    // User option: the head's colour rules colour the form.
+    bool IsColorManage = false;
+    // A click on a column title of the browse grid sorts the head.
+    bool BrowseSortEnabled = false;
+    // Finds the last control of every entry page and of the last entry page, in tab order.
     void ComputePageLastControls();
-    void btnColorQueryClick(platform::TObject* sender);
-    void btnCalcClick(platform::TObject* sender);
+    // The saved-scheme menu of btnQuery, rebuilt from the server.
+    void BuildConditionMenu();
+    // The colour-rule text of the program; empty when it has none.
+    platform::String ReadColorRules();
+    // Makes the head's colour rules from the colour-rule text (none until the rules exist).
+    virtual void CreateColorRules(const platform::String& Text);
+    void BuildColorMenu();
+    // The fields of the program's drill-down links, read on every show.
+    void ReadLinkFields();
+
+    // --- What the single-table data module asks of its form ----------------------------------
+    platform::TwwDBGrid* HeadGrid() const override;
+    platform::String InterfaceCodePage() const override { return GetUICodePage(); }
+    bool TitleSortEnabled() const override { return BrowseSortEnabled; }
+    platform::Variant KeyValueArray() const override;
+    bool ColorManagementOn() const override { return IsColorManage; }
+    void OpenHeadColorSet() override;
+    void RequeryHeadColorForCurrent() override;
 
     static void DescribeClass(platform::TClassBuilder<TfrmSingle>& c);
 
 protected:
+    void btnCalcClick(platform::TObject* Sender);
+    void btnColorQueryClick(platform::TObject* Sender);
+
     // --- Start-up handlers (SingleCF.cpp) ------------------------------------------------------
     // Closing and destroying are the base form's: a form the user closes frees itself with
     // its close code, and what the form owns goes with it.
@@ -155,7 +156,6 @@ private:
                                             platform::TControl* after,
                                             void (TfrmSingle::*handler)(platform::TObject*));
 
-    std::unique_ptr<platform::TStringList> pageLastControls_;
     std::unique_ptr<platform::TStringList> attachmentKeys_;
     std::unique_ptr<TUDFFields> udfTriggers_;
     bool openedByCondition_ = false;

@@ -447,7 +447,7 @@ TEST_F(SingleFormStartTest, TheCalculatorSitsAfterTheFirstGroupAndTheColourFilte
     EXPECT_EQ(Form().btnCalc->Hint(), "计算器");
     EXPECT_EQ(Form().btnColorQuery->Hint(), "颜色筛选");
     EXPECT_TRUE(Form().FastInputEnabled);
-    EXPECT_TRUE(Form().TitleSortEnabled());
+    EXPECT_TRUE(Form().TitleSortEnabled()) << "the browse grid sorts by its titles";
 }
 
 } // namespace
