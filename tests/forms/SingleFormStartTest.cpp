@@ -429,6 +429,28 @@ INSTANTIATE_TEST_SUITE_P(StartModes, SingleFormCloseTest,
                                            TCloseCase{"EditWithValues", 8, 1}),
                          [](const auto& info) { return String(info.param.Name); });
 
+TEST_F(SingleFormStartTest, TheUsersInputOptionsAreReadAtStartUp) {
+    EXPECT_FALSE(Form().IsColorManage);
+    EXPECT_TRUE(Form().FastInputEnabled);
+    const struct {
+        const char* Path;
+        const char* Value;
+    } options[] = {{"InputSettings003/IsColorManage", "True"},
+                   {"InputSettings004/FastInputEnabled", "False"}};
+    for (const auto& option : options)
+        ASSERT_EQ(platform::VarToStr(
+                      Counter("SetUserDefine",
+                              VarArrayOf({"DEMO", "ADMIN", "KOVI27", option.Path, option.Value}))),
+                  "");
+    // Started again, as a host opening the form again starts it.
+    ASSERT_EQ(controller_->Open(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, "host"})), 0);
+    EXPECT_TRUE(Form().IsColorManage);
+    EXPECT_TRUE(Form().ColorManagementOn());
+    EXPECT_FALSE(Form().FastInputEnabled);
+    Show();
+    EXPECT_FALSE(Form().btnColorQuery->Visible()) << "no colour filter without its dialog";
+}
+
 // --- Tool bar --------------------------------------------------------------------------------
 
 TEST_F(SingleFormStartTest, TheCalculatorSitsAfterTheFirstGroupAndTheColourFilterWaits) {
