@@ -240,21 +240,24 @@ void TfrmSingle::AddWithValues(const Variant& Values) {
     TdmSingle* const dataModule = SingleDataModule();
     if (dataModule == nullptr)
         return;
-    CloseAfterSave = true;
     dataModule->ExternalValues = Values;
-    DoAdd(true);
+    // Only the document of the host's values closes the form when saved, not one in hand that
+    // adding asks about first.
+    if (DoAdd(true))
+        CloseAfterSave = true;
 }
 
 void TfrmSingle::EditWithValues(const Variant& Values) {
     TdmSingle* const dataModule = SingleDataModule();
     if (dataModule == nullptr)
         return;
-    CloseAfterSave = true;
     dataModule->ExternalValues = Values;
     // The values are what the host edits with: they go into the record being edited, as they
     // go into a new one when adding.
-    if (DoEdit())
+    if (DoEdit()) {
+        CloseAfterSave = true;
         dataModule->ApplyExternalValues();
+    }
 }
 
 // --- Import ------------------------------------------------------------------------------------
