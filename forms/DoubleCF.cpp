@@ -2,6 +2,7 @@
 
 #include "controls/FDBGrid.h"
 #include "controls/LookupRequest.h"
+#include "controls/SortPictures.h"
 #include "controls/StatusPictures.h"
 #include "datalayer/DataSetRoutines.h"
 #include "datalayer/DoubleCD.h"
@@ -78,7 +79,8 @@ bool FieldListNames(const String& list, const String& field) {
 }
 
 TfrmDouble::TfrmDouble(platform::TComponent* owner)
-    : TfrmSingle(owner), signOffRuleRows_(std::make_unique<platform::TStringList>()),
+    : TfrmSingle(owner), sortMapList_(std::make_unique<platform::TImageList>(8, 8)),
+      signOffRuleRows_(std::make_unique<platform::TStringList>()),
       signOffRuleKeys_(std::make_unique<platform::TStringList>()) {
     OnCreate = platform::TNotifyEvent(this, &TfrmDouble::FormCreate);
     OnKeyDown = platform::TKeyEvent(this, &TfrmDouble::FormKeyDown);
@@ -181,6 +183,8 @@ void TfrmDouble::CreateBodyComponents() {
     gdBody1->SetColor(BodyGridColor);
     gdBody1->SetFixedCols(1);
     gdBody1->SetTitleButtons(true);
+    AddSortPictures(*sortMapList_);
+    gdBody1->SetTitleImageList(sortMapList_.get());
     using namespace platform;
     gdBody1->SetKeyOptions({dgEnterToTab});
     gdBody1->SetOptions({dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
@@ -566,7 +570,8 @@ void TfrmDouble::gdBody1CalcTitleImage(TObject* /*Sender*/, platform::TField* Fi
     const TdmDouble* const dataModule = DoubleDataModule();
     if (dataModule == nullptr || Field == nullptr || Field != BodySortFieldOf(*dataModule))
         return;
-    Attributes.ImageIndex = TdmSingle::IsAscendingOrder(dataModule->cdsBody1) ? 0 : 1;
+    Attributes.ImageIndex = TdmSingle::IsAscendingOrder(dataModule->cdsBody1) ? AscendingSortImage
+                                                                              : DescendingSortImage;
 }
 
 void TfrmDouble::gdBody1CalcCellColors(TObject* /*Sender*/, platform::TField* Field,

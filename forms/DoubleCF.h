@@ -13,6 +13,7 @@
 
 namespace platform {
 class TBitmap;
+class TImageList;
 class TField;
 class TImage;
 class TMenuItem;
@@ -94,6 +95,8 @@ public:
     platform::TMenuItem* mUpdateConfirm;
     platform::TMenuItem* miBodyToExcel;
     platform::TMenuItem* miBodyToExcel2;
+    // The sort marks of the body grid's titles.
+    platform::TImageList& SortMapList() const { return *sortMapList_; }
 
     // Settings a program form may fill when it is created.
     // The head field of the document status; empty: the documents have no status.
@@ -255,6 +258,7 @@ private:
     void SendLookupToSelf(platform::Cardinal message);
     bool BodyLinkArmed = false;
 
+    std::unique_ptr<platform::TImageList> sortMapList_;
     std::array<std::unique_ptr<platform::TBitmap>, 3> statusBitmaps_;
     std::unique_ptr<platform::TStringList> signOffRuleRows_;
     std::unique_ptr<platform::TStringList> signOffRuleKeys_;
