@@ -741,15 +741,17 @@ void TfrmDouble::EnableStatusCommands(int Kind, bool On) {
     }
 }
 
-void TfrmDouble::ShowStatusPicture(const platform::TBitmap* picture) {
-    ImgConfirm->SetPicture(picture);
+void TfrmDouble::ShowStatusPicture(std::optional<TStatusPicture> picture) {
+    // Before the form is created there are no pictures yet, and none shows.
+    ImgConfirm->SetPicture(picture ? statusBitmaps_.at(static_cast<std::size_t>(*picture)).get()
+                                   : nullptr);
 }
 
 void TfrmDouble::ShowDocumentStatus() {
     EnableStatusCommands(StatusCommandKind::Confirm, false);
     EnableStatusCommands(StatusCommandKind::Unconfirm, false);
     EnableStatusCommands(StatusCommandKind::InvalidateOff, false);
-    ShowStatusPicture(nullptr);
+    ShowStatusPicture(std::nullopt);
     const TClientDataSet* const head = MainDataSet();
     platform::TField* const statusField =
         head != nullptr && !ConfirmFieldName.empty() ? head->FindField(ConfirmFieldName) : nullptr;
@@ -781,7 +783,7 @@ void TfrmDouble::ShowDocumentStatus() {
             mUpdateConfirm->SetEnabled(approved);
         }
     } else if (status == DocumentStatus::NoGood) {
-        ShowStatusPicture(&StatusBitmap(TStatusPicture::NoGood));
+        ShowStatusPicture(TStatusPicture::NoGood);
         EnableStatusCommands(StatusCommandKind::Confirm, true);
         EnableStatusCommands(StatusCommandKind::Unconfirm, true);
         EnableStatusCommands(StatusCommandKind::InvalidateOff, false);
@@ -791,7 +793,7 @@ void TfrmDouble::ShowDocumentStatus() {
             mConfirmErp->SetEnabled(btnConfirm->Enabled());
         }
     } else if (status == DocumentStatus::Confirmed) {
-        ShowStatusPicture(&StatusBitmap(TStatusPicture::Confirmed));
+        ShowStatusPicture(TStatusPicture::Confirmed);
         EnableStatusCommands(StatusCommandKind::Confirm, false);
         EnableStatusCommands(StatusCommandKind::Unconfirm, true);
         EnableStatusCommands(StatusCommandKind::InvalidateOff, false);
@@ -800,7 +802,7 @@ void TfrmDouble::ShowDocumentStatus() {
             mUpdateConfirm->SetEnabled(false);
         }
     } else if (status == DocumentStatus::Invalid) {
-        ShowStatusPicture(&StatusBitmap(TStatusPicture::Invalid));
+        ShowStatusPicture(TStatusPicture::Invalid);
         EnableStatusCommands(StatusCommandKind::Confirm, false);
         EnableStatusCommands(StatusCommandKind::Unconfirm, false);
         EnableStatusCommands(StatusCommandKind::InvalidateDisabled, false);

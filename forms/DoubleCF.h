@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace platform {
 class TBitmap;
@@ -141,6 +142,7 @@ public:
 
     // The status pictures: confirmed, invalid, no good.
     enum class TStatusPicture { Confirmed, Invalid, NoGood };
+    // Loaded when the form is created.
     const platform::TBitmap& StatusBitmap(TStatusPicture picture) const;
 
     // Whether the status field holds a status that locks the document ("Y", "U", "V").
@@ -241,7 +243,7 @@ private:
     void CreateBodyComponents();
     void CreateStatusCommands();
     void LoadStatusBitmaps();
-    void ShowStatusPicture(const platform::TBitmap* picture);
+    void ShowStatusPicture(std::optional<TStatusPicture> picture);
     void LayOutBrowsePage();
     void LayOutHeadAndBody();
     // Link look over the body grid: the hint, the cursor and whether a Ctrl+click follows.
