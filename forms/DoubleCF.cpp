@@ -371,6 +371,7 @@ const platform::TBitmap& TfrmDouble::StatusBitmap(TStatusPicture picture) const 
 
 void TfrmDouble::LoadUserRights() {
     TfrmSingle::LoadUserRights();
+    BodyUDFRules = LoadUDFRules(GetProgramID(), "Z01D", "ALL");
 }
 
 // --- Page layout -----------------------------------------------------------------------------
@@ -824,6 +825,8 @@ void TfrmDouble::UpdateControls() {
     mnuCopy->SetVisible(false);
     mnuCopy->SetEnabled(btnFirst->Enabled());
     ShowDocumentStatus();
+    btnAttach->SetEnabled(AttachmentsOn && (miLast->Enabled() || Mode() == DocumentMode::Edit));
+    ShowAttachmentState();
     if (const auto* const tableExport =
             dynamic_cast<const platform::TMenuItem*>(FindComponent("miTable2Excel"))) {
         miBodyToExcel->SetEnabled(tableExport->Enabled());
@@ -858,6 +861,27 @@ void TfrmDouble::miBBSelectAllClick(TObject* /*Sender*/) {
 }
 
 void TfrmDouble::btnAttachClick(TObject* /*Sender*/) {
+    ShowAttachmentState();
+}
+
+bool TfrmDouble::HasAttachments() const {
+    const TdmBase* const dataModule = BaseDataModule();
+    const TClientDataSet* const head = MainDataSet();
+    if (dataModule == nullptr || head == nullptr || !head->Active() || head->IsEmpty())
+        return false;
+    String keyText;
+    for (const String& key : platform::SplitText(dataModule->KeyFields, ',')) {
+        const platform::TField* const field = head->FindField(EntryFieldName(key));
+        if (field == nullptr)
+            continue;
+        keyText += (keyText.empty() ? "" : "||") + field->AsString();
+    }
+    int index = 0;
+    return !keyText.empty() && AttachmentKeys().Find(keyText, index);
+}
+
+void TfrmDouble::ShowAttachmentState() {
+    btnAttach->SetImageIndex(HasAttachments() ? 17 : 16);
 }
 
 bool TfrmDouble::ChangeStatus(int /*Kind*/, bool /*AskDate*/) {

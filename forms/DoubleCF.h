@@ -256,6 +256,10 @@ private:
     void FollowBodyLink(platform::TClientDataSet& /*body*/) {}
     // Whether the control is the last control of the head's entry pages.
     bool IsLastHeadControl(const platform::TWinControl* /*control*/) const { return false; }
+    // Whether the current document's key text is one of the attachment keys.
+    bool HasAttachments() const;
+    // btnAttach's picture: with or without attachments.
+    void ShowAttachmentState();
     // Sends a lookup request for the control the lookup popup was opened on to this form.
     void SendLookupToSelf(platform::Cardinal message);
     bool BodyLinkArmed = false;
