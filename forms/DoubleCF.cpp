@@ -656,9 +656,13 @@ void TfrmDouble::HookBodyDateEditors() {
 
 platform::TField* TfrmDouble::FindMasterField(const String& Table, const String& Field) {
     const TdmDouble* const dataModule = DoubleDataModule();
-    if (dataModule == nullptr || !platform::SameText(Table, Brokers().GetServerData("D11_TABLE")))
+    if (dataModule == nullptr)
         return nullptr;
-    return dataModule->cdsBody1->FindField(Field);
+    if (platform::SameText(Table, Brokers().GetServerData("M11_TABLE")))
+        return dataModule->cdsMain->FindField(Field);
+    if (platform::SameText(Table, Brokers().GetServerData("D11_TABLE")))
+        return dataModule->cdsBody1->FindField(Field);
+    return nullptr;
 }
 
 // --- Lookup popup ------------------------------------------------------------------------------

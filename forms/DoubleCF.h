@@ -160,7 +160,7 @@ public:
     virtual void PlaceStatusImage();
     // Gives the date editors of the body grid the date exit handler.
     void HookBodyDateEditors();
-    // The single-table form's field; else, for the body table, the body field of that name.
+    // The head's field of that name for the head table, the body's for the body table.
     platform::TField* FindMasterField(const platform::String& Table, const platform::String& Field);
     // Moves the user into the body: its first page, the page layout, the focus on gdBody1.
     void EnterBody(bool selectFirstField);
