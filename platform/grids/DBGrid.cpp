@@ -82,6 +82,7 @@ KOVI_REGISTER_CLASS(TwwDBGrid);
 
 void TwwDBGrid::DescribeClass(TClassBuilder<TwwDBGrid>& c) {
     c.Property("DataSource", &TwwDBGrid::DataSource, &TwwDBGrid::SetDataSource);
+    c.Property("Selected", &TwwDBGrid::Selected, &TwwDBGrid::SetSelected);
     c.Property("Options", &TwwDBGrid::Options, &TwwDBGrid::SetOptions);
     c.Property("KeyOptions", &TwwDBGrid::KeyOptions, &TwwDBGrid::SetKeyOptions);
     c.Property("FixedCols", &TwwDBGrid::FixedCols, &TwwDBGrid::SetFixedCols).Default(0);

@@ -85,7 +85,7 @@ public:
 
     // The shown fields, one "Field;Width;Title" line each; empty: the visible fields.
     TStrings* Selected() const { return selected_.get(); }
-    void SetSelected(const TStrings& lines) { selected_->Assign(&lines); }
+    void SetSelected(TStrings* lines) { selected_->Assign(lines); }
     TwwDBGridOptions Options() const { return options_; }
     void SetOptions(TwwDBGridOptions options);
     TwwDBGridKeyOptions KeyOptions() const { return keyOptions_; }
