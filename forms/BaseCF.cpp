@@ -943,7 +943,8 @@ void TfrmBase::Requery() {
         OpenMain(head, String(), String());
 }
 
-bool TfrmBase::OpenMain(TClientDataSet* DataSet, const String& Where, const String& Order) {
+bool TfrmBase::OpenMain(TClientDataSet* DataSet, const String& Where, const String& Order,
+                        String* FailureText) {
     if (DataSet == nullptr)
         return false;
     if (DataSet == MainDataSet()) {
@@ -951,7 +952,7 @@ bool TfrmBase::OpenMain(TClientDataSet* DataSet, const String& Where, const Stri
         LastOrderBy = Order;
         OpenColorSet(Where, Order);
     }
-    return OpenWithCondition(DataSet, Where, Order);
+    return OpenWithCondition(DataSet, Where, Order, FailureText);
 }
 
 // --- Handlers --------------------------------------------------------------------------------

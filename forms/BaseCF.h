@@ -140,9 +140,10 @@ public:
     virtual void AfterColorSetOpened() {}
 
     // --- Dynamic operations ------------------------------------------------------------------
-    // Reopens DataSet with Where and Order handed to its provider; true when it is open.
-    bool OpenMain(platform::TClientDataSet* DataSet, const platform::String& Where,
-                  const platform::String& Order);
+    // Reopens DataSet with Where and Order handed to its provider; true when it is open. A
+    // failure comes back in FailureText when the caller reports it itself; else the user is told.
+    virtual bool OpenMain(platform::TClientDataSet* DataSet, const platform::String& Where,
+                          const platform::String& Order, platform::String* FailureText = nullptr);
     void UpdateControls() override;
     // The root form's actions; F2, F3 and F4 on a control whose ReadOnly is set end there,
     // silently.
@@ -199,6 +200,10 @@ public:
     static void DescribeClass(platform::TClassBuilder<TfrmBase>& c);
 
 protected:
+    // The extra rights text on the components it names; the levels above run it again after
+    // their own enabling, so that it has the last word.
+    void ApplyExtraRights();
+
     void FormCreate(platform::TObject* sender);
     void FormClose(platform::TObject* sender, platform::TCloseAction& action);
     void FormCloseQuery(platform::TObject* sender, bool& CanClose);
@@ -248,7 +253,6 @@ private:
     bool SettlePendingDocument();
     // The extra rights' verdict on a component: 1 enabled, 0 disabled, -1 not named.
     int ExtraRightOf(const platform::String& componentName) const;
-    void ApplyExtraRights();
     // The mask bit that governs a component of the form; 0 for none.
     std::uint16_t MaskBitOf(const platform::String& componentName) const;
     bool HeadHasPendingChanges() const;

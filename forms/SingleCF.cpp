@@ -10,6 +10,7 @@ namespace kovi {
 KOVI_REGISTER_CLASS(TfrmSingle);
 
 TfrmSingle::TfrmSingle(platform::TComponent* owner) : TfrmBase(owner) {
+    CreateCommandComponents();
 }
 
 TfrmSingle::~TfrmSingle() = default;
@@ -18,7 +19,8 @@ TdmSingle* TfrmSingle::SingleDataModule() const {
     return dynamic_cast<TdmSingle*>(BaseDataModule());
 }
 
-void TfrmSingle::DescribeClass(platform::TClassBuilder<TfrmSingle>& /*c*/) {
+void TfrmSingle::DescribeClass(platform::TClassBuilder<TfrmSingle>& c) {
+    DescribeCommands(c);
 }
 
 } // namespace kovi

@@ -19,10 +19,13 @@ TToolButton::~TToolButton() {
         bar->ButtonRemoved(this);
     if (menuItem_)
         menuItem_->RemoveFreeNotification(this);
+    if (dropdownMenu_)
+        dropdownMenu_->RemoveFreeNotification(this);
 }
 
 void TToolButton::DescribeClass(TClassBuilder<TToolButton>& c) {
     c.Property("AllowAllUp", &TToolButton::AllowAllUp, &TToolButton::SetAllowAllUp).Default(false);
+    c.Property("DropdownMenu", &TToolButton::DropdownMenu, &TToolButton::SetDropdownMenu);
     c.Property("Down", &TToolButton::Down, &TToolButton::SetDown).Default(false);
     c.Property("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped).Default(false);
     c.Property("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex).Default(-1);
@@ -113,6 +116,27 @@ void TToolButton::Notification(TComponent* component, TOperation operation) {
     inherited::Notification(component, operation);
     if (operation == opRemove && component == menuItem_)
         menuItem_ = nullptr;
+    if (operation == opRemove && component == dropdownMenu_)
+        dropdownMenu_ = nullptr;
+}
+
+void TToolButton::SetDropdownMenu(TPopupMenu* menu) {
+    if (menu == dropdownMenu_)
+        return;
+    if (dropdownMenu_)
+        dropdownMenu_->RemoveFreeNotification(this);
+    dropdownMenu_ = menu;
+    if (menu)
+        menu->FreeNotification(this);
+    Invalidate();
+}
+
+bool TToolButton::CheckMenuDropdown() {
+    if (!dropdownMenu_)
+        return false;
+    const TPoint below = ClientToScreen(TPoint{0, Height()});
+    dropdownMenu_->Popup(below.X, below.Y);
+    return true;
 }
 
 void TToolButton::Click() {
@@ -125,6 +149,10 @@ void TToolButton::Click() {
 
 void TToolButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     inherited::MouseDown(button, shift, x, y);
+    // The arrow of a drop-down button opens its menu instead of pressing the button.
+    if (button == mbLeft && style_ == tbsDropDown && Enabled() &&
+        x >= Width() - DropDownArrowWidth && CheckMenuDropdown())
+        return;
     if (button == mbLeft && !IsSeparator()) {
         pressed_ = true;
         Invalidate();
@@ -172,9 +200,20 @@ void TToolButton::Paint() {
         Frame3D(canvas, face, clBtnHighlight, clBtnShadow, 1);
     const TImageList* images = bar ? bar->Images() : nullptr;
     const bool showCaption = bar && bar->ShowCaptions() && !Caption().empty();
+    // A drop-down button keeps its arrow on the right, beside the face.
+    const int faceWidth = style_ == tbsDropDown ? Width() - DropDownArrowWidth : Width();
+    if (style_ == tbsDropDown) {
+        TCanvasStateGuard state(canvas);
+        const int middle = faceWidth + DropDownArrowWidth / 2;
+        const int top = Height() / 2 - 1;
+        canvas.Brush().SetColor(IsEnabled() ? clBtnText : clGrayText);
+        canvas.Pen().SetColor(IsEnabled() ? clBtnText : clGrayText);
+        canvas.Polygon({TPoint{middle - 3, top}, TPoint{middle + 3, top}, TPoint{middle, top + 3}});
+        face.Right = faceWidth;
+    }
     int imageBottom = face.Top;
     if (images && imageIndex_ >= 0 && imageIndex_ < images->Count()) {
-        const int x = (Width() - images->Width()) / 2 + (sunk ? 1 : 0);
+        const int x = (faceWidth - images->Width()) / 2 + (sunk ? 1 : 0);
         const int y = (showCaption ? 3 : (Height() - images->Height()) / 2) + (sunk ? 1 : 0);
         images->Draw(canvas, x, y, imageIndex_, IsEnabled());
         imageBottom = y + images->Height();
@@ -232,6 +271,8 @@ void TToolBar::ArrangeButtons() {
         if (!button->Visible())
             continue;
         int width = button->IsSeparator() ? button->Width() : buttonWidth_;
+        if (button->Style() == tbsDropDown)
+            width += TToolButton::DropDownArrowWidth;
         if (showCaptions_ && !button->IsSeparator())
             width = std::max(width, CurrentCanvas().TextWidth(button->Caption()) + 8);
         if (wrapable_ && x > indent_ && x + width > right && !button->IsSeparator())

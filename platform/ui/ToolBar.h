@@ -9,6 +9,7 @@
 namespace platform {
 
 class TMenuItem;
+class TPopupMenu;
 
 KOVI_ENUM(TToolButtonStyle, tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider)
 
@@ -40,6 +41,13 @@ public:
     TMenuItem* MenuItem() const { return menuItem_; }
     // Takes the item's caption, hint, enabled state and image, and clicks it when clicked.
     void SetMenuItem(TMenuItem* item);
+    // The menu a drop-down button opens from its arrow, below the button.
+    TPopupMenu* DropdownMenu() const { return dropdownMenu_; }
+    void SetDropdownMenu(TPopupMenu* menu);
+    // Opens the drop-down menu below the button; false when the button has none.
+    bool CheckMenuDropdown();
+    // The width of the arrow part of a drop-down button.
+    static constexpr int DropDownArrowWidth = 12;
     TToolBar* ToolBar() const;
     bool IsSeparator() const { return style_ == tbsSeparator || style_ == tbsDivider; }
 
@@ -67,6 +75,7 @@ private:
     bool allowAllUp_ = false;
     bool wrap_ = false;
     TMenuItem* menuItem_ = nullptr;
+    TPopupMenu* dropdownMenu_ = nullptr;
 };
 
 // Lays its tool buttons out left to right in the order of their Left, wrapping to a new row
