@@ -543,7 +543,12 @@ bool TfrmBase::OpenColorSet(const String& Where, const String& Order) {
         TdmBase* const dataModule = BaseDataModule();
         if (dataModule == nullptr)
             return false;
-        OpenWithCondition(dataModule->cdsMainColor, Where, Order);
+        // The colours follow the head quietly: a colour query the server refuses is logged.
+        String failure;
+        if (!OpenWithCondition(dataModule->cdsMainColor, Where, Order, &failure)) {
+            WriteAlertLog("BaseCF", "OpenColorSet: " + failure, "D");
+            return false;
+        }
         AfterColorSetOpened();
         return true;
     } catch (const std::exception& error) {
@@ -582,7 +587,12 @@ bool TfrmBase::RequeryColorForCurrent() {
             return false;
         // The user's last query stays as it was: a later colour filter still narrows that query,
         // not the one record just stored.
-        OpenWithCondition(dataModule->cdsMainColor, CurrentRecordCondition(), String());
+        String failure;
+        if (!OpenWithCondition(dataModule->cdsMainColor, CurrentRecordCondition(), String(),
+                               &failure)) {
+            WriteAlertLog("BaseCF", "RequeryColorForCurrent: " + failure, "D");
+            return false;
+        }
         AfterColorSetOpened();
         return true;
     } catch (const std::exception& error) {
