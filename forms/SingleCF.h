@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace platform {
+class TImageList;
 class TPageControl;
 class TPanel;
 class TPopupMenu;
@@ -231,6 +232,7 @@ protected:
     void gdHeadCalcCellColors(platform::TObject* Sender, platform::TField* Field,
                               platform::TGridDrawState State, bool Highlight,
                               platform::TFont* AFont, platform::TBrush* ABrush);
+    void gdHeadCalcTitleImage(platform::TObject* Sender, platform::TField* Field, int& ImageIndex);
     void gdHeadTitleButtonClick(platform::TObject* Sender, const platform::String& AFieldName);
     void gdHeadDblClick(platform::TObject* Sender);
     void gdHeadKeyDown(platform::TObject* Sender, platform::Word& Key, platform::TShiftState Shift);
@@ -251,6 +253,8 @@ private:
 
     IQueryDialog* queryDialog_ = nullptr;
     std::unique_ptr<IHeadColorRules> colorRules_;
+    // The sort marks of the browse grid's titles: ascending, descending.
+    std::unique_ptr<platform::TImageList> sortMapList_;
     std::vector<platform::String> linkFields_;
     bool linkArmed_ = false;
     // Where the mouse was last over the browse grid (client coordinates).

@@ -118,6 +118,13 @@ void TfrmSingle::gdHeadCalcCellColors(TObject*, TField* Field, platform::TGridDr
                                      KeyValueArray(), dataModule->KeyFields);
 }
 
+void TfrmSingle::gdHeadCalcTitleImage(TObject*, TField* Field, int& ImageIndex) {
+    TdmSingle* const dataModule = SingleDataModule();
+    if (dataModule == nullptr || Field == nullptr || Field != dataModule->HeadSortField)
+        return;
+    ImageIndex = TdmSingle::IsAscendingOrder(dataModule->cdsMain) ? 0 : 1;
+}
+
 void TfrmSingle::gdHeadTitleButtonClick(TObject*, const String& AFieldName) {
     TdmSingle* const dataModule = SingleDataModule();
     if (dataModule == nullptr || !dataModule->cdsMain->Active())

@@ -10,6 +10,7 @@
 #include "platform/core/StringUtils.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/grids/DBGrid.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Keys.h"
@@ -91,6 +92,25 @@ template <typename Visit> void ForEachControl(const TWinControl& parent, const V
     }
 }
 
+// The title marks of the sorted column: a triangle pointing up (ascending), then down.
+std::unique_ptr<platform::TImageList> MakeSortMarks() {
+    constexpr int size = 9;
+    auto marks = std::make_unique<platform::TImageList>(size, size);
+    for (const bool ascending : {true, false}) {
+        platform::TBitmap bitmap(size, size);
+        platform::TCanvas& canvas = bitmap.Canvas();
+        canvas.Brush().SetColor(platform::clWhite);
+        canvas.FillRect(platform::Rect(0, 0, size, size));
+        canvas.Brush().SetColor(platform::clGray);
+        canvas.Pen().SetColor(platform::clGray);
+        const int top = ascending ? 2 : size - 3, bottom = ascending ? size - 3 : 2;
+        canvas.Polygon({platform::TPoint{1, bottom}, platform::TPoint{size - 2, bottom},
+                        platform::TPoint{size / 2, top}});
+        marks->AddMasked(bitmap, platform::clWhite);
+    }
+    return marks;
+}
+
 } // namespace
 
 // --- Components ------------------------------------------------------------------------------
@@ -169,6 +189,10 @@ void TfrmSingle::CreatePages() {
         platform::TCalcTitleAttributesEvent(this, &TfrmSingle::gdHeadCalcTitleAttributes);
     gdHead->OnCalcCellColors =
         platform::TCalcCellColorsEvent(this, &TfrmSingle::gdHeadCalcCellColors);
+    sortMapList_ = MakeSortMarks();
+    gdHead->SetTitleImageList(sortMapList_.get());
+    gdHead->OnCalcTitleImage =
+        platform::TCalcTitleImageEvent(this, &TfrmSingle::gdHeadCalcTitleImage);
     gdHead->OnTitleButtonClick =
         platform::TTitleButtonClickEvent(this, &TfrmSingle::gdHeadTitleButtonClick);
     gdHead->OnDblClick = platform::TNotifyEvent(this, &TfrmSingle::gdHeadDblClick);
@@ -279,6 +303,7 @@ void TfrmSingle::DescribeCommands(platform::TClassBuilder<TfrmSingle>& c) {
     c.Method("pgHeadChange", &TfrmSingle::pgHeadChange);
     c.Method("gdHeadCalcTitleAttributes", &TfrmSingle::gdHeadCalcTitleAttributes);
     c.Method("gdHeadCalcCellColors", &TfrmSingle::gdHeadCalcCellColors);
+    c.Method("gdHeadCalcTitleImage", &TfrmSingle::gdHeadCalcTitleImage);
     c.Method("gdHeadTitleButtonClick", &TfrmSingle::gdHeadTitleButtonClick);
     c.Method("gdHeadDblClick", &TfrmSingle::gdHeadDblClick);
     c.Method("gdHeadKeyDown", &TfrmSingle::gdHeadKeyDown);

@@ -1,6 +1,7 @@
 #include "platform/grids/DBGrid.h"
 
 #include "platform/core/StringUtils.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Dialogs.h"
 
 #include <algorithm>
@@ -92,6 +93,7 @@ void TwwDBGrid::DescribeClass(TClassBuilder<TwwDBGrid>& c) {
     c.Property("OnCalcCellColors", &TwwDBGrid::OnCalcCellColors);
     c.Property("OnCalcTitleAttributes", &TwwDBGrid::OnCalcTitleAttributes);
     c.Property("OnTitleButtonClick", &TwwDBGrid::OnTitleButtonClick);
+    c.Property("OnCalcTitleImage", &TwwDBGrid::OnCalcTitleImage);
     c.Property("OnDrawDataCell", &TwwDBGrid::OnDrawDataCell);
     c.Property("OnColEnter", &TwwDBGrid::OnColEnter);
     c.Property("OnColExit", &TwwDBGrid::OnColExit);
@@ -875,6 +877,16 @@ void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState sta
         if (DefaultDrawing()) {
             canvas.FillRect(rect);
             TRect text = rect.Inflate(-2, 0);
+            int image = -1;
+            if (titleImageList_ != nullptr)
+                OnCalcTitleImage(this, column.Field, image);
+            if (image >= 0 && image < titleImageList_->Count()) {
+                const int left = std::max(text.Left, text.Right - titleImageList_->Width());
+                titleImageList_->Draw(canvas, left,
+                                      rect.Top + (rect.Height() - titleImageList_->Height()) / 2,
+                                      image);
+                text.Right = left;
+            }
             const unsigned align = alignment == taCenter         ? DT_CENTER
                                    : alignment == taRightJustify ? DT_RIGHT
                                                                  : DT_LEFT;

@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class TImageList;
+
 KOVI_ENUM(TwwDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize,
           dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete,
           dgCancelOnExit, dgWordWrap, dgMultiSelect)
@@ -52,6 +54,9 @@ using TCalcTitleAttributesEvent =
     TEvent<void(TObject* Sender, const String& FieldName, TFont* AFont, TBrush* ABrush,
                 TAlignment& FTitleAlignment),
            "TCalcTitleAttributesEvent">;
+// The image a column title shows at its right (an index of TitleImageList; -1 for none).
+using TCalcTitleImageEvent =
+    TEvent<void(TObject* Sender, TField* Field, int& ImageIndex), "TCalcTitleImageEvent">;
 using TTitleButtonClickEvent =
     TEvent<void(TObject* Sender, const String& AFieldName), "TTitleButtonClickEvent">;
 using TDrawDataCellEvent =
@@ -92,6 +97,12 @@ public:
     void SetTitleButtons(bool v) { titleButtons_ = v; }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { readOnly_ = v; }
+    // The images OnCalcTitleImage chooses from (not owned).
+    TImageList* TitleImageList() const { return titleImageList_; }
+    void SetTitleImageList(TImageList* images) {
+        titleImageList_ = images;
+        Invalidate();
+    }
 
     int ColumnCount() const { return static_cast<int>(columns_.size()); }
     const TwwColumn& Columns(int index) const { return columns_.at(static_cast<size_t>(index)); }
@@ -129,6 +140,7 @@ public:
     TCalcCellColorsEvent OnCalcCellColors;
     TCalcTitleAttributesEvent OnCalcTitleAttributes;
     TTitleButtonClickEvent OnTitleButtonClick;
+    TCalcTitleImageEvent OnCalcTitleImage;
     TDrawDataCellEvent OnDrawDataCell;
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
@@ -210,6 +222,7 @@ private:
     int footerHeight_ = 0;
     bool titleButtons_ = false;
     bool readOnly_ = false;
+    TImageList* titleImageList_ = nullptr;
     bool syncing_ = false;
     int pressedTitle_ = -1;
     std::vector<TBookmark> selectedList_;

@@ -4,6 +4,7 @@
 #include "platform/ui/Menus.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -140,6 +141,9 @@ bool TToolButton::CheckMenuDropdown() {
 }
 
 void TToolButton::Click() {
+    // The release after the arrow opened the menu is no click of the button.
+    if (std::exchange(droppedDown_, false))
+        return;
     if (style_ == tbsCheck)
         SetDown(!down_);
     if (menuItem_)
@@ -150,8 +154,9 @@ void TToolButton::Click() {
 void TToolButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     inherited::MouseDown(button, shift, x, y);
     // The arrow of a drop-down button opens its menu instead of pressing the button.
-    if (button == mbLeft && style_ == tbsDropDown && Enabled() &&
-        x >= Width() - DropDownArrowWidth && CheckMenuDropdown())
+    droppedDown_ = button == mbLeft && style_ == tbsDropDown && Enabled() &&
+                   x >= Width() - DropDownArrowWidth && CheckMenuDropdown();
+    if (droppedDown_)
         return;
     if (button == mbLeft && !IsSeparator()) {
         pressed_ = true;

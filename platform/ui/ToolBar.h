@@ -76,6 +76,7 @@ private:
     bool wrap_ = false;
     TMenuItem* menuItem_ = nullptr;
     TPopupMenu* dropdownMenu_ = nullptr;
+    bool droppedDown_ = false;
 };
 
 // Lays its tool buttons out left to right in the order of their Left, wrapping to a new row

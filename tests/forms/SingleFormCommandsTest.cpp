@@ -47,6 +47,7 @@ public:
         return TdmSingleProbe::StaticClass();
     }
     using TfrmSingle::gdHeadCalcTitleAttributes;
+    using TfrmSingle::gdHeadCalcTitleImage;
     using TfrmSingle::gdHeadKeyDown;
     using TfrmSingle::gdHeadTitleButtonClick;
     using TfrmSingle::SetColorRules;
@@ -500,10 +501,19 @@ TEST_F(SingleFormCommandsTest, TitlesMarkTheKeysAndSortTheHeadButNotBySelection)
     EXPECT_EQ(other.Color(), before) << "part of a key name is no key";
 
     form.BrowseSortEnabled = true;
+    const auto markOf = [&](const char* field) {
+        int image = -1;
+        form.gdHeadCalcTitleImage(form.gdHead, Head().FieldByName(field), image);
+        return image;
+    };
     form.gdHeadTitleButtonClick(form.gdHead, "TE002");
     EXPECT_EQ(Head().IndexFieldNames(), "TE002");
+    EXPECT_EQ(markOf("TE002"), 0) << "ascending";
+    EXPECT_EQ(markOf("TE001"), -1);
+    form.gdHeadTitleButtonClick(form.gdHead, "TE002");
+    EXPECT_EQ(markOf("TE002"), 1) << "descending";
     form.gdHeadTitleButtonClick(form.gdHead, "MultiSelected");
-    EXPECT_EQ(Head().IndexFieldNames(), "TE002");
+    EXPECT_EQ(markOf("TE002"), 1) << "the selection column sorts nothing";
 }
 
 TEST_F(SingleFormCommandsTest, SpaceOnTheSelectionColumnSelectsTheRecord) {

@@ -1,5 +1,6 @@
 #include "platform/grids/DBGrid.h"
 
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/RecordingCanvas.h"
 #include "tests/platform/ui/UiFixture.h"
 
@@ -214,6 +215,25 @@ TEST_F(DataGrids, EditorTextGoesIntoTheRecordItWasTypedIn) {
     EXPECT_FALSE(grid->EditorMode());
     EXPECT_EQ(data->FieldByName("NAME")->AsString(), "z");
     EXPECT_EQ(data->State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(DataGrids, ATitleShowsTheImageItsHandlerChooses) {
+    TImageList images(8, 8);
+    TBitmap picture(8, 8);
+    images.Add(picture);
+    grid->SetTitleImageList(&images);
+    grid->OnCalcTitleImage = [](TObject*, TField* field, int& image) {
+        if (field != nullptr && field->FieldName() == "NAME")
+            image = 0;
+    };
+    TRecordingCanvas canvas(grid->ClientRect());
+    grid->PaintTo(canvas);
+    const std::vector<TCanvasCall> copies = canvas.CallsOf(TCanvasOp::CopyBitmap);
+    ASSERT_EQ(copies.size(), 1u);
+    const TRect title = grid->CellRect(2, 0);
+    EXPECT_GE(copies[0].Rect.Left, title.Left);
+    EXPECT_LE(copies[0].Rect.Right, title.Right) << "at the right of the NAME title";
+    EXPECT_GE(copies[0].Rect.Top, title.Top);
 }
 
 TEST_F(DataGrids, TitleClickNamesTheField) {

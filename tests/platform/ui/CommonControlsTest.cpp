@@ -172,6 +172,38 @@ TEST_F(Bars, ToolBarLaysButtonsOutInRowsAndGroupsCheckButtons) {
     EXPECT_EQ(buttons[1]->MenuItem(), nullptr);
 }
 
+TEST_F(Bars, ADropDownButtonOpensItsMenuFromTheArrowOnly) {
+    auto* bar = Add<TToolBar>();
+    bar->SetAlign(alNone);
+    bar->SetWidth(200);
+    auto* button = NewComponent<TToolButton>(form.get());
+    button->SetParent(bar);
+    auto* menu = NewComponent<TPopupMenu>(form.get());
+    int popups = 0, clicks = 0;
+    menu->OnPopup = [&](TObject*) {
+        ++popups;
+    };
+    button->OnClick = [&](TObject*) {
+        ++clicks;
+    };
+    button->SetStyle(tbsDropDown);
+    button->SetDropdownMenu(menu);
+    EXPECT_EQ(button->Width(), 23 + TToolButton::DropDownArrowWidth);
+
+    button->MouseDownAt(mbLeft, {}, button->Width() - 3, 5);
+    button->MouseUpAt(mbLeft, {}, button->Width() - 3, 5);
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(clicks, 0) << "the arrow opens the menu and presses nothing";
+    button->MouseDownAt(mbLeft, {}, 5, 5);
+    button->MouseUpAt(mbLeft, {}, 5, 5);
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(clicks, 1);
+
+    delete menu;
+    EXPECT_EQ(button->DropdownMenu(), nullptr);
+    EXPECT_FALSE(button->CheckMenuDropdown());
+}
+
 using Pickers = OnForm;
 
 TEST_F(Pickers, DateTimePickerKeepsItsLimitsAndReportsChanges) {
