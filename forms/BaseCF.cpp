@@ -543,12 +543,10 @@ bool TfrmBase::OpenColorSet(const String& Where, const String& Order) {
         TdmBase* const dataModule = BaseDataModule();
         if (dataModule == nullptr)
             return false;
-        // The colours follow the head quietly: a colour query the server refuses is logged.
+        // The colours never speak for themselves: a failure is logged and answered with false.
         String failure;
-        if (!OpenWithCondition(dataModule->cdsMainColor, Where, Order, &failure)) {
-            WriteAlertLog("BaseCF", "OpenColorSet: " + failure, "D");
+        if (!OpenWithCondition(dataModule->cdsMainColor, Where, Order, &failure))
             return false;
-        }
         AfterColorSetOpened();
         return true;
     } catch (const std::exception& error) {
@@ -589,10 +587,8 @@ bool TfrmBase::RequeryColorForCurrent() {
         // not the one record just stored.
         String failure;
         if (!OpenWithCondition(dataModule->cdsMainColor, CurrentRecordCondition(), String(),
-                               &failure)) {
-            WriteAlertLog("BaseCF", "RequeryColorForCurrent: " + failure, "D");
+                               &failure))
             return false;
-        }
         AfterColorSetOpened();
         return true;
     } catch (const std::exception& error) {
@@ -856,7 +852,16 @@ bool TfrmBase::DoAdd(bool /*ClearCarryOver*/) {
     if (!OpenMain(dataModule->cdsMain, "1=2", dataModule->KeyFields))
         return false;
     SetMode(DocumentMode::Insert);
-    dataModule->cdsMain->Append();
+    try {
+        dataModule->cdsMain->Append();
+    } catch (...) {
+        // Defaults that refuse the new record (values from outside that do not fit) leave no
+        // document in hand.
+        if (dataModule->cdsMain->State() == TDataSetState::dsInsert)
+            dataModule->cdsMain->Cancel();
+        SetMode(DocumentMode::Browse);
+        throw;
+    }
     SetMode(DocumentMode::Insert);
     return true;
 }

@@ -2,6 +2,7 @@
 // colours of the cells, record selection, drill-down links into other programs, the colour
 // conditions and filter, and the saved query schemes of the query button.
 #include "controls/FDBGrid.h"
+#include "controls/SortPictures.h"
 #include "datalayer/DataSetRoutines.h"
 #include "datalayer/HostArrays.h"
 #include "datalayer/SingleCD.h"
@@ -113,16 +114,19 @@ void TfrmSingle::gdHeadCalcCellColors(TObject*, TField* Field, platform::TGridDr
         AFont->SetColor(platform::clBlue);
         AFont->SetStyle({platform::fsUnderline});
     }
-    if (ColorManagementOn() && dataModule->cdsMainColor->Active() && ABrush != nullptr)
+    if (ColorManagementOn() && colorRules_ != nullptr && dataModule->cdsMainColor->Active() &&
+        ABrush != nullptr)
         colorRules_->ApplyCellColors(*gdHead, Field, ABrush, AFont, *dataModule->cdsMainColor,
                                      KeyValueArray(), dataModule->KeyFields);
 }
 
-void TfrmSingle::gdHeadCalcTitleImage(TObject*, TField* Field, int& ImageIndex) {
+void TfrmSingle::gdHeadCalcTitleImage(TObject*, TField* Field,
+                                      platform::TTitleImageAttributes& Attributes) {
     TdmSingle* const dataModule = SingleDataModule();
     if (dataModule == nullptr || Field == nullptr || Field != dataModule->HeadSortField)
         return;
-    ImageIndex = TdmSingle::IsAscendingOrder(dataModule->cdsMain) ? 0 : 1;
+    Attributes.ImageIndex =
+        TdmSingle::IsAscendingOrder(dataModule->cdsMain) ? AscendingSortImage : DescendingSortImage;
 }
 
 void TfrmSingle::gdHeadTitleButtonClick(TObject*, const String& AFieldName) {

@@ -1,4 +1,5 @@
 #include "controls/FDBGrid.h"
+#include "controls/SortPictures.h"
 #include "datalayer/DataSetRoutines.h"
 #include "datalayer/SingleCD.h"
 #include "forms/SingleCF.h"
@@ -92,25 +93,6 @@ template <typename Visit> void ForEachControl(const TWinControl& parent, const V
     }
 }
 
-// The title marks of the sorted column: a triangle pointing up (ascending), then down.
-std::unique_ptr<platform::TImageList> MakeSortMarks() {
-    constexpr int size = 9;
-    auto marks = std::make_unique<platform::TImageList>(size, size);
-    for (const bool ascending : {true, false}) {
-        platform::TBitmap bitmap(size, size);
-        platform::TCanvas& canvas = bitmap.Canvas();
-        canvas.Brush().SetColor(platform::clWhite);
-        canvas.FillRect(platform::Rect(0, 0, size, size));
-        canvas.Brush().SetColor(platform::clGray);
-        canvas.Pen().SetColor(platform::clGray);
-        const int top = ascending ? 2 : size - 3, bottom = ascending ? size - 3 : 2;
-        canvas.Polygon({platform::TPoint{1, bottom}, platform::TPoint{size - 2, bottom},
-                        platform::TPoint{size / 2, top}});
-        marks->AddMasked(bitmap, platform::clWhite);
-    }
-    return marks;
-}
-
 } // namespace
 
 // --- Components ------------------------------------------------------------------------------
@@ -189,7 +171,8 @@ void TfrmSingle::CreatePages() {
         platform::TCalcTitleAttributesEvent(this, &TfrmSingle::gdHeadCalcTitleAttributes);
     gdHead->OnCalcCellColors =
         platform::TCalcCellColorsEvent(this, &TfrmSingle::gdHeadCalcCellColors);
-    sortMapList_ = MakeSortMarks();
+    sortMapList_ = std::make_unique<platform::TImageList>(8, 8);
+    AddSortPictures(*sortMapList_);
     gdHead->SetTitleImageList(sortMapList_.get());
     gdHead->OnCalcTitleImage =
         platform::TCalcTitleImageEvent(this, &TfrmSingle::gdHeadCalcTitleImage);
@@ -286,6 +269,9 @@ void TfrmSingle::AfterConstruction() {
 void TfrmSingle::BindBrowseGrid() {
     if (TdmSingle* const dataModule = SingleDataModule())
         gdHead->SetDataSource(dataModule->dsMain);
+    // The colour-filter button is made by the creation handlers, after the menus.
+    if (btnColorQuery != nullptr)
+        btnColorQuery->SetDropdownMenu(pmColorCondition);
 }
 
 void TfrmSingle::DescribeCommands(platform::TClassBuilder<TfrmSingle>& c) {
@@ -339,7 +325,7 @@ bool TfrmSingle::DoEdit() {
         return false;
     if (IsFocusPageOne || pgHead->ActivePage() == tbsBrowse)
         pgHead->SetActivePageIndex(0);
-    if (ColorManagementOn()) {
+    if (ColorManagementOn() && colorRules_ != nullptr) {
         try {
             colorRules_->RestoreControlColors();
         } catch (const std::exception&) {
@@ -468,10 +454,15 @@ Variant TfrmSingle::KeyValueArray() const {
         return {};
     std::vector<Variant> values;
     for (const String& key : platform::SplitAndTrim(dataModule->KeyFields, ',')) {
-        if (const TField* const field = dataModule->cdsMain->FindField(key))
-            values.emplace_back(ReplaceAllText(field->AsString(), "'", "''", false));
+        if (key.empty())
+            continue;
+        const TField* const field = dataModule->cdsMain->FindField(key);
+        values.emplace_back(field != nullptr ? field->AsString() : String());
     }
-    return platform::VarArrayOf(std::move(values));
+    // Locating takes one key's value as it stands and several as an array.
+    if (values.size() == 1)
+        return values.front();
+    return values.empty() ? Variant() : platform::VarArrayOf(values);
 }
 
 void TfrmSingle::RemoveAttachments(const String& KeyText) {
@@ -895,6 +886,11 @@ void TfrmSingle::miCaclClick(TObject*) {
 
 platform::TwwDBGrid* TfrmSingle::HeadGrid() const {
     return gdHead;
+}
+
+void TfrmSingle::SaveControlColors() {
+    if (colorRules_ != nullptr)
+        colorRules_->SaveControlColors();
 }
 
 void TfrmSingle::RestoreHeadControlColors() {

@@ -54,11 +54,18 @@ using TCalcTitleAttributesEvent =
     TEvent<void(TObject* Sender, const String& FieldName, TFont* AFont, TBrush* ABrush,
                 TAlignment& FTitleAlignment),
            "TCalcTitleAttributesEvent">;
-// The image a column title shows at its right (an index of TitleImageList; -1 for none).
-using TCalcTitleImageEvent =
-    TEvent<void(TObject* Sender, TField* Field, int& ImageIndex), "TCalcTitleImageEvent">;
 using TTitleButtonClickEvent =
     TEvent<void(TObject* Sender, const String& AFieldName), "TTitleButtonClickEvent">;
+// The image a column title shows beside its text: one of the grid's TitleImageList, on the
+// title's left or right edge.
+struct TTitleImageAttributes {
+    int ImageIndex = -1;
+    TAlignment Alignment = taRightJustify;
+    int Margin = 2;
+};
+using TCalcTitleImageEvent =
+    TEvent<void(TObject* Sender, TField* Field, TTitleImageAttributes& Attributes),
+           "TCalcTitleImageEvent">;
 using TDrawDataCellEvent =
     TEvent<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State),
            "TDrawDataCellEvent">;
@@ -78,7 +85,7 @@ public:
 
     // The shown fields, one "Field;Width;Title" line each; empty: the visible fields.
     TStrings* Selected() const { return selected_.get(); }
-    void SetSelected(const TStrings& lines) { selected_->Assign(&lines); }
+    void SetSelected(TStrings* lines) { selected_->Assign(lines); }
     TwwDBGridOptions Options() const { return options_; }
     void SetOptions(TwwDBGridOptions options);
     TwwDBGridKeyOptions KeyOptions() const { return keyOptions_; }
@@ -97,7 +104,7 @@ public:
     void SetTitleButtons(bool v) { titleButtons_ = v; }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { readOnly_ = v; }
-    // The images OnCalcTitleImage chooses from (not owned).
+    // The images OnCalcTitleImage picks from (not owned); none: titles show no image.
     TImageList* TitleImageList() const { return titleImageList_; }
     void SetTitleImageList(TImageList* images) {
         titleImageList_ = images;
@@ -134,6 +141,9 @@ public:
     void ShowEditor() override;
     // Hides the in-place editor and any custom editor, committing their values.
     void HideEditor() override;
+    // The field and the shown text of the data cell at a client point, for the record of that
+    // row; false off the data cells.
+    bool DataCellAt(int x, int y, TField*& field, String& displayText);
     // The control type of a field from the control list; false when it has none.
     bool FieldControlType(const TField& field, TwwControlType& type) const;
 
@@ -203,6 +213,8 @@ protected:
 private:
     struct TActiveRecordGuard;
     void BuildColumns();
+    // The title image of Column, drawn in Rect; Text loses the room it takes.
+    void DrawTitleImage(const TwwColumn& column, const TRect& rect, TRect& text);
     void UpdateRowCount();
     void MoveToColumn(int col, bool forward);
     // Next column for Tab and Enter; at the end the next record.

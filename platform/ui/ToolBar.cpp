@@ -113,17 +113,7 @@ void TToolButton::SetMenuItem(TMenuItem* item) {
     SetImageIndex(item->ImageIndex());
 }
 
-void TToolButton::Notification(TComponent* component, TOperation operation) {
-    inherited::Notification(component, operation);
-    if (operation == opRemove && component == menuItem_)
-        menuItem_ = nullptr;
-    if (operation == opRemove && component == dropdownMenu_)
-        dropdownMenu_ = nullptr;
-}
-
-void TToolButton::SetDropdownMenu(TPopupMenu* menu) {
-    if (menu == dropdownMenu_)
-        return;
+void TToolButton::SetDropdownMenu(TCustomPopupMenu* menu) {
     if (dropdownMenu_)
         dropdownMenu_->RemoveFreeNotification(this);
     dropdownMenu_ = menu;
@@ -132,12 +122,12 @@ void TToolButton::SetDropdownMenu(TPopupMenu* menu) {
     Invalidate();
 }
 
-bool TToolButton::CheckMenuDropdown() {
-    if (!dropdownMenu_)
-        return false;
-    const TPoint below = ClientToScreen(TPoint{0, Height()});
-    dropdownMenu_->Popup(below.X, below.Y);
-    return true;
+void TToolButton::Notification(TComponent* component, TOperation operation) {
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == menuItem_)
+        menuItem_ = nullptr;
+    if (operation == opRemove && component == dropdownMenu_)
+        dropdownMenu_ = nullptr;
 }
 
 void TToolButton::Click() {
@@ -152,12 +142,16 @@ void TToolButton::Click() {
 }
 
 void TToolButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    inherited::MouseDown(button, shift, x, y);
-    // The arrow of a drop-down button opens its menu instead of pressing the button.
-    droppedDown_ = button == mbLeft && style_ == tbsDropDown && Enabled() &&
-                   x >= Width() - DropDownArrowWidth && CheckMenuDropdown();
-    if (droppedDown_)
+    const bool onArrow = x >= Width() - DropDownArrowWidth || (!OnClick && !menuItem_);
+    droppedDown_ =
+        button == mbLeft && style_ == tbsDropDown && dropdownMenu_ && onArrow && IsEnabled();
+    if (droppedDown_) {
+        dropdownMenu_->PopupComponent = this;
+        const TPoint below = ClientToScreen({0, Height()});
+        dropdownMenu_->Popup(below.X, below.Y);
         return;
+    }
+    inherited::MouseDown(button, shift, x, y);
     if (button == mbLeft && !IsSeparator()) {
         pressed_ = true;
         Invalidate();
@@ -205,23 +199,19 @@ void TToolButton::Paint() {
         Frame3D(canvas, face, clBtnHighlight, clBtnShadow, 1);
     const TImageList* images = bar ? bar->Images() : nullptr;
     const bool showCaption = bar && bar->ShowCaptions() && !Caption().empty();
-    // A drop-down button keeps its arrow on the right, beside the face.
-    const int faceWidth = style_ == tbsDropDown ? Width() - DropDownArrowWidth : Width();
-    if (style_ == tbsDropDown) {
-        TCanvasStateGuard state(canvas);
-        const int middle = faceWidth + DropDownArrowWidth / 2;
-        const int top = Height() / 2 - 1;
-        canvas.Brush().SetColor(IsEnabled() ? clBtnText : clGrayText);
-        canvas.Pen().SetColor(IsEnabled() ? clBtnText : clGrayText);
-        canvas.Polygon({TPoint{middle - 3, top}, TPoint{middle + 3, top}, TPoint{middle, top + 3}});
-        face.Right = faceWidth;
-    }
     int imageBottom = face.Top;
     if (images && imageIndex_ >= 0 && imageIndex_ < images->Count()) {
-        const int x = (faceWidth - images->Width()) / 2 + (sunk ? 1 : 0);
+        const int x = (Width() - images->Width()) / 2 + (sunk ? 1 : 0);
         const int y = (showCaption ? 3 : (Height() - images->Height()) / 2) + (sunk ? 1 : 0);
         images->Draw(canvas, x, y, imageIndex_, IsEnabled());
         imageBottom = y + images->Height();
+    }
+    if (style_ == tbsDropDown) {
+        const int cx = Width() - DropDownArrowWidth / 2 - 1;
+        const int cy = Height() / 2;
+        canvas.Pen().SetColor(IsEnabled() ? clBlack : clGrayText);
+        canvas.Brush().SetColor(IsEnabled() ? clBlack : clGrayText);
+        canvas.Polygon({{cx - 2, cy - 1}, {cx + 2, cy - 1}, {cx, cy + 1}});
     }
     if (showCaption) {
         TCanvasStateGuard state(canvas);

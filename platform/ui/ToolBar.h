@@ -9,7 +9,6 @@
 namespace platform {
 
 class TMenuItem;
-class TPopupMenu;
 
 KOVI_ENUM(TToolButtonStyle, tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider)
 
@@ -38,16 +37,15 @@ public:
     void SetAllowAllUp(bool v) { allowAllUp_ = v; }
     bool Wrap() const { return wrap_; }
     void SetWrap(bool v);
+    // The menu a drop-down button opens below itself from its arrow (the whole button when it
+    // has no click of its own); not owned.
+    TCustomPopupMenu* DropdownMenu() const { return dropdownMenu_; }
+    void SetDropdownMenu(TCustomPopupMenu* menu);
+    // The width of the arrow part of a drop-down button.
+    static constexpr int DropDownArrowWidth = 13;
     TMenuItem* MenuItem() const { return menuItem_; }
     // Takes the item's caption, hint, enabled state and image, and clicks it when clicked.
     void SetMenuItem(TMenuItem* item);
-    // The menu a drop-down button opens from its arrow, below the button.
-    TPopupMenu* DropdownMenu() const { return dropdownMenu_; }
-    void SetDropdownMenu(TPopupMenu* menu);
-    // Opens the drop-down menu below the button; false when the button has none.
-    bool CheckMenuDropdown();
-    // The width of the arrow part of a drop-down button.
-    static constexpr int DropDownArrowWidth = 12;
     TToolBar* ToolBar() const;
     bool IsSeparator() const { return style_ == tbsSeparator || style_ == tbsDivider; }
 
@@ -75,7 +73,7 @@ private:
     bool allowAllUp_ = false;
     bool wrap_ = false;
     TMenuItem* menuItem_ = nullptr;
-    TPopupMenu* dropdownMenu_ = nullptr;
+    TCustomPopupMenu* dropdownMenu_ = nullptr;
     bool droppedDown_ = false;
 };
 

@@ -502,9 +502,9 @@ TEST_F(SingleFormCommandsTest, TitlesMarkTheKeysAndSortTheHeadButNotBySelection)
 
     form.BrowseSortEnabled = true;
     const auto markOf = [&](const char* field) {
-        int image = -1;
-        form.gdHeadCalcTitleImage(form.gdHead, Head().FieldByName(field), image);
-        return image;
+        platform::TTitleImageAttributes attributes;
+        form.gdHeadCalcTitleImage(form.gdHead, Head().FieldByName(field), attributes);
+        return attributes.ImageIndex;
     };
     form.gdHeadTitleButtonClick(form.gdHead, "TE002");
     EXPECT_EQ(Head().IndexFieldNames(), "TE002");

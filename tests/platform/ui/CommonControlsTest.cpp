@@ -172,36 +172,36 @@ TEST_F(Bars, ToolBarLaysButtonsOutInRowsAndGroupsCheckButtons) {
     EXPECT_EQ(buttons[1]->MenuItem(), nullptr);
 }
 
-TEST_F(Bars, ADropDownButtonOpensItsMenuFromTheArrowOnly) {
+TEST_F(Bars, DropDownButtonOpensItsMenuFromItsArrow) {
     auto* bar = Add<TToolBar>();
-    bar->SetAlign(alNone);
-    bar->SetWidth(200);
     auto* button = NewComponent<TToolButton>(form.get());
+    button->SetStyle(tbsDropDown);
     button->SetParent(bar);
+    EXPECT_EQ(button->Width(), bar->ButtonWidth() + TToolButton::DropDownArrowWidth);
     auto* menu = NewComponent<TPopupMenu>(form.get());
-    int popups = 0, clicks = 0;
+    int opened = 0, clicks = 0;
     menu->OnPopup = [&](TObject*) {
-        ++popups;
+        ++opened;
     };
+    button->SetDropdownMenu(menu);
+    form->Show();
     button->OnClick = [&](TObject*) {
         ++clicks;
     };
-    button->SetStyle(tbsDropDown);
-    button->SetDropdownMenu(menu);
-    EXPECT_EQ(button->Width(), 23 + TToolButton::DropDownArrowWidth);
-
-    button->MouseDownAt(mbLeft, {}, button->Width() - 3, 5);
-    button->MouseUpAt(mbLeft, {}, button->Width() - 3, 5);
-    EXPECT_EQ(popups, 1);
-    EXPECT_EQ(clicks, 0) << "the arrow opens the menu and presses nothing";
-    button->MouseDownAt(mbLeft, {}, 5, 5);
-    button->MouseUpAt(mbLeft, {}, 5, 5);
-    EXPECT_EQ(popups, 1);
+    button->MouseDownAt(mbLeft, {}, 2, 2);
+    button->MouseUpAt(mbLeft, {}, 2, 2);
+    EXPECT_EQ(opened, 0) << "the face clicks the button";
     EXPECT_EQ(clicks, 1);
-
+    button->MouseDownAt(mbLeft, {}, button->Width() - 3, 2);
+    button->MouseUpAt(mbLeft, {}, button->Width() - 3, 2);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(clicks, 1) << "the release after the menu opened clicks nothing";
+    EXPECT_EQ(menu->PopupComponent, button);
+    button->OnClick = {};
+    button->MouseDownAt(mbLeft, {}, 2, 2);
+    EXPECT_EQ(opened, 2) << "without a click of its own the whole button opens the menu";
     delete menu;
     EXPECT_EQ(button->DropdownMenu(), nullptr);
-    EXPECT_FALSE(button->CheckMenuDropdown());
 }
 
 using Pickers = OnForm;
