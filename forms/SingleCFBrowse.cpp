@@ -227,31 +227,12 @@ String TfrmSingle::ColorRowMessage() const {
 
 void TfrmSingle::gdHeadMouseMove(TObject*, TShiftState Shift, int X, int Y) {
     lastMouse_ = {X, Y};
-    TdmSingle* const dataModule = SingleDataModule();
-    if (dataModule == nullptr || Mode() != DocumentMode::Browse || !gdHead->DataLink().Active()) {
-        SetLinkLook(false, false);
-        return;
-    }
-    const platform::TGridCoord cell = gdHead->MouseCoord(X, Y);
-    const int record = cell.Y - gdHead->TitleOffset();
-    const int column = cell.X - gdHead->IndicatorOffset();
-    if (record < 0 || record >= gdHead->DataLink().RecordCount() || column < 0 ||
-        column >= gdHead->ColumnCount()) {
-        SetLinkLook(false, false);
-        return;
-    }
-    // The record under the mouse answers for the cell while it is looked at.
-    platform::TDataLink& link = gdHead->DataLink();
-    const int current = link.ActiveRecord();
-    link.SetActiveRecord(record);
-    const TField* const field = gdHead->Columns(column).Field;
-    const bool onLink = field != nullptr && IsLinkField(field->FieldName()) &&
-                        !platform::Trim(field->AsString()).empty();
-    if (onLink)
-        SetLinkLook(true, Shift.Contains(platform::ssCtrl));
-    else
-        SetLinkLook(false, false);
-    link.SetActiveRecord(current);
+    TField* field = nullptr;
+    String text;
+    const bool onLink = SingleDataModule() != nullptr && Mode() == DocumentMode::Browse &&
+                        gdHead->DataCellAt(X, Y, field, text) && IsLinkField(field->FieldName()) &&
+                        !platform::Trim(text).empty();
+    SetLinkLook(onLink, onLink && Shift.Contains(platform::ssCtrl));
 }
 
 void TfrmSingle::gdHeadMouseDown(TObject*, platform::TMouseButton Button, TShiftState, int X,

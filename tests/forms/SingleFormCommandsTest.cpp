@@ -613,6 +613,43 @@ TEST_F(SingleFormCommandsTest, FollowingALinkStartsTheProgramTheSelectorChooses)
     EXPECT_FALSE(Form().FollowLink(Form().gdHead, &Head())) << "no link on that field";
 }
 
+TEST_F(SingleFormCommandsTest, ALinkCellArmsWithCtrlAndAPressFollowsIt) {
+    Execute("INSERT INTO ADMMR (MR001, MR002, MR004, MR005, MR006, MR007, MR008) VALUES "
+            "('KOVI27', 'L1', 'TE001', 'TE001', 'BALANCE', 'TA001', 'TA001')");
+    TfrmSingle& form = Form();
+    form.ReadLinkFields();
+    form.SetBounds(0, 0, 800, 500);
+    form.Show();
+    form.pgHead->SetActivePage(form.tbsBrowse);
+    int column = -1;
+    for (int i = 0; i < form.gdHead->ColumnCount(); ++i)
+        if (form.gdHead->Columns(i).FieldName == "TE001")
+            column = i + form.gdHead->IndicatorOffset();
+    ASSERT_GE(column, 0);
+    const platform::TRect cell = form.gdHead->CellRect(column, form.gdHead->TitleOffset());
+    const int x = cell.Left + 2, y = cell.Top + 2;
+
+    form.gdHead->MouseMoveAt({}, x, y);
+    EXPECT_EQ(form.gdHead->Hint(), "按住CTRL并单击鼠标以跟踪链接");
+    EXPECT_EQ(form.gdHead->Cursor(), platform::crDefault) << "armed only with Ctrl";
+    form.gdHead->MouseMoveAt({platform::ssCtrl}, x, y);
+    EXPECT_EQ(form.gdHead->Cursor(), platform::crHandPoint);
+    dialogs_.Answer(mrOk); // the stand-in host starts no other program and says so
+    form.gdHead->MouseDownAt(platform::mbLeft, {platform::ssCtrl}, x, y);
+    form.gdHead->MouseUpAt(platform::mbLeft, {platform::ssCtrl}, x, y);
+    EXPECT_EQ(
+        std::count_if(log_.begin(), log_.end(),
+                      [](const String& line) { return line.find("\"BALANCE\"") != String::npos; }),
+        1);
+    EXPECT_EQ(form.gdHead->Cursor(), platform::crDefault);
+
+    // Off the link column nothing is armed.
+    const platform::TRect title = form.gdHead->CellRect(column, 0);
+    form.gdHead->MouseMoveAt({platform::ssCtrl}, title.Left + 2, title.Top + 2);
+    EXPECT_EQ(form.gdHead->Hint(), "");
+    EXPECT_EQ(form.gdHead->Cursor(), platform::crDefault);
+}
+
 TEST_F(SingleFormCommandsTest, TheColourFilterCombinesTheRulesWithTheLastQuery) {
     TfrmSingleProbe& form = Form();
     form.SetColorRules(std::make_unique<TGridConditionRules>(std::vector<TGridColorCondition>{
