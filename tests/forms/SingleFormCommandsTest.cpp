@@ -3,6 +3,7 @@
 // cancelling and querying, the enabling of its own commands, the page rules and keys, the
 // calculator keys, drill-down links, title sorts, the colour filter and the saved schemes.
 #include "ServerFixture.h"
+#include "SingleFormProbe.h"
 #include "controls/FDBGrid.h"
 #include "datalayer/SingleCD.h"
 #include "forms/SingleCF.h"
@@ -26,25 +27,13 @@ using platform::TDataSetState;
 using platform::VarArrayOf;
 using platform::Variant;
 
-// As the program's data module names its server and the head's provider.
-class TdmSingleProbe : public TdmSingle {
-    KOVI_CLASS(TdmSingleProbe, TdmSingle)
-
-public:
-    explicit TdmSingleProbe(platform::TComponent* owner) : TdmSingle(owner) {
-        MIDAS->SetServerName("MxlT52S.Class1");
-        cdsMain->SetProviderName("pvdMain");
-    }
-    bool IsLocalServer() override { return IsLocalHostAddr(MIDAS->Address()); }
-};
-
 class TfrmSingleProbe : public TfrmSingle {
     KOVI_CLASS(TfrmSingleProbe, TfrmSingle)
 
 public:
     explicit TfrmSingleProbe(platform::TComponent* owner) : TfrmSingle(owner) {}
     const platform::TClass* DataModuleClass() const override {
-        return TdmSingleProbe::StaticClass();
+        return testing::TdmSingleProbe::StaticClass();
     }
     using TfrmSingle::gdHeadCalcTitleAttributes;
     using TfrmSingle::gdHeadCalcTitleImage;
