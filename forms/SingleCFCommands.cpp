@@ -9,6 +9,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Rtti.h"
 #include "platform/core/StringUtils.h"
+#include "platform/core/Strings.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/grids/DBGrid.h"
 #include "platform/ui/Bitmap.h"
@@ -486,6 +487,8 @@ bool TfrmSingle::DoDelete(bool Confirm) {
     const bool deleted = TfrmBase::DoDelete(Confirm);
     if (deleted) {
         RemoveAttachments(keyText);
+        if (const int known = AttachmentKeys().IndexOf(keyText); known >= 0)
+            AttachmentKeys().Delete(known);
         RecordChanged(dataModule->cdsMain);
     }
     return deleted;

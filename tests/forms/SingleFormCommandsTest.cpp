@@ -313,8 +313,12 @@ TEST_F(SingleFormCommandsTest, DeleteTakesTheDocumentsAttachmentsAlong) {
         Execute(String("INSERT INTO ATTACH (Parent, KeyValues, CompanyID, SeqNo) VALUES "
                        "('KOVI27', '") +
                 key + "', 'DEMO', 1)");
+    Form().AttachmentKeys().Add("BS01");
+    Form().AttachmentKeys().Add("IS01");
     GoTo("BS01");
     EXPECT_TRUE(Form().DoDelete(false));
+    EXPECT_EQ(Form().AttachmentKeys().IndexOf("BS01"), -1);
+    EXPECT_EQ(Form().AttachmentKeys().Count(), 1);
     EXPECT_EQ(ServerRows("ACTTE", "TE001 = 'BS01'"), 0);
     EXPECT_EQ(ServerRows("ATTACH", "KeyValues = 'BS01'"), 0);
     EXPECT_EQ(ServerRows("ATTACH", "KeyValues = 'IS01'"), 1) << "another document's stay";
