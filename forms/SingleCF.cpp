@@ -37,6 +37,7 @@ String MessageOf(const std::exception& error) {
 TfrmSingle::TfrmSingle(platform::TComponent* owner)
     : TfrmBase(owner), attachmentKeys_(std::make_unique<platform::TStringList>()) {
     attachmentKeys_->SetSorted(true);
+    CreateCommandComponents();
     OnCreate = platform::TNotifyEvent(this, &TfrmSingle::FormCreate);
     OnShow = platform::TNotifyEvent(this, &TfrmSingle::FormShow);
 }
@@ -50,6 +51,7 @@ TdmSingle* TfrmSingle::SingleDataModule() const {
 void TfrmSingle::DescribeClass(platform::TClassBuilder<TfrmSingle>& c) {
     c.Method("FormCreate", &TfrmSingle::FormCreate);
     c.Method("FormShow", &TfrmSingle::FormShow);
+    DescribeCommands(c);
 }
 
 // --- Creation --------------------------------------------------------------------------------

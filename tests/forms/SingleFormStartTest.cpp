@@ -3,6 +3,7 @@
 // rights and the host's mask, the values the host passes, the host's condition, the import of
 // documents, and the close code the host reads.
 #include "ServerFixture.h"
+#include "SingleFormProbe.h"
 #include "datalayer/SingleCD.h"
 #include "forms/DLLFunc.h"
 #include "forms/DLLMTCtrller.h"
@@ -25,26 +26,13 @@ using platform::String;
 using platform::VarArrayOf;
 using platform::Variant;
 
-// As the program's data module names its server and the head's provider.
-class TdmSingleStartProbe : public TdmSingle {
-    KOVI_CLASS(TdmSingleStartProbe, TdmSingle)
-
-public:
-    explicit TdmSingleStartProbe(platform::TComponent* owner) : TdmSingle(owner) {
-        MIDAS->SetServerName("MxlT52S.Class1");
-        cdsMain->SetProviderName("pvdMain");
-    }
-    bool IsLocalServer() override { return IsLocalHostAddr(MIDAS->Address()); }
-    static void DescribeClass(platform::TClassBuilder<TdmSingleStartProbe>&) {}
-};
-
 class TfrmSingleStartProbe : public TfrmSingle {
     KOVI_CLASS(TfrmSingleStartProbe, TfrmSingle)
 
 public:
     explicit TfrmSingleStartProbe(platform::TComponent* owner) : TfrmSingle(owner) {}
     const platform::TClass* DataModuleClass() const override {
-        return TdmSingleStartProbe::StaticClass();
+        return testing::TdmSingleProbe::StaticClass();
     }
     // The controller names the test program as the module; the program is the report-format
     // program, as the module's file would name it.
