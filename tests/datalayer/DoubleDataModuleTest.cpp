@@ -430,6 +430,98 @@ TEST_F(DoubleDataModuleTest, TitleSortsOfTheBodyAndTheRestoredOrder) {
     }
 }
 
+// ---- Base-data rights of the body ------------------------------------------------------------
+
+class DoubleDataModuleRightsTest : public DoubleDataModuleTest {
+protected:
+    DoubleDataModuleRightsTest() {
+        // The host's message table answers with the code and the place of the argument.
+        manager->On("GetMessage", [](std::vector<Variant>& args) {
+            return Variant(platform::VarToStr(args[1]) + "|%s");
+        });
+        brokers->WorkManager = AsVariant(manager);
+    }
+    ~DoubleDataModuleRightsTest() override {
+        manager->ClearCalls();
+        limits->ClearCalls();
+        brokers->WorkManager.Clear();
+    }
+    // The application server answers the base-data check with Answer.
+    void ServerPermits(const Variant& answer) {
+        limits->On("GetBaseLimitedRecs", [answer](std::vector<Variant>&) { return answer; });
+        module->AppServer = AsVariant(limits);
+    }
+    static Variant Permitted(int count, const std::vector<String>& keys) {
+        std::vector<Variant> texts(keys.begin(), keys.end());
+        return platform::VarArrayOf({Variant(count), platform::VarArrayOf(texts)});
+    }
+
+    std::shared_ptr<TRecordingService> manager = std::make_shared<TRecordingService>();
+    std::shared_ptr<TRecordingService> limits = std::make_shared<TRecordingService>();
+};
+
+TEST_F(DoubleDataModuleRightsTest, TheServerOfTheSeedPermitsEveryLine) {
+    OpenAt("DP01");
+    EXPECT_TRUE(module->CanModify());
+    EXPECT_TRUE(dialogs_.Shown().empty());
+}
+
+TEST_F(DoubleDataModuleRightsTest, LinesTheServerDoesNotPermitRefuseTheChange) {
+    const std::vector<String> all = {"DP01  -0010", "DP01  -0020", "DP01  -0030", "DP01  -0040",
+                                     "DP01  -0050", "DP01  -0060", "DP01  -0070"};
+    struct Case {
+        const char* Name;
+        Variant Answer;
+        bool Allowed;
+        const char* Message;  // the message shown, empty for none
+        const char* StandsOn; // the line the body stands on afterwards
+    };
+    const std::vector<Case> cases = {
+        {"every line", Permitted(7, all), true, "", "0020"},
+        {"no line", Permitted(0, {}), false, "200572| ", "0020"},
+        {"two lines", Permitted(2, {"dp01  -0010", "DP01  -0020"}), false,
+         "200573|\r\n\r\nDP01  -0030\r\nDP01  -0040\r\nDP01  -0050\r\nDP01  -0060\r\n... ", "0030"},
+        {"six lines",
+         Permitted(6, {"DP01  -0010", "DP01  -0020", "DP01  -0030", "DP01  -0040", "DP01  -0050",
+                       "DP01  -0070"}),
+         false, "200573|\r\n\r\nDP01  -0060 ", "0060"},
+        {"a server without limits", Permitted(-1, {}), true, "", "0020"},
+        {"no answer", Variant(), true, "", "0020"},
+    };
+    OpenAt("DP01");
+    for (const Case& c : cases) {
+        ServerPermits(c.Answer);
+        ASSERT_TRUE(Lines()->Locate("TF002", Variant("0020")));
+        const std::size_t shown = dialogs_.Shown().size();
+        if (*c.Message)
+            dialogs_.Answer(platform::mrOk);
+        EXPECT_EQ(module->CanModify(), c.Allowed) << c.Name;
+        ASSERT_EQ(dialogs_.Shown().size(), shown + (*c.Message ? 1 : 0)) << c.Name;
+        if (*c.Message) {
+            EXPECT_EQ(dialogs_.Shown().back().Message, c.Message) << c.Name;
+        }
+        EXPECT_EQ(Text(Lines(), "TF002"), c.StandsOn) << c.Name;
+    }
+    // The server is asked for the lines under the head, with their number.
+    const auto calls = limits->CallsOf("GetBaseLimitedRecs");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(Shape(platform::VarArrayOf(calls[0].Args)), R"(["D11_", "ACTTF.TF001='DP01'", 7])");
+}
+
+TEST_F(DoubleDataModuleRightsTest, AServerThatCannotAnswerDoesNotStopTheUser) {
+    OpenAt("DP01");
+    limits->Fails("GetBaseLimitedRecs");
+    module->AppServer = AsVariant(limits);
+    EXPECT_TRUE(module->CanModify());
+    EXPECT_NE(AlertLogText("KOVI27").find("BaseCD-876("), String::npos);
+    // A head without lines asks nothing.
+    limits->ClearCalls();
+    form.Mode = 2;
+    Header()->Append();
+    EXPECT_TRUE(module->CanModify());
+    EXPECT_TRUE(limits->Calls().empty());
+}
+
 // ---- Record counts ---------------------------------------------------------------------------
 
 TEST_F(DoubleDataModuleTest, TheStatusBarShowsTheCountsOfThePagesTheUserSees) {
