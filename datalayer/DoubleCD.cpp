@@ -220,7 +220,7 @@ void TdmDouble::InitNewBodyRow() {
     if (TField* field = cdsBody1->FindField(BodyNumberField); field && !number.empty())
         SetFieldText(field, number);
     CopyMappedHeadFields();
-    if (TMT_Doc* settings = SingleOwner().SettingsDocument()) {
+    if (TMT_Doc* settings = SingleOwner().FetchedSettingsDocument()) {
         if (platform::TwwDBGrid* grid = DoubleOwner().BodyGrid())
             settings->ApplyUDFComboDefaults(*grid);
     }
