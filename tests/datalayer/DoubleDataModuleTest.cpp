@@ -9,10 +9,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/StatusBar.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 using namespace kovi;
 using namespace kovi::test;
 using platform::TDataSetState;
@@ -82,6 +78,13 @@ protected:
         LogIn();
         Head(key);
     }
+    // Adds a report (in insert mode) of that key and nature.
+    void AddHead(const String& key, const String& nature) {
+        form.Mode = 2;
+        Header()->Append();
+        Header()->FieldByName("TE001")->SetAsString(key);
+        Header()->FieldByName("TE003")->SetAsString(nature);
+    }
     // Appends a body row and posts it.
     void AddLine(const std::vector<std::pair<const char*, String>>& values = {}) {
         Lines()->Append();
@@ -91,18 +94,6 @@ protected:
     }
     String StoredLines(const String& key) {
         return Stored("SELECT COUNT(*) FROM ACTTF WHERE TF001 = ?1", key);
-    }
-    // What the alert logs of Name hold, one file after the other.
-    String AlertLogText(const String& name) const {
-        const std::filesystem::path folder = ClientFolder() + "Log";
-        std::ostringstream text;
-        if (std::filesystem::exists(folder)) {
-            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-                if (entry.path().filename().string().starts_with("Alert_" + name + "_"))
-                    text << std::ifstream(entry.path()).rdbuf();
-            }
-        }
-        return text.str();
     }
 };
 
@@ -276,10 +267,7 @@ TEST_F(DoubleDataModuleTest, TheDuplicateKeyTestTellsRowsApartByIdentity) {
 
 TEST_F(DoubleDataModuleTest, TheLinesOfANewHeadGetItsKeysWhenItIsSaved) {
     LogIn();
-    form.Mode = 2;
-    Header()->Append();
-    Header()->FieldByName("TE001")->SetAsString("NEW1");
-    Header()->FieldByName("TE003")->SetAsString("1");
+    AddHead("NEW1", "1");
     Header()->FieldByName("TE002")->SetAsString("新报表");
     AddLine();
     EXPECT_EQ(Text(Lines(), "TF001"), "~~~~~~") << "the placeholder, cut to the key's size";
@@ -299,10 +287,7 @@ TEST_F(DoubleDataModuleTest, TheLinesOfANewHeadGetItsKeysWhenItIsSaved) {
 
 TEST_F(DoubleDataModuleTest, ASaveWhoseKeysCannotBeWrittenIntoALineFailsAndSendsNothing) {
     LogIn();
-    form.Mode = 2;
-    Header()->Append();
-    Header()->FieldByName("TE001")->SetAsString("NEW2");
-    Header()->FieldByName("TE003")->SetAsString("2");
+    AddHead("NEW2", "2");
     AddLine();
     AddLine();
     // The second line refuses the head's key.
