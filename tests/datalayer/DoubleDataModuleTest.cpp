@@ -6,6 +6,7 @@
 #include "DataModuleFixture.h"
 #include "datalayer/BodyRows.h"
 #include "datalayer/DoubleCD.h"
+#include "platform/grids/DBGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StatusBar.h"
 
@@ -25,6 +26,9 @@ public:
     explicit TFakeDoubleForm(platform::TComponent* owner = nullptr) : TFakeDocumentForm(owner) {}
 
     platform::TStatusBar* Status = nullptr;
+    platform::TwwDBGrid* Grid = nullptr;
+    // The last request for user-defined field rules: program, table code and scope.
+    std::vector<String> RulesAsked;
     bool BrowsePageShown = false;
     bool BodyVisible = false;
     bool BodySort = true;
@@ -32,7 +36,13 @@ public:
     int BodyUDFRefreshes = 0;
 
     String GetProgramID() const override { return "KOVI27"; }
+    std::unique_ptr<TUDFFields> LoadUDFRules(const String& programID, const String& tableCode,
+                                             const String& scope) override {
+        RulesAsked = {programID, tableCode, scope};
+        return nullptr;
+    }
     platform::TStatusBar* StatusBar() const override { return Status; }
+    platform::TwwDBGrid* BodyGrid() const override { return Grid; }
     bool HeadBrowsePageShown() const override { return BrowsePageShown; }
     bool BodyPageVisible() const override { return BodyVisible; }
     bool BodyTitleSortEnabled() const override { return BodySort; }
@@ -191,6 +201,7 @@ TEST_F(DoubleDataModuleTest, ANewLineOfAnEditedHeadGetsItsKeysTheNextNumberAndTh
     EXPECT_EQ(Text(Lines(), "CREATOR"), "ADMIN");
     EXPECT_EQ(Text(Lines(), "FLAG"), "-1");
     EXPECT_EQ(Text(Lines(), "TF006"), "0") << "null numbers are filled";
+    EXPECT_EQ(form.RulesAsked, (std::vector<String>{"KOVI27", "Z01D", "ALL"}));
     Lines()->Post();
     // The clone sees the posted line, so the next one counts on.
     Lines()->Append();
@@ -351,10 +362,14 @@ TEST_F(DoubleDataModuleTest, ABodyRowTheServerRefusesReachesTheBodysHandler) {
 
 TEST_F(DoubleDataModuleTest, PostingOrDeletingALineMarksABrowsingHead) {
     OpenAt("DP01");
+    const String flag = Text(Lines(), "FLAG");
     Lines()->Edit();
     Lines()->FieldByName("TF008")->SetAsString("changed");
     Lines()->Post();
     EXPECT_EQ(Header()->State(), TDataSetState::dsEdit);
+    // An edited line is stamped in any mode of the form.
+    EXPECT_EQ(Text(Lines(), "MODIFIER"), "ADMIN");
+    EXPECT_EQ(Text(Lines(), "FLAG"), "-" + std::to_string(std::stoi(flag) + 1));
     Header()->Cancel();
     Lines()->Delete();
     EXPECT_EQ(Header()->State(), TDataSetState::dsEdit);
@@ -534,6 +549,17 @@ TEST_F(DoubleDataModuleTest, TheStatusBarShowsTheCountsOfThePagesTheUserSees) {
     form.Mode = 2;
     Header()->Append();
     EXPECT_EQ(panel(3), "0/0");
+    Header()->Cancel();
+    // A new line puts the body grid on its first column after the fixed ones.
+    form.Grid = platform::NewComponent<platform::TwwDBGrid>(&form);
+    form.Grid->SetDataSource(module->dsBody1);
+    form.Grid->SetFixedCols(1);
+    form.Grid->SetSelectedIndex(3);
+    ASSERT_EQ(form.Grid->SelectedIndex(), 3);
+    Header()->Edit();
+    Lines()->Append();
+    EXPECT_EQ(form.Grid->SelectedIndex(), 1);
+    Lines()->Cancel();
     Header()->Cancel();
     // Every change of the body data shows the form's summary.
     const int summaries = form.Summaries;
