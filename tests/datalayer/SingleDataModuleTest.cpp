@@ -7,10 +7,6 @@
 #include "platform/grids/DBCombos.h"
 #include "platform/ui/Application.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 using namespace kovi;
 using namespace kovi::test;
 
@@ -114,19 +110,6 @@ protected:
         for (const auto& service : {manager, validator, f2Window, counter})
             service->ClearCalls();
         brokers->WorkManager.Clear();
-    }
-
-    // What the alert logs of Name hold, one file after the other.
-    String AlertLogText(const String& name) const {
-        const std::filesystem::path folder = ClientFolder() + "Log";
-        std::ostringstream text;
-        if (std::filesystem::exists(folder)) {
-            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-                if (entry.path().filename().string().starts_with("Alert_" + name + "_"))
-                    text << std::ifstream(entry.path()).rdbuf();
-            }
-        }
-        return text.str();
     }
 
     std::shared_ptr<TRecordingService> manager = std::make_shared<TRecordingService>();
