@@ -7,6 +7,7 @@ namespace kovi {
 KOVI_REGISTER_CLASS(TfrmDouble);
 
 TfrmDouble::TfrmDouble(platform::TComponent* owner) : TfrmSingle(owner) {
+    InstallCommandHandlers();
 }
 
 TfrmDouble::~TfrmDouble() = default;
@@ -15,7 +16,8 @@ TdmDouble* TfrmDouble::DoubleDataModule() const {
     return dynamic_cast<TdmDouble*>(BaseDataModule());
 }
 
-void TfrmDouble::DescribeClass(platform::TClassBuilder<TfrmDouble>& /*c*/) {
+void TfrmDouble::DescribeClass(platform::TClassBuilder<TfrmDouble>& c) {
+    DescribeCommands(c);
 }
 
 } // namespace kovi
