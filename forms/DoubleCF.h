@@ -132,6 +132,9 @@ private:
     // Renews the body's clone cursor; raises when it cannot.
     void RenewBodyClone();
     void ShowAttachmentImage(int imageIndex);
+    // Tells the user a document dated on or before the closing date stays as it is, and ends
+    // the command silently.
+    void RefuseClosedPeriod();
     // After a document reached the server: the steps for a new document, then the mode.
     void FinishSavedDocument(bool inserted);
     void SettleModeAfterSave(bool inserted);

@@ -34,23 +34,6 @@ bool HasCurrentRecord(const TDataSet& dataSet) {
     return dataSet.Active() && !dataSet.IsEmpty();
 }
 
-// The kinds whose key literals go into a condition bare; every other key is a quoted text.
-bool IsNumericKey(const TField& field) {
-    switch (field.DataType()) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-        return true;
-    default:
-        return false;
-    }
-}
-
 String Qualified(const String& table, const String& name) {
     return table.empty() ? name : table + "." + name;
 }
@@ -85,7 +68,7 @@ String FromCurrentDocumentCondition(const TDataSet& Head, const String& Keys, co
     bool anyNumeric = false;
     String names, texts;
     for (const TField* const field : fields) {
-        if (IsNumericKey(*field)) {
+        if (platform::IsNumericField(*field)) {
             anyNumeric = true;
             continue;
         }
@@ -223,6 +206,13 @@ bool TfrmDouble::CheckClosingDate() const {
     return date > platform::DateOf(ClosingDate);
 }
 
+void TfrmDouble::RefuseClosedPeriod() {
+    if (CheckClosingDate())
+        return;
+    Brokers().ShowMsg("E", "000009");
+    platform::Abort();
+}
+
 bool TfrmDouble::CheckBodyRequired() {
     const TdmDouble* const dataModule = DoubleDataModule();
     if (dataModule == nullptr)
@@ -282,10 +272,7 @@ bool TfrmDouble::DoEdit() {
     TdmDouble* const dataModule = DoubleDataModule();
     if (dataModule == nullptr)
         return false;
-    if (!CheckClosingDate()) {
-        Brokers().ShowMsg("E", "000009");
-        platform::Abort();
-    }
+    RefuseClosedPeriod();
     const bool edited = !IsDocumentLocked() && TfrmSingle::DoEdit();
     if (edited) {
         AllowBodyInsert(true);
@@ -306,10 +293,7 @@ bool TfrmDouble::DoDelete(bool Confirm) {
     TdmDouble* const dataModule = DoubleDataModule();
     if (dataModule == nullptr)
         return false;
-    if (!CheckClosingDate()) {
-        Brokers().ShowMsg("E", "000009");
-        platform::Abort();
-    }
+    RefuseClosedPeriod();
     bool deleted = false;
     if (IsDocumentLocked()) {
         // The disabled command is not the only guard: a confirmed document stays.
