@@ -1,11 +1,14 @@
 #include "appserver/ChangeRunner.h"
 
+#include "appserver/SqlText.h"
 #include "platform/core/StringUtils.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <sqlite3.h>
+#include <utility>
 
 namespace kovi::appserver {
 
@@ -22,6 +25,9 @@ public:
     ChangeGuard& operator=(const ChangeGuard&) = delete;
 
     const String& Refusal() const { return refusal_; }
+    // Starts a text: the tables whose FLAG it assigns are noted while it is prepared.
+    void StartText() { flagAssigned_.clear(); }
+    const TableSet& FlagAssigned() const { return flagAssigned_; }
 
 private:
     static int Authorize(void* self, int action, const char* first, const char* second,
@@ -36,8 +42,11 @@ private:
         case SQLITE_INSERT:
         case SQLITE_UPDATE:
         case SQLITE_DELETE:
-            if (inMain && changeable_.count(table) != 0)
+            if (inMain && changeable_.count(table) != 0) {
+                if (action == SQLITE_UPDATE && second && platform::SameText(second, "FLAG"))
+                    flagAssigned_.insert(table);
                 return SQLITE_OK;
+            }
             return Deny("the table \"" + table + "\" may not be changed");
         case SQLITE_SELECT:
             return SQLITE_OK;
@@ -62,6 +71,56 @@ private:
     Database& db_;
     const TableSet& changeable_;
     String refusal_;
+    TableSet flagAssigned_;
+};
+
+// FLAG counts the saves of a row, and the providers rely on every write advancing it: a row a
+// text changes without assigning its FLAG gets it advanced, as the server's own saves do. SQLite's
+// update hook notes the rows while a text runs; they are advanced once it has run.
+class FlagAdvancer {
+public:
+    explicit FlagAdvancer(Database& db) : db_(db) {
+        sqlite3_update_hook(db_.Handle(), &FlagAdvancer::Noted, this);
+    }
+    ~FlagAdvancer() { sqlite3_update_hook(db_.Handle(), nullptr, nullptr); }
+    FlagAdvancer(const FlagAdvancer&) = delete;
+    FlagAdvancer& operator=(const FlagAdvancer&) = delete;
+
+    // Advances FLAG of the rows changed since the last call, in tables whose FLAG no text has
+    // assigned.
+    void AdvanceChangedRows(const TableSet& flagAssigned) {
+        std::vector<std::pair<String, sqlite3_int64>> rows;
+        rows.swap(changed_);
+        const bool noting = std::exchange(noting_, false);
+        for (const auto& [table, rowid] : rows) {
+            if (flagAssigned.count(table) == 0 && HasFlag(table))
+                db_.ExecuteCached("UPDATE " + QuoteIdentifier(table) +
+                                      " SET FLAG = (CAST(FLAG AS INTEGER) + 1) % 1000 "
+                                      "WHERE rowid = ?1",
+                                  {Int64{rowid}});
+        }
+        noting_ = noting;
+    }
+
+private:
+    static void Noted(void* self, int action, const char* database, const char* table,
+                      sqlite3_int64 rowid) {
+        auto& advancer = *static_cast<FlagAdvancer*>(self);
+        if (advancer.noting_ && action == SQLITE_UPDATE && std::strcmp(database, "main") == 0)
+            advancer.changed_.emplace_back(table, rowid);
+    }
+
+    bool HasFlag(const String& table) {
+        const auto known = hasFlag_.find(table);
+        if (known != hasFlag_.end())
+            return known->second;
+        return hasFlag_.emplace(table, db_.HasColumn(table, "FLAG")).first->second;
+    }
+
+    Database& db_;
+    bool noting_ = true;
+    std::vector<std::pair<String, sqlite3_int64>> changed_;
+    std::map<String, bool> hasFlag_;
 };
 
 bool IsBlank(std::string_view text) {
@@ -71,7 +130,8 @@ bool IsBlank(std::string_view text) {
 
 // Prepares one change statement under the guard: a refused action, a text of more than one
 // statement, a text that changes nothing or one that carries parameters raise EQueryRefused.
-Statement PrepareChange(Database& db, std::string_view sql, const ChangeGuard& guard) {
+Statement PrepareChange(Database& db, std::string_view sql, ChangeGuard& guard) {
+    guard.StartText();
     std::string_view rest;
     std::optional<Statement> statement;
     try {
@@ -98,11 +158,14 @@ Int64 RunClientChanges(Database& db, const std::vector<String>& texts, const Tab
     {
         // Kept while the statements run too, so that a statement prepared again on the way is
         // checked again; gone before the commit, which it would refuse.
-        const ChangeGuard guard(db, changeable);
+        ChangeGuard guard(db, changeable);
+        FlagAdvancer flags(db);
         for (const String& text : texts) {
             Statement statement = PrepareChange(db, text, guard);
+            const TableSet flagAssigned = guard.FlagAssigned();
             statement.Run();
             changed += sqlite3_changes64(db.Handle());
+            flags.AdvanceChangedRows(flagAssigned);
         }
     }
     transaction.Commit();

@@ -4,7 +4,8 @@
 // (its attachments, its sign-off records, the rows of its own tables). Each text is prepared
 // under SQLite's authorizer before anything runs: it may change rows of the tables it is allowed
 // to change only, read the main database and call the functions a condition may call; any other
-// table, schema change, ATTACH, PRAGMA or transaction control refuses the whole batch.
+// table, schema change, ATTACH, PRAGMA or transaction control refuses the whole batch. A row a
+// text changes without assigning its FLAG gets FLAG advanced, as every save of a row does.
 #pragma once
 
 #include "appserver/ConditionRunner.h"

@@ -105,6 +105,35 @@ String KeyText(const ProviderLevel& level, const TRow& row) {
     return text;
 }
 
+bool Contains(const std::vector<std::size_t>& columns, std::size_t column) {
+    return std::find(columns.begin(), columns.end(), column) != columns.end();
+}
+
+// Whether a change of these columns advances FLAG itself.
+bool AdvancesFlag(const ProviderLevel& level, const std::vector<std::size_t>& changed) {
+    return level.FlagColumn >= 0 && Contains(changed, static_cast<std::size_t>(level.FlagColumn));
+}
+
+// The columns a change or deletion must find as the row was read (the rule in Providers.h): for
+// a change that advances FLAG the key, then the changed columns; else every column but FLAG.
+std::vector<std::size_t> ComparedColumns(const ProviderLevel& level,
+                                         const std::vector<std::size_t>& changed) {
+    std::vector<std::size_t> compared;
+    if (AdvancesFlag(level, changed)) {
+        compared = level.KeyColumns;
+        for (const std::size_t column : changed) {
+            if (!Contains(compared, column))
+                compared.push_back(column);
+        }
+        return compared;
+    }
+    for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
+        if (!level.WritableColumn[i].empty() && static_cast<int>(i) != level.FlagColumn)
+            compared.push_back(i);
+    }
+    return compared;
+}
+
 } // namespace
 
 SqlValue ToSqlValue(const FieldValue& value) {
@@ -149,12 +178,13 @@ ProviderLevel DescribeLevel(Database& db, const String& table, const String& key
                                                                              : String());
     }
     for (const String& key : level.Keys) {
-        if (std::find_if(level.WritableColumn.begin(), level.WritableColumn.end(),
-                         [&](const String& c) { return SameText(c, key); }) ==
-            level.WritableColumn.end())
+        const int column = ColumnIndex(level, key);
+        if (column < 0)
             throw platform::EDatabaseError("the key field \"" + key + "\" is not a column of " +
                                            table + " in the program's select");
+        level.KeyColumns.push_back(static_cast<std::size_t>(column));
     }
+    level.FlagColumn = ColumnIndex(level, "FLAG");
     return level;
 }
 
@@ -397,47 +427,30 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
         return row.Original[i];
     };
 
-    std::vector<SqlValue> values;
-    const auto parameter = [&](const FieldValue& value) {
-        values.push_back(ToSqlValue(value));
-        return "?" + std::to_string(values.size());
-    };
-    // The row must still hold every value it was read with.
-    const auto unchangedCondition = [&] {
-        String condition;
-        for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
-            if (level.WritableColumn[i].empty())
-                continue;
-            condition += (condition.empty() ? "" : " AND ") +
-                         QuoteIdentifier(level.WritableColumn[i]) + " IS " +
-                         parameter(originalOf(i));
-        }
-        return condition;
-    };
-
     try {
         if (change.Kind == TUpdateKind::ukInsert) {
             for (const auto& [column, value] : linked) {
                 if (!SameValue(row.Values[static_cast<std::size_t>(column)], value))
                     throw EUpdateError("单身的键值与单头不符", level.Table);
             }
+            std::vector<SqlValue> values;
             String columns;
             String markers;
             for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
                 if (level.WritableColumn[i].empty() || platform::IsNullValue(row.Values[i]))
                     continue;
+                values.push_back(ToSqlValue(row.Values[i]));
                 columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(level.WritableColumn[i]);
-                markers += (markers.empty() ? "" : ", ") + parameter(row.Values[i]);
+                markers += (markers.empty() ? "" : ", ") + ("?" + std::to_string(values.size()));
             }
             session_.Connection().ExecuteCached("INSERT INTO " + QuoteIdentifier(level.Table) +
                                                     " (" + columns + ") VALUES (" + markers + ")",
                                                 values);
             return;
         }
-        // The text depends only on the level, the kind and the changed columns: it is made
-        // once per such set, and the values are bound in its order.
+        const bool modify = change.Kind == TUpdateKind::ukModify;
         std::vector<std::size_t> changed;
-        if (change.Kind == TUpdateKind::ukModify) {
+        if (modify) {
             for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
                 if (!level.WritableColumn[i].empty() && !SameValue(row.Values[i], row.Original[i]))
                     changed.push_back(i);
@@ -445,31 +458,13 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
             if (changed.empty())
                 return;
         }
-        String textKey(1, isBody ? 'B' : 'H');
-        textKey += change.Kind == TUpdateKind::ukModify ? 'U' : 'D';
+        const String& text = ChangeText(isBody, level, change.Kind, changed);
+        // The values in the order of the text: the new ones, then the ones the row was read with.
+        std::vector<SqlValue> values;
         for (const std::size_t column : changed)
-            textKey += std::to_string(column) + ",";
-        String& text = changeTexts_[textKey];
-        const bool made = !text.empty();
-        String assignments;
-        for (const std::size_t column : changed) {
-            const String marker = parameter(row.Values[column]);
-            if (!made)
-                assignments += (assignments.empty() ? "" : ", ") +
-                               QuoteIdentifier(level.WritableColumn[column]) + " = " + marker;
-        }
-        if (made) {
-            for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
-                if (!level.WritableColumn[i].empty())
-                    values.push_back(ToSqlValue(originalOf(i)));
-            }
-        } else {
-            text = change.Kind == TUpdateKind::ukModify
-                       ? "UPDATE " + QuoteIdentifier(level.Table) + " SET " + assignments +
-                             " WHERE " + unchangedCondition()
-                       : "DELETE FROM " + QuoteIdentifier(level.Table) + " WHERE " +
-                             unchangedCondition();
-        }
+            values.push_back(ToSqlValue(row.Values[column]));
+        for (const std::size_t column : ComparedColumns(level, changed))
+            values.push_back(ToSqlValue(originalOf(column)));
         if (session_.Connection().ExecuteCached(text, values) == 0)
             throw EUpdateError(ChangedMeanwhile, level.Table + ": " + KeyText(level, row.Original));
     } catch (const EUpdateError&) {
@@ -477,6 +472,37 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
     } catch (const platform::EDatabaseError& e) {
         throw EUpdateError(e.Message, level.Table);
     }
+}
+
+const String& TDocumentSource::ChangeText(bool isBody, const ProviderLevel& level,
+                                          platform::TUpdateKind kind,
+                                          const std::vector<std::size_t>& changed) {
+    const bool modify = kind == platform::TUpdateKind::ukModify;
+    String key(1, isBody ? 'B' : 'H');
+    key += modify ? 'U' : 'D';
+    for (const std::size_t column : changed)
+        key += std::to_string(column) + ",";
+    String& text = changeTexts_[key];
+    if (!text.empty())
+        return text;
+    int marker = 0;
+    const auto next = [&] {
+        return "?" + std::to_string(++marker);
+    };
+    String assignments;
+    for (const std::size_t column : changed)
+        assignments += (assignments.empty() ? "" : ", ") +
+                       QuoteIdentifier(level.WritableColumn[column]) + " = " + next();
+    if (modify && level.FlagColumn >= 0 && !AdvancesFlag(level, changed))
+        assignments += ", FLAG = (CAST(FLAG AS INTEGER) + 1) % 1000";
+    String condition;
+    for (const std::size_t column : ComparedColumns(level, changed))
+        condition += (condition.empty() ? "" : " AND ") +
+                     QuoteIdentifier(level.WritableColumn[column]) + " IS " + next();
+    text = modify ? "UPDATE " + QuoteIdentifier(level.Table) + " SET " + assignments + " WHERE " +
+                        condition
+                  : "DELETE FROM " + QuoteIdentifier(level.Table) + " WHERE " + condition;
+    return text;
 }
 
 std::optional<TRow> TDocumentSource::CurrentRow(const platform::TApplyChange& change) {

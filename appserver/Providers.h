@@ -3,9 +3,15 @@
 // local provider and the packets of the data layer.
 //
 // Opening takes the data request's condition and order and runs them read-only. Applying runs in
-// one transaction; a changed or deleted row must still hold the values it was read with, so a
-// second user's save in between is reported as a reconcile error instead of being overwritten,
-// and SQLite's own refusals come back as reconcile errors with its message.
+// one transaction; a changed or deleted row must still be as it was read, so a second user's save
+// in between is reported as a reconcile error instead of being overwritten, and SQLite's own
+// refusals come back as reconcile errors with its message.
+//
+// FLAG counts the saves of a row, and every write path advances it: the module with every change
+// it saves, the server for any other writer. So a change that advances FLAG itself needs only the
+// key, FLAG and the old values of the columns it changes to find the row unchanged; any other
+// change or deletion must find every value it was read with (FLAG aside, which the server may have
+// advanced for the same client's earlier save), and the server advances FLAG for it.
 #pragma once
 
 #include "appserver/Database.h"
@@ -29,6 +35,9 @@ struct ProviderLevel {
     String Select;            // the select text the rows are read with
     std::shared_ptr<platform::TTableSchema> Schema;
     std::vector<String> WritableColumn; // per schema column: the table's column, or ""
+    // The schema columns of the keys, in key order, and of the table's FLAG (-1 without one).
+    std::vector<std::size_t> KeyColumns;
+    int FlagColumn = -1;
 };
 
 // The level's columns as its select text delivers them, and which of them are the table's.
@@ -64,6 +73,10 @@ private:
     // The creator and group of the head with this key as stored now; a reconcile error when no
     // such head is stored (another user deleted it meanwhile).
     RecordOwner StoredOwner(const platform::TRow& head);
+    // The UPDATE or DELETE text of a change of these columns, made once per level, kind and
+    // columns: the new values are bound first, then the ones the row was read with.
+    const String& ChangeText(bool isBody, const ProviderLevel& level, platform::TUpdateKind kind,
+                             const std::vector<std::size_t>& changed);
     // Appends the body rows of the head row as its nested table.
     void ReadBody(platform::TRow& row);
 

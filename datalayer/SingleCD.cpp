@@ -101,7 +101,7 @@ void TdmSingle::DescribeClass(platform::TClassBuilder<TdmSingle>& c) {
 void TdmSingle::NewRecordDefaults() {
     const TAuditStamps stamps(*cdsMain);
     ApplyExternalValues();
-    if (TMT_Doc* settings = SingleOwner().SettingsDocument(); settings && Owner())
+    if (TMT_Doc* settings = SingleOwner().FetchedSettingsDocument(); settings && Owner())
         settings->ApplyComboDefaults(*Owner());
     if (const auto rules = SingleOwner().LoadUDFRules(OwnerForm().GetProgramID(), "Z01", "N"))
         AssignUDFValues(cdsMain, *rules);
@@ -209,9 +209,9 @@ bool TdmSingle::ApplyDataSet(TClientDataSet* dataSet) {
     const bool applied = TdmBase::ApplyDataSet(dataSet);
     if (SingleOwner().ColorManagementOn() && cdsMainColor->Active()) {
         if (OwnerForm().DocumentMode() == 2)
-            SingleOwner().RequeryColorForCurrent();
+            SingleOwner().RequeryHeadColorForCurrent();
         else
-            SingleOwner().OpenColorSet();
+            SingleOwner().OpenHeadColorSet();
         RefreshHeadColors();
     }
     return applied;

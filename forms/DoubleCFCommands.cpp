@@ -111,6 +111,9 @@ void TfrmDouble::btnReFreshClick(TObject* /*sender*/) {
 
 void TfrmDouble::FormShow(TObject* sender) {
     TfrmSingle::FormShow(sender);
+    HookBodyDateEditors();
+    ShowDocumentStatus();
+    UpdateSignOffMenus();
 }
 
 String TfrmDouble::BodyOwnKeyFields() const {
@@ -151,40 +154,22 @@ void TfrmDouble::ResumeHeadEdit() {
 }
 
 void TfrmDouble::AllowBodyInsert(bool allow) {
-    auto* const grid = dynamic_cast<platform::TwwDBGrid*>(FindComponent("gdBody1"));
-    if (grid == nullptr)
-        return;
-    platform::TwwDBGridKeyOptions options = grid->KeyOptions();
+    platform::TwwDBGridKeyOptions options = gdBody1->KeyOptions();
     if (allow)
         options.Include(platform::TwwDBGridKeyOption::dgAllowInsert);
     else
         options.Exclude(platform::TwwDBGridKeyOption::dgAllowInsert);
-    grid->SetKeyOptions(options);
+    gdBody1->SetKeyOptions(options);
 }
 
 void TfrmDouble::ForbidBodyChanges() {
-    AllowBodyInsert(false);
-    if (auto* const grid = dynamic_cast<platform::TwwDBGrid*>(FindComponent("gdBody1"))) {
-        platform::TwwDBGridKeyOptions options = grid->KeyOptions();
-        options.Exclude(platform::TwwDBGridKeyOption::dgAllowDelete);
-        grid->SetKeyOptions(options);
-    }
+    platform::TwwDBGridKeyOptions options = gdBody1->KeyOptions();
+    options.Exclude(platform::TwwDBGridKeyOption::dgAllowInsert);
+    options.Exclude(platform::TwwDBGridKeyOption::dgAllowDelete);
+    gdBody1->SetKeyOptions(options);
 }
 
 void TfrmDouble::RenewBodyClone() {
-}
-
-void TfrmDouble::ShowAttachmentImage(int imageIndex) {
-    if (auto* const button = dynamic_cast<platform::TToolButton*>(FindComponent("btnAttach")))
-        button->SetImageIndex(imageIndex);
-}
-
-bool TfrmDouble::IsDocumentLocked() const {
-    if (ConfirmField == nullptr || ConfirmField->DataSet() == nullptr ||
-        !ConfirmField->DataSet()->Active() || ConfirmField->IsNull())
-        return false;
-    const String status = ConfirmField->AsString();
-    return status == "Y" || status == "U" || status == "V";
 }
 
 // --- Checks ------------------------------------------------------------------------------------
@@ -217,10 +202,8 @@ bool TfrmDouble::CheckBodyRequired() {
     const TdmDouble* const dataModule = DoubleDataModule();
     if (dataModule == nullptr)
         return true;
-    const auto* const pages = dynamic_cast<const platform::TControl*>(FindComponent("pgBody"));
-    const auto* const grid = dynamic_cast<const platform::TControl*>(FindComponent("gdBody1"));
-    if ((pages != nullptr && (!pages->Visible() || pages->Height() <= 5)) ||
-        (grid != nullptr && !grid->Visible()) || HasCurrentRecord(*dataModule->cdsBody1))
+    if (!pgBody->Visible() || !gdBody1->Visible() || pgBody->Height() <= 5 ||
+        HasCurrentRecord(*dataModule->cdsBody1))
         return true;
     const Variant noBody(GetLangText("TfrmDouble", "sNoBodyRec", "单身没有资料"));
     switch (BodyRequiredMode) {
@@ -237,9 +220,8 @@ bool TfrmDouble::CheckBodyRequired() {
 bool TfrmDouble::ValidateRequired(TDataSet* DataSet) {
     const TdmDouble* const dataModule = DoubleDataModule();
     if (dataModule != nullptr && DataSet == dataModule->cdsBody1) {
-        if (auto* const grid = dynamic_cast<platform::TWinControl*>(FindComponent("gdBody1"));
-            grid != nullptr && grid->CanFocus())
-            grid->SetFocus();
+        if (gdBody1->CanFocus())
+            gdBody1->SetFocus();
         const String keys = BodyOwnKeyFields();
         if (Editing(*DataSet) && !keys.empty() &&
             !CheckRequiredFields(DataSet, DataSet->Name() + ":" + keys))
@@ -255,14 +237,14 @@ bool TfrmDouble::DoAdd(bool ClearCarryOver) {
     const bool added = TfrmSingle::DoAdd(ClearCarryOver);
     if (dataModule == nullptr)
         return added;
+    pgHeadChange(pgHead);
     if (!dataModule->cdsBody1->Active() && dataModule->cdsMain->Active())
         dataModule->cdsBody1->Open();
     if (added) {
         AllowBodyInsert(true);
         ApplyRights();
-        if (auto* const pages = dynamic_cast<platform::TControl*>(FindComponent("pgHead"));
-            pages != nullptr && HeadPageHeight > 0)
-            pages->SetHeight(HeadPageHeight);
+        if (pgHead != nullptr && HeadPageHeight > 0)
+            pgHead->SetHeight(HeadPageHeight);
     }
     RenewBodyClone();
     return added;
@@ -274,6 +256,7 @@ bool TfrmDouble::DoEdit() {
         return false;
     RefuseClosedPeriod();
     const bool edited = !IsDocumentLocked() && TfrmSingle::DoEdit();
+    pgHeadChange(pgHead);
     if (edited) {
         AllowBodyInsert(true);
         ApplyRights();
@@ -311,13 +294,14 @@ bool TfrmDouble::DoDelete(bool Confirm) {
     }
     ApplyRights();
     if (deleted)
-        ShowAttachmentImage(16);
+        btnAttach->SetImageIndex(16);
     return deleted;
 }
 
 bool TfrmDouble::DoQuery() {
     TdmDouble* const dataModule = DoubleDataModule();
     const bool queried = TfrmSingle::DoQuery();
+    pgHeadChange(pgHead);
     if (!queried || dataModule == nullptr || !dataModule->cdsMain->Active())
         return queried;
     TClientDataSet* const body = dataModule->cdsBody1;
@@ -327,6 +311,7 @@ bool TfrmDouble::DoQuery() {
     head->First();
     head->Next();
     head->Prior();
+    ShowAttachmentState();
     return queried;
 }
 
@@ -478,10 +463,6 @@ bool TfrmDouble::SendForSignOff(int /*Kind*/) {
     return false;
 }
 
-bool TfrmDouble::ChangeStatus(int /*Kind*/, bool /*AskDate*/) {
-    return false;
-}
-
 // --- Requery and printing ----------------------------------------------------------------------
 
 void TfrmDouble::ReopenCurrentByKeys() {
@@ -551,6 +532,7 @@ bool TfrmDouble::DoPrint() {
 
 void TfrmDouble::ReadClientConfig() {
     TfrmSingle::ReadClientConfig();
+    AttachmentsOn = true;
     SignOffAutoFlag = "N";
     BatchRunning = false;
     if (TdmSingle* const dataModule = SingleDataModule())
@@ -560,17 +542,19 @@ void TfrmDouble::ReadClientConfig() {
 void TfrmDouble::AfterStartSetup() {
     TfrmSingle::AfterStartSetup();
     RequeriedByKeys = true;
+    SetupBodySummary();
+    PlaceStatusImage();
+    ShowAttachmentState();
     BodyRequiredMode = Brokers().BodyRequiredMode();
 }
 
 void TfrmDouble::LoadUserSettings() {
     TfrmSingle::LoadUserSettings();
-    if (auto* const grid = dynamic_cast<platform::TwwDBGrid*>(FindComponent("gdBody1")))
-        ApplyGridSettings(*grid);
+    ApplyGridSettings(*gdBody1);
     SetRequiredFields(RequiredFields +
                       ";cdsBody1:" + SettingsDocument().ListIDSuffixes("gdBody1/*[Required='-1']"));
-    if (const auto* const pages = dynamic_cast<const platform::TControl*>(FindComponent("pgHead")))
-        HeadPageHeight = pages->Height();
+    if (pgHead != nullptr)
+        HeadPageHeight = pgHead->Height();
 }
 
 } // namespace kovi

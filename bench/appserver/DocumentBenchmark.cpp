@@ -15,6 +15,7 @@
 #include "platform/remote/RemoteClient.h"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <filesystem>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -127,15 +128,18 @@ public:
         return rows;
     }
 
-    // One transaction of UPDATEs by key.
-    void UpdateLines(const String& report, const std::vector<std::pair<String, String>>& lines) {
+    // One transaction of UPDATEs by key: the text and the save counter of each line.
+    void UpdateLines(const String& report, const std::vector<std::pair<String, String>>& lines,
+                     double flag) {
         Exec("BEGIN IMMEDIATE");
-        sqlite3_stmt* stmt = Prepare("UPDATE ACTTF SET TF009 = ?1 WHERE TF001 = ?2 AND TF002 = ?3");
+        sqlite3_stmt* stmt =
+            Prepare("UPDATE ACTTF SET TF009 = ?1, FLAG = ?4 WHERE TF001 = ?2 AND TF002 = ?3");
         for (const auto& [line, text] : lines) {
             sqlite3_bind_text(stmt, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
             sqlite3_bind_text(stmt, 2, report.data(), static_cast<int>(report.size()),
                               SQLITE_STATIC);
             sqlite3_bind_text(stmt, 3, line.data(), static_cast<int>(line.size()), SQLITE_STATIC);
+            sqlite3_bind_double(stmt, 4, flag);
             if (sqlite3_step(stmt) != SQLITE_DONE || sqlite3_changes(db_) != 1)
                 throw platform::EDatabaseError("the reference update failed");
             sqlite3_reset(stmt);
@@ -271,14 +275,17 @@ void BM_SaveChangedLines(benchmark::State& state) {
         for (int i = 0; i < Changed; ++i)
             updates.emplace_back(LineNumber(i * (Lines / Changed) + 1),
                                  "直写" + std::to_string(round) + "-" + std::to_string(i));
-        sides.Reference([&] { sqlite.UpdateLines(report, updates); });
+        sides.Reference([&] { sqlite.UpdateLines(report, updates, round % 1000); });
 
+        // Each line changed as the program saves it: its text, and FLAG advanced.
         OpenDocument document(*connection.appServer, report);
         platform::TField* text = document.Lines.FieldByName("TF009");
+        platform::TField* flag = document.Lines.FieldByName("FLAG");
         int changed = 0;
         for (document.Lines.First(); changed < Changed; document.Lines.MoveBy(Lines / Changed)) {
             document.Lines.Edit();
             text->SetAsString("第" + std::to_string(round) + "版" + std::to_string(changed++));
+            flag->SetAsFloat(std::fmod(flag->AsFloat() + 1, 1000));
             document.Lines.Post();
         }
         sides.Ours(state, [&] {

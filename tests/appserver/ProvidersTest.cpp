@@ -1,10 +1,12 @@
 // The providers: heads with their nested body, applying changes in one transaction, conflicts
 // between two users, rights, and the saved query schemes.
 #include "SeededDatabase.h"
+#include "appserver/ChangeRunner.h"
 #include "appserver/ConditionRunner.h"
 #include "appserver/SessionProviders.h"
 #include "platform/data/Packet.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -61,6 +63,17 @@ void Change(TRecordTable& table, std::size_t record, const char* name, FieldValu
     platform::TStoredRecord& stored = *table.Records().at(record);
     TRow values = stored.Values;
     values[static_cast<std::size_t>(Column(table, name))] = std::move(value);
+    table.Modify(stored, std::move(values), true);
+}
+
+// Changes one field and advances FLAG, as the module's saves do.
+void ChangeAndAdvanceFlag(TRecordTable& table, std::size_t record, const char* name,
+                          FieldValue value) {
+    platform::TStoredRecord& stored = *table.Records().at(record);
+    TRow values = stored.Values;
+    values[static_cast<std::size_t>(Column(table, name))] = std::move(value);
+    FieldValue& flag = values[static_cast<std::size_t>(Column(table, "FLAG"))];
+    flag = std::fmod(std::get<double>(flag) + 1, 1000);
     table.Modify(stored, std::move(values), true);
 }
 
@@ -150,6 +163,63 @@ TEST_F(Providers, ASecondUsersSaveInBetweenIsAReconcileErrorAndLosesNothing) {
     Body(*lines, 0).Remove(*Body(*lines, 0).Records().at(0), true);
     EXPECT_EQ(admin_.Apply(*lines).Errors.size(), 1u);
     EXPECT_EQ(Stored("SELECT count(*) FROM ACTTF WHERE TF001 = 'IS01'"), "21");
+}
+
+// A save that advances FLAG is checked by the key, FLAG and the columns it changes only: every
+// other write advances FLAG, so it still finds any save in between.
+TEST_F(Providers, EveryWriteAdvancesFlagSoNoSaveInBetweenGoesUnnoticed) {
+    const struct {
+        const char* Path;
+        std::function<void()> Save;
+    } between[] = {
+        {"another client's save that leaves FLAG alone",
+         [this] {
+             Client other(DatabaseFile(), "ADMIN");
+             auto theirs = other.Open("TE001 = 'BS01'");
+             Change(*theirs, 0, "TE002", String("他人的名称"));
+             ASSERT_TRUE(other.Apply(*theirs).Errors.empty());
+         }},
+        {"a change text the host runs for the module",
+         [this] {
+             RunClientChanges(db_, {"UPDATE ACTTE SET TE002 = '主机的名称' WHERE TE001 = 'BS01'"},
+                              TableSet{"ACTTE"});
+         }},
+    };
+    for (const auto& c : between) {
+        SCOPED_TRACE(c.Path);
+        auto mine = admin_.Open("TE001 = 'BS01'");
+        const String remark = Text(*mine, 0, "TE004");
+        const String flag = Stored("SELECT FLAG FROM ACTTE WHERE TE001 = 'BS01'");
+        c.Save();
+        EXPECT_NE(Stored("SELECT FLAG FROM ACTTE WHERE TE001 = 'BS01'"), flag);
+        ChangeAndAdvanceFlag(*mine, 0, "TE004", String("我的备注"));
+        const platform::TApplyResult result = admin_.Apply(*mine);
+        ASSERT_EQ(result.Errors.size(), 1u);
+        EXPECT_NE(result.Errors[0].Message.find("已被其他用户修改"), String::npos);
+        EXPECT_EQ(Stored("SELECT TE004 FROM ACTTE WHERE TE001 = 'BS01'"), remark);
+    }
+
+    // With nothing in between the save goes through, a line's too.
+    auto mine = admin_.Open("TE001 = 'IS01'");
+    ChangeAndAdvanceFlag(*mine, 0, "TE004", String("我的备注"));
+    ChangeAndAdvanceFlag(Body(*mine, 0), 0, "TF009", String("我的行"));
+    const platform::TApplyResult saved = admin_.Apply(*mine);
+    ASSERT_TRUE(saved.Errors.empty()) << saved.Errors.front().Message;
+    EXPECT_EQ(Stored("SELECT TE004 FROM ACTTE WHERE TE001 = 'IS01'"), "我的备注");
+    EXPECT_EQ(Stored("SELECT TF009 FROM ACTTF WHERE TF001 = 'IS01' ORDER BY TF002 LIMIT 1"),
+              "我的行");
+
+    // A client that leaves FLAG alone saves the same row again: the server advanced FLAG for it.
+    auto plain = admin_.Open("TE001 = 'DP01'");
+    const double flag = std::stod(Stored("SELECT FLAG FROM ACTTE WHERE TE001 = 'DP01'"));
+    for (const char* remark : {"一", "二"}) {
+        Change(*plain, 0, "TE004", String(remark));
+        const platform::TApplyResult again = admin_.Apply(*plain);
+        ASSERT_TRUE(again.Errors.empty()) << remark << ": " << again.Errors.front().Message;
+        plain->MergeChangeLog();
+    }
+    EXPECT_EQ(std::stod(Stored("SELECT FLAG FROM ACTTE WHERE TE001 = 'DP01'")),
+              std::fmod(flag + 2, 1000));
 }
 
 TEST_F(Providers, AnApplyThatFailsHalfwayLeavesTheDatabaseAsItWas) {

@@ -56,7 +56,7 @@ public:
         }
         return made;
     }
-    TMT_Doc* SettingsDocument() const override { return Settings.get(); }
+    TMT_Doc* FetchedSettingsDocument() const override { return Settings.get(); }
     String InterfaceCodePage() const override { return CodePage; }
     bool TitleSortEnabled() const override { return SortEnabled; }
     bool HostConditionPending() const override { return ConditionPending; }
@@ -66,8 +66,8 @@ public:
         if (ColorRestoreFails)
             throw platform::EInvalidOperation("no colours");
     }
-    void OpenColorSet() override { ++ColorReopens; }
-    void RequeryColorForCurrent() override { ++ColorRequeries; }
+    void OpenHeadColorSet() override { ++ColorReopens; }
+    void RequeryHeadColorForCurrent() override { ++ColorRequeries; }
     String GetProgramID() const override { return "KOVI27"; }
 
     static void DescribeClass(platform::TClassBuilder<TFakeSingleForm>&) {}

@@ -151,6 +151,28 @@ TEST_F(HostFixture, TransactionSQLAppliesAllStatementsOrNone) {
     EXPECT_EQ(Count("ACTTE"), heads + 1);
 }
 
+// Every write of a row advances its FLAG, which the providers check a save against: a change
+// text advances it for the rows it changes, unless the text sets FLAG itself.
+TEST_F(HostFixture, TransactionSQLAdvancesTheFlagOfTheRowsItChanges) {
+    const auto flag = [this](const char* report) {
+        return appserver::ValueText(services_->Database().Connection().QueryValue(
+            "SELECT FLAG FROM ACTTE WHERE TE001 = ?1", {String(report)}));
+    };
+    appserver::Database(databaseFile_)
+        .Execute("UPDATE ACTTE SET FLAG = CASE TE001 WHEN 'BS01' THEN 999 ELSE 4 END");
+    ASSERT_EQ(VarToStr(Counter(
+                  "TransactionSQL",
+                  VarArrayOf({"UPDATE ACTTE SET TE004 = 'x' WHERE TE001 IN ('BS01', 'IS01')",
+                              "UPDATE ACTTE SET TE004 = 'y', FLAG = 7 WHERE TE001 = 'DP01'",
+                              "UPDATE ACTTE SET TE004 = 'z' WHERE TE001 = 'IS01'",
+                              "INSERT INTO ACTTE (TE001, TE002, FLAG) VALUES ('T1', 'new', 3)"}))),
+              "");
+    EXPECT_EQ(flag("BS01"), "0") << "FLAG counts modulo 1000";
+    EXPECT_EQ(flag("IS01"), "6") << "once per text that changes the row";
+    EXPECT_EQ(flag("DP01"), "7") << "a text that sets FLAG keeps its value";
+    EXPECT_EQ(flag("T1"), "3") << "a new row keeps its own";
+}
+
 TEST_F(HostFixture, TransactionSQLChangesOnlyTheTablesTheModuleWrites) {
     // The program's tables, its attachments and its sign-off records may change; a head's
     // lines follow it.
