@@ -218,6 +218,9 @@ public:
     void ReadClientConfig() override;
     void AfterStartSetup() override;
     void LoadUserSettings() override;
+    // The single-table form's, then the enabled combo boxes of the body grid, when the code
+    // pages are not both "936".
+    void CollectRequiredCombos() override;
 
     // Info: [user, company, print format, window]; Keys: [preview, [head key values]]. True.
     virtual bool BuildPrintParams(platform::Variant& Info, platform::Variant& Keys);

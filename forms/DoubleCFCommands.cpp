@@ -10,6 +10,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/StringUtils.h"
 #include "platform/data/SqlText.h"
+#include "platform/grids/DBCombos.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
@@ -546,6 +547,26 @@ void TfrmDouble::AfterStartSetup() {
     PlaceStatusImage();
     ShowAttachmentState();
     BodyRequiredMode = Brokers().BodyRequiredMode();
+}
+
+void TfrmDouble::CollectRequiredCombos() {
+    TfrmSingle::CollectRequiredCombos();
+    const TdmDouble* const dataModule = DoubleDataModule();
+    if (dataModule == nullptr || (GetSystemCodePage() == "936" && GetUICodePage() == "936"))
+        return;
+    String names;
+    for (int i = 0; i < gdBody1->ControlCount(); ++i) {
+        const auto* const combo =
+            dynamic_cast<const platform::TwwDBComboBox*>(gdBody1->Controls(i));
+        if (combo == nullptr || !combo->Enabled() || combo->DataSource() == nullptr ||
+            combo->DataSource()->DataSet() != dataModule->cdsBody1)
+            continue;
+        const TField* const field = dataModule->cdsBody1->FindField(combo->DataField());
+        if (field != nullptr && !field->ReadOnly() && field->Visible())
+            names += (names.empty() ? "" : ",") + field->FieldName();
+    }
+    if (!names.empty())
+        AddRequiredFields("cdsBody1:" + names);
 }
 
 void TfrmDouble::LoadUserSettings() {
