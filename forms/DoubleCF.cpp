@@ -106,6 +106,7 @@ TfrmDouble::TfrmDouble(platform::TComponent* owner)
     SetPanelText(*Status, 2, "单据笔数");
     SetPanelText(*Status, 3, "0/0");
     SetPanelText(*Status, 4, String());
+    InstallCommandHandlers();
 }
 
 TfrmDouble::~TfrmDouble() = default;
@@ -115,6 +116,7 @@ TdmDouble* TfrmDouble::DoubleDataModule() const {
 }
 
 void TfrmDouble::DescribeClass(platform::TClassBuilder<TfrmDouble>& c) {
+    DescribeCommands(c);
     c.Method("FormCreate", &TfrmDouble::FormCreate);
     c.Method("FormKeyPress", &TfrmDouble::FormKeyPress);
     c.Method("FormKeyDown", &TfrmDouble::FormKeyDown);
