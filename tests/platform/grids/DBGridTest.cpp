@@ -59,7 +59,7 @@ TEST_F(DataGrids, ColumnsComeFromVisibleFieldsOrTheSelectedList) {
     lines.Add("NAME;5;Name here");
     lines.Add("MISSING;4;Gone");
     lines.Add("ID;3");
-    grid->SetSelected(lines);
+    grid->SetSelected(&lines);
     ASSERT_EQ(grid->ColumnCount(), 2);
     EXPECT_EQ(grid->Columns(0).Title, "Name here");
     EXPECT_EQ(grid->Columns(1).Title, "ID");
