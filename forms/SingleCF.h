@@ -94,9 +94,9 @@ public:
     virtual void SetUDFHints() {}
     // Binds the query-by-example dialog to the head (making it when the form has none).
     virtual void InitQueryDialog() {}
-    // Makes the colour filter dialog for the conditions of the browse grid's colour rules;
-    // whether the form has one.
-    virtual bool CreateColorFilterDialog() { return false; }
+    // Whether the colour rules give the browse grid conditions, for which they run the colour
+    // filter dialog.
+    virtual bool CreateColorFilterDialog();
     // The controls' colours as the colour rules find them, to be given back later.
     virtual void SaveControlColors();
 

@@ -4,6 +4,7 @@
 // documents, and the close code the host reads.
 #include "ServerFixture.h"
 #include "SingleFormProbe.h"
+#include "controls/FDBGrid.h"
 #include "datalayer/SingleCD.h"
 #include "forms/DLLFunc.h"
 #include "forms/DLLMTCtrller.h"
@@ -11,8 +12,10 @@
 #include "platform/core/StringUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -342,6 +345,55 @@ TEST_F(SingleFormStartTest, AnImportWithoutTextLeavesTheFormOpen) {
     EXPECT_TRUE(TakeMessages().empty());
 }
 
+TEST_F(SingleFormStartTest, AnImportSavesEveryDocumentAndTheHostCountsThem) {
+    Condition("<dataimport headfields=\"TE001|TE002|CREATOR|COMPANY|FLAG\">"
+              "<d><head><row TE001=\"IM01\" TE002=\"First\" CREATOR=\"FORGED\" COMPANY=\"OTHER\""
+              " FLAG=\"7\"/></head></d>"
+              "<d><head><row TE001=\"IM02\" TE002=\"Second\" CREATOR=\"FORGED\" COMPANY=\"OTHER\""
+              " FLAG=\"7\"/></head></d></dataimport>");
+    Start(13);
+    Show();
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(ServerRows(), 5);
+    EXPECT_EQ(ServerValue("TE002", "IM02"), "Second");
+    // The import text does not say who made the documents, nor for which company.
+    EXPECT_EQ(ServerValue("CREATOR", "IM01"), "ADMIN");
+    EXPECT_EQ(ServerValue("COMPANY", "IM01"), "DEMO");
+    Settle();
+    ASSERT_TRUE(controller_->IsEmpty()) << "the form closes after the import";
+    EXPECT_EQ(controller_->ResultValue.AsInteger(), 2);
+    EXPECT_EQ(controller_->ResultKind, 2);
+}
+
+TEST_F(SingleFormStartTest, ASaveTheServerRefusesEndsTheImportAndTheHostSeesWhatWasSaved) {
+    Condition("<dataimport headfields=\"TE001|TE002\">"
+              "<d><head><row TE001=\"IM01\" TE002=\"First\"/></head></d>"
+              "<d><head><row TE001=\"BS01\" TE002=\"A second BS01\"/></head></d>"
+              "<d><head><row TE001=\"IM03\" TE002=\"Never reached\"/></head></d></dataimport>");
+    Start(13);
+    for (int i = 0; i < 3; ++i)
+        dialogs_.Answer(mrOk);
+    Show();
+    const std::vector<String> messages = TakeMessages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "资料保存失败!"), messages.end());
+    EXPECT_EQ(ServerRows(), 4);
+    EXPECT_EQ(ServerRows("TE001 = 'IM03'"), 0);
+    EXPECT_NE(ServerValue("TE002", "BS01"), "A second BS01");
+    Settle();
+    ASSERT_TRUE(controller_->IsEmpty());
+    EXPECT_EQ(controller_->ResultValue.AsInteger(), 1);
+}
+
+TEST_F(SingleFormStartTest, SavingTheHostsValuesClosesTheFormWithCloseCode1) {
+    Start(7, AllRights, HostValues({{"TE001", Variant("HV01")}, {"TE002", Variant("From host")}}));
+    Show();
+    ASSERT_TRUE(Form().DoSave());
+    Settle();
+    ASSERT_TRUE(controller_->IsEmpty());
+    EXPECT_EQ(controller_->ResultKind, 1);
+    EXPECT_EQ(ServerValue("TE002", "HV01"), "From host");
+}
+
 struct TImportFailureCase {
     const char* Name;
     const char* Text;
@@ -465,6 +517,9 @@ TEST_F(SingleFormStartTest, TheCalculatorSitsAfterTheFirstGroupAndTheColourFilte
     EXPECT_EQ(Form().btnColorQuery->Hint(), "颜色筛选");
     EXPECT_TRUE(Form().FastInputEnabled);
     EXPECT_TRUE(Form().TitleSortEnabled()) << "the browse grid sorts by its titles";
+    EXPECT_FALSE(Form().gdHead->Options().Contains(platform::dgMultiSelect));
+    EXPECT_EQ(Form().pgHead->ActivePageIndex(), 0);
+    EXPECT_FALSE(Form().tbsUDF->TabVisible());
 }
 
 } // namespace
