@@ -5,13 +5,13 @@
 #include "ServerFixture.h"
 #include "appserver/KoviServerObject.h"
 #include "controls/FDBGrid.h"
-#include "platform/ui/PageControl.h"
 #include "datalayer/DoubleCD.h"
 #include "forms/DoubleCF.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/StringUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/PageControl.h"
 
 #include <gtest/gtest.h>
 
