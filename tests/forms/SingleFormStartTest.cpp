@@ -2,12 +2,14 @@
 // services and the application server on a seeded database: the start modes with the user's
 // rights and the host's mask, the values the host passes, the host's condition, the import of
 // documents, and the close code the host reads.
+#include "DoubleFormProbe.h"
 #include "ServerFixture.h"
 #include "SingleFormProbe.h"
 #include "controls/FDBGrid.h"
 #include "datalayer/SingleCD.h"
 #include "forms/DLLFunc.h"
 #include "forms/DLLMTCtrller.h"
+#include "forms/DoubleCF.h"
 #include "forms/SingleCF.h"
 #include "platform/core/StringUtils.h"
 #include "platform/ui/Application.h"
@@ -29,18 +31,29 @@ using platform::String;
 using platform::VarArrayOf;
 using platform::Variant;
 
-class TfrmSingleStartProbe : public TfrmSingle {
+// The controller names the test program as the module; the program is the report-format
+// program, as the module's file would name it.
+template <typename Form, typename DataModule> class TStartProbe : public Form {
+public:
+    explicit TStartProbe(platform::TComponent* owner) : Form(owner) {}
+    const platform::TClass* DataModuleClass() const override { return DataModule::StaticClass(); }
+    String GetProgramID() const override { return "KOVI27"; }
+};
+
+class TfrmSingleStartProbe : public TStartProbe<TfrmSingle, testing::TdmSingleProbe> {
     KOVI_CLASS(TfrmSingleStartProbe, TfrmSingle)
 
 public:
-    explicit TfrmSingleStartProbe(platform::TComponent* owner) : TfrmSingle(owner) {}
-    const platform::TClass* DataModuleClass() const override {
-        return testing::TdmSingleProbe::StaticClass();
-    }
-    // The controller names the test program as the module; the program is the report-format
-    // program, as the module's file would name it.
-    String GetProgramID() const override { return "KOVI27"; }
+    using TStartProbe::TStartProbe;
     static void DescribeClass(platform::TClassBuilder<TfrmSingleStartProbe>&) {}
+};
+
+class TfrmDoubleStartProbe : public TStartProbe<TfrmDouble, testing::TdmDoubleProbe> {
+    KOVI_CLASS(TfrmDoubleStartProbe, TfrmDouble)
+
+public:
+    using TStartProbe::TStartProbe;
+    static void DescribeClass(platform::TClassBuilder<TfrmDoubleStartProbe>&) {}
 };
 
 // Names in row 0, values in row 1, as the host passes them.
@@ -55,7 +68,7 @@ protected:
     void SetUp() override {
         ServerFixture::SetUp();
         previousFormClass_ = frmRadicalClass;
-        frmRadicalClass = TfrmSingleStartProbe::StaticClass();
+        frmRadicalClass = FormClass();
         controller_.reset(static_cast<TDLLMTCtrller*>(GetController()));
         controller_->Manager = manager_.AsVariant();
         controller_->OnNotify = [this](std::int32_t code, TDLLBaseController*) {
@@ -74,9 +87,11 @@ protected:
         ServerFixture::TearDown();
     }
 
-    TfrmSingleStartProbe& Form() {
-        return dynamic_cast<TfrmSingleStartProbe&>(*controller_->Form());
+    // The form the host opens.
+    virtual const platform::TClass* FormClass() const {
+        return TfrmSingleStartProbe::StaticClass();
     }
+    TfrmSingle& Form() { return dynamic_cast<TfrmSingle&>(*controller_->Form()); }
     platform::TClientDataSet& Head() { return *Form().MainDataSet(); }
     void Start(std::int32_t action, std::int32_t rights = AllRights, Variant param = {}) {
         ASSERT_EQ(controller_->SetStartMode(action, rights, param), 0);
@@ -95,9 +110,9 @@ protected:
         seen_ = dialogs_.Shown().size();
         return texts;
     }
-    int ServerRows(const String& condition = "1=1") {
+    int ServerRows(const String& condition = "1=1", const String& table = "ACTTE") {
         return static_cast<int>(appserver::ValueInt(services_->Database().Connection().QueryValue(
-            "SELECT COUNT(*) FROM ACTTE WHERE " + condition)));
+            "SELECT COUNT(*) FROM " + table + " WHERE " + condition)));
     }
     String ServerValue(const String& column, const String& key) {
         return appserver::ValueText(services_->Database().Connection().QueryValue(
@@ -392,6 +407,32 @@ TEST_F(SingleFormStartTest, SavingTheHostsValuesClosesTheFormWithCloseCode1) {
     ASSERT_TRUE(controller_->IsEmpty());
     EXPECT_EQ(controller_->ResultKind, 1);
     EXPECT_EQ(ServerValue("TE002", "HV01"), "From host");
+}
+
+// The master-detail form imports the lines of each document with it.
+class DoubleFormImportTest : public SingleFormStartTest {
+protected:
+    const platform::TClass* FormClass() const override {
+        return TfrmDoubleStartProbe::StaticClass();
+    }
+};
+
+TEST_F(DoubleFormImportTest, TheBodyRowsOfADocumentAreSavedWithIt) {
+    Condition("<dataimport headfields=\"TE001|TE002\" bodyfields=\"TF002|TF008|CREATOR\">"
+              "<d><head><row TE001=\"IM10\" TE002=\"With lines\"/></head><body>"
+              "<row TF002=\"0010\" TF008=\"First line\" CREATOR=\"FORGED\"/>"
+              "<row TF002=\"0020\" TF008=\"Second line\" CREATOR=\"FORGED\"/>"
+              "</body></d></dataimport>");
+    Start(13);
+    Show();
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(ServerRows("TE001 = 'IM10'"), 1);
+    EXPECT_EQ(ServerRows("TF001 = 'IM10'", "ACTTF"), 2);
+    EXPECT_EQ(ServerRows("TF001 = 'IM10' AND TF008 = 'Second line'", "ACTTF"), 1);
+    EXPECT_EQ(ServerRows("TF001 = 'IM10' AND CREATOR = 'FORGED'", "ACTTF"), 0);
+    Settle();
+    ASSERT_TRUE(controller_->IsEmpty());
+    EXPECT_EQ(controller_->ResultValue.AsInteger(), 1);
 }
 
 struct TImportFailureCase {
