@@ -281,8 +281,11 @@ protected:
 
 private:
     // --- Start-up state (SingleCF.cpp) -------------------------------------------------------
-    // Carries out the start mode; Condition is the host's condition as it came with this show.
-    void RunStartMode(const platform::String& Condition);
+    // Opens the head with the host's condition; false when the user keeps the document in hand
+    // instead. A condition the server refuses raises.
+    bool OpenWithHostCondition(TdmBase& dataModule, const platform::String& condition);
+    // Adds, edits or prints as the start mode says.
+    void RunStartMode();
     // Whether the user's rights and the host's mask allow the function; says so when not.
     bool StartModeAllowed(std::uint16_t functionBit);
     // One document of an import: add, head values, body rows, save. Raises on any failure.

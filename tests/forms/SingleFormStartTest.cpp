@@ -42,13 +42,7 @@ public:
 
 // Names in row 0, values in row 1, as the host passes them.
 Variant HostValues(const std::vector<std::pair<String, Variant>>& pairs) {
-    Variant values = platform::VarArrayCreate({0, 1, 0, static_cast<int>(pairs.size()) - 1},
-                                              platform::varVariant);
-    for (int j = 0; j < static_cast<int>(pairs.size()); ++j) {
-        values.SetElement({0, j}, Variant(pairs[static_cast<std::size_t>(j)].first));
-        values.SetElement({1, j}, pairs[static_cast<std::size_t>(j)].second);
-    }
-    return values;
+    return platform::VarNameValueArray(pairs);
 }
 
 constexpr std::int32_t AllRights = 255;
@@ -219,6 +213,19 @@ TEST_F(SingleFormStartTest, AReShowThatAddsAsksBeforeGivingUpTheDocumentInHand) 
     EXPECT_EQ(Form().Mode(), DocumentMode::Insert);
     EXPECT_EQ(Head().FieldByName("TE001")->AsString(), "");
     EXPECT_EQ(ServerRows("TE001 = 'HALF'"), 0);
+}
+
+TEST_F(SingleFormStartTest, AReShowThatAddsWithValuesKeepsTheDocumentInHandApart) {
+    Start(1);
+    Show();
+    Head().FieldByName("TE001")->SetAsString("MINE");
+    Hide();
+    Start(7, AllRights, HostValues({{"TE002", Variant("From host")}}));
+    dialogs_.Answer(mrCancel);
+    Show();
+    EXPECT_EQ(TakeMessages().size(), 1u);
+    EXPECT_EQ(Head().FieldByName("TE001")->AsString(), "MINE");
+    EXPECT_FALSE(Form().CloseAfterSave) << "saving the user's document must not close the form";
 }
 
 TEST_F(SingleFormStartTest, StartMode10LeavesTheUserSettingsAlone) {
