@@ -449,6 +449,12 @@ TEST_F(SingleFormCommandsTest, PageKeysWrapWithinTheEntryPagesWhileEditing) {
     ASSERT_TRUE(form.DoCancel(false));
     EXPECT_TRUE(Key(platform::VK_TAB, {platform::ssCtrl}));
     EXPECT_EQ(form.pgHead->ActivePage(), form.tbsBrowse) << "browsing reaches the browse page";
+
+    // Enter in the browse grid opens the record on the first page.
+    form.Show();
+    form.SetActiveControl(form.gdHead);
+    EXPECT_TRUE(Key(platform::VK_RETURN));
+    EXPECT_EQ(form.pgHead->ActivePage(), form.tbsHead1);
 }
 
 TEST_F(SingleFormCommandsTest, CalculatorKeysOpenTheCalculatorOnNumberFieldsOnly) {
