@@ -838,6 +838,9 @@ void TfrmSingle::RunCalculator() {
         if (result.empty() || !control->Enabled() || IsReadOnlyControl(*control) ||
             (field != nullptr && field->ReadOnly()))
             return;
+        // A record is changed only while the document is being added or edited.
+        if (field != nullptr && Mode() == DocumentMode::Browse)
+            return;
         if (dynamic_cast<const platform::TCustomComboBox*>(control) != nullptr)
             return;
         if (field == nullptr) {

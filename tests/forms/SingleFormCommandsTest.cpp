@@ -484,6 +484,12 @@ TEST_F(SingleFormCommandsTest, CalculatorKeysOpenTheCalculatorOnNumberFieldsOnly
     Form().SetActiveControl(amount);
     EXPECT_EQ(Press('/'), 0);
     EXPECT_DOUBLE_EQ(Head().FieldByName("UDF51")->AsFloat(), 12.5);
+
+    // Browsing, the calculator changes no record.
+    ASSERT_TRUE(Form().DoCancel(false));
+    HostFixture::dialogs_->Calculated = "99";
+    Form().RunCalculator();
+    EXPECT_EQ(Head().State(), TDataSetState::dsBrowse);
 }
 
 // --- Browse grid -----------------------------------------------------------------------------
