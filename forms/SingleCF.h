@@ -310,6 +310,8 @@ private:
     // Opens the head with a query's texts under the hourglass; a failure is shown and answers
     // false. The browse page comes up in every case.
     bool RunHeadQuery(const platform::String& Where, const platform::String& Order);
+    // A query that failed: its text, then the query message.
+    void ShowQueryFailure(const std::exception& Error);
     // The server's row limit for the next query (dialect 0 only).
     void SetServerTopRow(int Rows);
     // Enter, page switching and the calculator keys.
