@@ -7,6 +7,7 @@
 #include "platform/grids/DBCombos.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kovi {
 
@@ -70,6 +71,11 @@ constexpr TFieldDeclaration LineKeyFieldDeclarations[] = {
     {"TF001", Text, 6, "报表编号", false},
 };
 
+// What a new line holds besides its keys and number: printed normally, not expanded, on the
+// left, not indented, without an amount.
+constexpr std::pair<const char*, const char*> LineDefaults[] = {
+    {"TF003", "1"}, {"TF004", "N"}, {"TF005", "L"}, {"TF006", "0"}, {"TF010", "0"}};
+
 // The grid's in-place editors of the line fields.
 constexpr const char* LineEditors[] = {"TF003", "TF004", "TF005", "TF006", "TF007",
                                        "TF008", "TF009", "TF021", "TF022", "TF010"};
@@ -128,6 +134,7 @@ TdmKovi27::TdmKovi27(platform::TComponent* owner)
     DeclareLineFields();
     cdsMain->AfterScroll = TDataSetNotifyEvent(this, &TdmKovi27::cdsMainAfterScroll);
     cdsMain->AfterCancel = TDataSetNotifyEvent(this, &TdmKovi27::cdsMainAfterCancel);
+    cdsBody1->OnNewRecord = TDataSetNotifyEvent(this, &TdmKovi27::cdsBody1NewRecord);
     cdsBody1->AfterScroll = TDataSetNotifyEvent(this, &TdmKovi27::cdsBody1AfterScroll);
 }
 
@@ -138,6 +145,8 @@ void TdmKovi27::DescribeClass(platform::TClassBuilder<TdmKovi27>& c) {
     c.Method("cdsMainTE003Validate", &TdmKovi27::cdsMainTE003Validate);
     c.Method("cdsMainAfterScroll", &TdmKovi27::cdsMainAfterScroll);
     c.Method("cdsMainAfterCancel", &TdmKovi27::cdsMainAfterCancel);
+    c.Method("cdsBody1NewRecord", &TdmKovi27::cdsBody1NewRecord);
+    c.Method("cdsBody1TF002Validate", &TdmKovi27::cdsBody1TF002Validate);
     c.Method("cdsBody1TF007SetText", &TdmKovi27::cdsBody1TF007SetText);
     c.Method("cdsBody1TF007Validate", &TdmKovi27::cdsBody1TF007Validate);
     c.Method("cdsBody1TF007CValidate", &TdmKovi27::cdsBody1TF007CValidate);
@@ -173,6 +182,7 @@ void TdmKovi27::DeclareLineFields() {
     const auto validate = [this](const char* name, void (TdmKovi27::*handler)(TField*)) {
         cdsBody1->FieldByName(name)->OnValidate = TFieldNotifyEvent(this, handler);
     };
+    validate("TF002", &TdmKovi27::cdsBody1TF002Validate);
     cdsBody1->FieldByName("TF007")->OnSetText =
         platform::TFieldSetTextEvent(this, &TdmKovi27::cdsBody1TF007SetText);
     validate("TF007", &TdmKovi27::cdsBody1TF007Validate);
@@ -190,6 +200,35 @@ void TdmKovi27::NewRecordDefaults() {
     // A new report has no lines to check yet.
     rememberedNature_.clear();
     SetFieldText(cdsMain->FieldByName("TE003"), PointInTimeNature);
+}
+
+void TdmKovi27::InitNewBodyRow() {
+    inherited::InitNewBodyRow();
+    for (const auto& [name, value] : LineDefaults)
+        SetFieldText(cdsBody1->FieldByName(name), value);
+}
+
+void TdmKovi27::cdsBody1NewRecord(TDataSet* dataSet) {
+    inherited::cdsBody1NewRecord(dataSet);
+    // The chain cancels a line of a head that is not being edited.
+    if (cdsBody1->State() == platform::TDataSetState::dsInsert &&
+        ReportOwner().NumbersLinesByTens())
+        NumberLineByTens();
+}
+
+void TdmKovi27::NumberLineByTens() {
+    TField* number = cdsBody1->FieldByName("TF002");
+    const int given = platform::StrToIntDef(number->AsString(), -1);
+    if (given < 0)
+        return;
+    String tens = ZeroPadInt(number->Size(), given + 9);
+    // Four digits hold no line after 9990: the line is refused rather than cut or widened.
+    if (static_cast<int>(tens.size()) > number->Size())
+        RefuseEntry("E", "000032",
+                    {OwnerForm().GetLangText("TdmKovi27", "sLineNumbersUsedUp",
+                                             "单身序号已到最大值, 不可再新增单身!")});
+    tens.back() = '0';
+    SetFieldText(number, tens);
 }
 
 // ---- The head --------------------------------------------------------------------------------
@@ -224,16 +263,20 @@ bool TdmKovi27::AnyLineUses(std::initializer_list<const char*> sources) {
         if (IsOneOf(cdsBody1->FieldByName("TF010")->AsString(), sources))
             return true;
     }
-    const auto lines = platform::MakeObject<platform::TClientDataSet>();
-    lines->CloneCursor(cdsBody1, true);
-    for (lines->First(); !lines->Eof(); lines->Next()) {
-        if (IsOneOf(lines->FieldByName("TF010")->AsString(), sources))
+    // The clone follows the head, so the body itself never moves.
+    for (BodyClone->First(); !BodyClone->Eof(); BodyClone->Next()) {
+        if (IsOneOf(BodyClone->FieldByName("TF010")->AsString(), sources))
             return true;
     }
     return false;
 }
 
 // ---- The lines -------------------------------------------------------------------------------
+
+void TdmKovi27::cdsBody1TF002Validate(TField* sender) {
+    if (IsDuplicateBodyKey(sender, ""))
+        RefuseEntry("E", "000002", {sender->DisplayLabel()});
+}
 
 void TdmKovi27::cdsBody1TF007SetText(TField* sender, const String& text) {
     CostFieldSetText(sender, text, platform::VarArrayOf({text, "1", "2"}), "40", "ACTMA");
@@ -286,7 +329,8 @@ void TdmKovi27::CheckDepartmentOrder() {
         RefuseEntry("E", "100082", {end->DisplayLabel(), start->DisplayLabel()});
 }
 
-void TdmKovi27::cdsBody1AfterScroll(TDataSet* /*dataSet*/) {
+void TdmKovi27::cdsBody1AfterScroll(TDataSet* dataSet) {
+    inherited::cdsBody1AfterScroll(dataSet);
     FollowDepartmentManagement(false);
 }
 

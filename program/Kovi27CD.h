@@ -36,6 +36,8 @@ public:
     // --- Overrides ----------------------------------------------------------------------------
     // The inherited defaults, then a point-in-time report.
     void NewRecordDefaults() override;
+    // The inherited defaults (keys, number), then a normally printed line without an amount.
+    void InitNewBodyRow() override;
 
     // --- Published handlers ------------------------------------------------------------------
     // A report number that exists already is refused.
@@ -45,6 +47,11 @@ public:
     // The inherited handler, then the nature of the record scrolled to is remembered.
     void cdsMainAfterScroll(platform::TDataSet* dataSet);
     void cdsMainAfterCancel(platform::TDataSet* dataSet);
+    // The inherited handler numbers the new line; numbered by tens, it takes the next multiple
+    // of ten. A line past the highest number the field holds is refused with a message.
+    void cdsBody1NewRecord(platform::TDataSet* dataSet);
+    // A line number another line of the report has is refused.
+    void cdsBody1TF002Validate(platform::TField* sender);
     // A typed account goes through the host's account lookup.
     void cdsBody1TF007SetText(platform::TField* sender, const platform::String& text);
     // The account must exist; its name, alias and department management fill the line. An
@@ -59,7 +66,8 @@ public:
     // Both ends of the department range must exist, the start not after the end.
     void cdsBody1TF021Validate(platform::TField* sender);
     void cdsBody1TF022Validate(platform::TField* sender);
-    // The department range controls follow the account of the line scrolled to.
+    // The inherited handler, then the department range controls follow the account of the line
+    // scrolled to.
     void cdsBody1AfterScroll(platform::TDataSet* dataSet);
 
     static void DescribeClass(platform::TClassBuilder<TdmKovi27>& c);
@@ -67,6 +75,8 @@ public:
 private:
     void DeclareHeadFields();
     void DeclareLineFields();
+    // Gives the new line the next multiple of ten after the number the chain gave it.
+    void NumberLineByTens();
     // Whether a line of the current report takes one of Sources as its amount.
     bool AnyLineUses(std::initializer_list<const char*> sources);
     // E "100082" when the range starts after it ends; the entry is refused.

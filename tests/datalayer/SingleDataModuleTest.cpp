@@ -85,13 +85,7 @@ class SingleDataModuleTest : public DataModuleFixture<TdmSingleDocument, TFakeSi
 protected:
     // Names in row 0, values in row 1, as the host passes them.
     static Variant HostValues(const std::vector<std::pair<String, Variant>>& pairs) {
-        Variant values = platform::VarArrayCreate({0, 1, 0, static_cast<int>(pairs.size()) - 1},
-                                                  platform::varVariant);
-        for (int j = 0; j < static_cast<int>(pairs.size()); ++j) {
-            values.SetElement({0, j}, Variant(pairs[static_cast<std::size_t>(j)].first));
-            values.SetElement({1, j}, pairs[static_cast<std::size_t>(j)].second);
-        }
-        return values;
+        return platform::VarNameValueArray(pairs);
     }
 
     // The host's counter service answers QueryUDFData with the text of each definition.

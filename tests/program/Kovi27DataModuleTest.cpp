@@ -207,6 +207,66 @@ TEST_F(Kovi27DataModuleTest, ACancelledEditTakesTheNatureOfTheRecordBack) {
                 HasSubstr("报表已有需要期间的金额来源"));
 }
 
+// ---- New lines -------------------------------------------------------------------------------
+
+TEST_F(Kovi27DataModuleTest, ANewLineIsPrintedNormallyWithoutAnAmountAndNumberedByTens) {
+    Head("BS01");
+    Heads()->Edit();
+    Lines()->Append();
+    EXPECT_EQ(Text(Lines(), "TF001"), "BS01");
+    EXPECT_EQ(Text(Lines(), "TF002"), "0450");
+    EXPECT_EQ(Text(Lines(), "TF003"), "1");
+    EXPECT_EQ(Text(Lines(), "TF004"), "N");
+    EXPECT_EQ(Text(Lines(), "TF005"), "L");
+    EXPECT_EQ(LineField("TF006")->AsFloat(), 0.0);
+    EXPECT_EQ(Text(Lines(), "TF010"), "0");
+    Lines()->Post();
+    Lines()->Append();
+    EXPECT_EQ(Text(Lines(), "TF002"), "0460");
+}
+
+TEST_F(Kovi27DataModuleTest, ALineAfterANumberOffTheTensTakesTheTenBelowTheNextNumberPlusNine) {
+    Heads()->Append();
+    Enter(HeadField("TE001"), "NEW01");
+    Lines()->Append();
+    EXPECT_EQ(Text(Lines(), "TF002"), "0010");
+    Enter(LineField("TF002"), "0015");
+    Lines()->Post();
+    Lines()->Append();
+    EXPECT_EQ(Text(Lines(), "TF002"), "0020"); // 16 + 9 = 25
+    Lines()->Cancel();
+    // Numbered one by one, the next number is the chain's own.
+    form.ByTens = false;
+    Lines()->Append();
+    EXPECT_EQ(Text(Lines(), "TF002"), "0016");
+}
+
+TEST_F(Kovi27DataModuleTest, NoLineFollowsTheLastNumberFourDigitsHold) {
+    Heads()->Append();
+    Enter(HeadField("TE001"), "NEW01");
+    Lines()->Append();
+    Enter(LineField("TF002"), "9980");
+    Lines()->Post();
+    Lines()->Append();
+    EXPECT_EQ(Text(Lines(), "TF002"), "9990");
+    Lines()->Post();
+    EXPECT_THAT(Refused([&] { Lines()->Append(); }), HasSubstr("单身序号已到最大值"));
+    EXPECT_EQ(Lines()->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Lines()->RecordCount(), 2);
+}
+
+TEST_F(Kovi27DataModuleTest, ALineNumberOfAnotherLineIsRefused) {
+    EditLine("BS01", "0020");
+    EXPECT_THAT(Refused([&] { Enter(LineField("TF002"), "0030"); }), HasSubstr("[序号]资料已存在"));
+    EXPECT_EQ(Text(Lines(), "TF002"), "0020");
+    Accepted([&] { Enter(LineField("TF002"), "0025"); });
+    // A line may keep its own number.
+    Accepted([&] { Enter(LineField("TF002"), "0025"); });
+    Lines()->Post();
+    Lines()->Append();
+    EXPECT_THAT(Refused([&] { Enter(LineField("TF002"), "0025"); }), HasSubstr("[序号]资料已存在"));
+}
+
 // ---- Amount sources ----------------------------------------------------------------------------
 
 TEST_F(Kovi27DataModuleTest, APointInTimeReportTakesBalancesAndTotalsOnly) {
