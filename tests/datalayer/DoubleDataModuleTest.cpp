@@ -135,6 +135,25 @@ TEST_F(DoubleDataModuleTest, OpeningTheDocumentOpensTheBodyWithItsKeysNumberFiel
     EXPECT_FALSE(Lines()->FieldByName("MODIFIER")->Visible());
 }
 
+TEST_F(DoubleDataModuleTest, TheBodysColourRowsFollowTheHeadsColourRows) {
+    {
+        appserver::Database db(DatabaseFile());
+        db.Execute("INSERT INTO ADMNH (NH001, NH003) VALUES ('KOVI27', ?1)",
+                   {String(R"(<?xml version="1.0" encoding="GB2312"?><root><colormanager>)"
+                           R"(<head><component name="gdHead" enable="Y">)"
+                           R"(<condition value="1 = 1" bkcolor="255"/></component></head>)"
+                           R"(<body><component name="gdBody1" enable="Y">)"
+                           R"(<condition value="TF010 = '2'" bkcolor="65535"/></component>)"
+                           R"(</body></colormanager></root>)")});
+    }
+    LogIn();
+    ASSERT_TRUE(module->cdsBodyColor->Active());
+    EXPECT_EQ(module->cdsBodyColor->DataSetField(),
+              module->cdsMainColor->FindField("qryBodyColor"));
+    ASSERT_TRUE(module->cdsMainColor->Locate("TE001", Variant("DP01")));
+    EXPECT_EQ(module->cdsBodyColor->RecordCount(), 7);
+}
+
 TEST_F(DoubleDataModuleTest, TheNumberFieldFollowsTheBodyKeysAndTheNumberingSwitch) {
     module->SetBodyKeys("TF001,TF002");
     EXPECT_EQ(module->BodyNumberField, "TF002");
