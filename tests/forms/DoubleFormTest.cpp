@@ -26,7 +26,6 @@ namespace {
 using platform::mrCancel;
 using platform::mrOk;
 using platform::String;
-using platform::VarArrayOf;
 
 // As the program's data module names its server and the head's provider and binds the body to
 // the head's nested lines.
@@ -115,10 +114,8 @@ protected:
         Execute("UPDATE ACTTE SET TE004 = NULL WHERE TE001 = 'BS01'");
         Execute("UPDATE ACTTE SET TE004 = 'U' WHERE TE001 = 'DP01'");
         Execute("UPDATE ACTTE SET TE004 = 'Y' WHERE TE001 = 'IS01'");
-        form_.reset(platform::MakeObject<TfrmDoubleProbe>(nullptr).release());
-        form_->SetModuleFileName("/opt/work/KOVI27C.so");
-        form_->SetWorkManager(manager_.AsVariant());
-        ASSERT_TRUE(form_->Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})));
+        form_ = OpenDocumentForm<TfrmDoubleProbe>();
+        ASSERT_NE(form_, nullptr);
         ASSERT_TRUE(Head().Active());
         ASSERT_EQ(Head().RecordCount(), 3);
     }
