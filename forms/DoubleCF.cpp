@@ -113,6 +113,7 @@ void TfrmDouble::DescribeClass(platform::TClassBuilder<TfrmDouble>& c) {
     c.Method("FormKeyDown", &TfrmDouble::FormKeyDown);
     c.Method("pgBodyEnter", &TfrmDouble::pgBodyEnter);
     c.Method("pnlHeadResize", &TfrmDouble::pnlHeadResize);
+    c.Method("pgHeadResize", &TfrmDouble::pgHeadResize);
     c.Method("pgHeadChange", &TfrmDouble::pgHeadChange);
     c.Method("gdBody1CalcCellColors", &TfrmDouble::gdBody1CalcCellColors);
     c.Method("gdBody1CalcTitleAttributes", &TfrmDouble::gdBody1CalcTitleAttributes);
@@ -338,6 +339,7 @@ void TfrmDouble::FormCreate(TObject* sender) {
     ImgConfirm->SetParent(tbsHead1);
     ImgConfirm->SetLeft(std::max(0, tbsHead1->ClientWidth() - ImgConfirm->Width() - 5));
     pnlHead->OnResize = platform::TNotifyEvent(this, &TfrmDouble::pnlHeadResize);
+    pgHead->OnResize = platform::TNotifyEvent(this, &TfrmDouble::pgHeadResize);
     if (TdmDouble* const dataModule = DoubleDataModule())
         gdBody1->SetDataSource(dataModule->dsBody1);
 }
@@ -408,6 +410,12 @@ void TfrmDouble::LayOutHeadAndBody() {
             counts = platform::IntToStr(recordNumber) + "/" + platform::IntToStr(recordCount);
     }
     SetPanelText(*Status, 3, platform::VarToStr(ConvertUIText(platform::Variant(counts))));
+}
+
+void TfrmDouble::pgHeadResize(TObject* /*sender*/) {
+    // Without the user's settings (start mode 10) the head keeps the height it is given.
+    if (StartMode == 10 && pgHead->ActivePage() != tbsBrowse)
+        HeadPageHeight = pgHead->Height();
 }
 
 void TfrmDouble::pnlHeadResize(TObject* /*sender*/) {

@@ -271,6 +271,7 @@ protected:
     void FormKeyDown(platform::TObject* sender, platform::Word& Key, platform::TShiftState Shift);
     void pgBodyEnter(platform::TObject*) {}
     void pnlHeadResize(platform::TObject* sender);
+    void pgHeadResize(platform::TObject* sender);
     void gdBody1CalcCellColors(platform::TObject* Sender, platform::TField* Field,
                                platform::TGridDrawState State, bool Highlight,
                                platform::TFont* AFont, platform::TBrush* ABrush);

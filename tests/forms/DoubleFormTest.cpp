@@ -274,6 +274,24 @@ TEST_F(DoubleFormTest, TheBrowsePageHidesTheBodyAndCountsTheHead) {
     EXPECT_EQ(PanelText(3), "1/" + platform::IntToStr(Body().RecordCount()));
 }
 
+TEST_F(DoubleFormTest, TheHeadPagesKeepTheirHeightAndTheStatusStampSitsAtThePanelsCorner) {
+    TfrmDouble& form = Form();
+    const int height = form.HeadPageHeight;
+    ASSERT_GT(height, 0);
+    form.pgHead->SetActivePage(form.tbsHead1);
+    form.pgHead->SetHeight(height + 40);
+    EXPECT_EQ(form.HeadPageHeight, height) << "only start mode 10 takes the height it is given";
+    form.StartMode = 10;
+    form.pgHead->SetHeight(height + 60);
+    EXPECT_EQ(form.HeadPageHeight, height + 60);
+
+    form.pnlHead->SetVisible(true);
+    form.pnlHead->SetWidth(400);
+    EXPECT_EQ(form.ImgConfirm->Parent(), form.pnlHead);
+    EXPECT_EQ(form.ImgConfirm->Top(), 5);
+    EXPECT_EQ(form.ImgConfirm->Left() + form.ImgConfirm->Width(), form.pnlHead->ClientWidth() - 5);
+}
+
 TEST_F(DoubleFormTest, AnEmptyBodyCountsZeroOfZero) {
     Execute("DELETE FROM ACTTF WHERE TF001 = 'IS01'");
     Form().Requery();
