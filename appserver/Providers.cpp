@@ -82,6 +82,9 @@ void WriteValue(platform::TRowsPacketWriter& packet, const SqlValue& value, TFie
 }
 
 bool SameValue(const FieldValue& a, const FieldValue& b) {
+    // Most values of a changed row are the very values it was read with.
+    if (a == b)
+        return true;
     if (platform::IsNullValue(a) || platform::IsNullValue(b))
         return platform::IsNullValue(a) == platform::IsNullValue(b);
     return platform::CompareValues(a, b) == 0;
@@ -412,17 +415,17 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
 
     const platform::TDeltaRow& row = *change.Row;
     // A body row belongs to its head: its link columns are the head's current key values.
-    std::vector<std::pair<int, FieldValue>> linked;
+    std::vector<std::pair<int, const FieldValue*>> linked;
     if (isBody) {
         // A head deleted with its body rows carries only the values it was read with.
         const platform::TRow& masterValues = CurrentValues(*change.Masters.front());
         for (const auto& [headColumn, bodyColumn] : links_)
-            linked.emplace_back(bodyColumn, masterValues[static_cast<std::size_t>(headColumn)]);
+            linked.emplace_back(bodyColumn, &masterValues[static_cast<std::size_t>(headColumn)]);
     }
     const auto originalOf = [&](std::size_t i) -> const FieldValue& {
         for (const auto& [column, value] : linked) {
             if (static_cast<std::size_t>(column) == i)
-                return value;
+                return *value;
         }
         return row.Original[i];
     };
@@ -430,7 +433,7 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
     try {
         if (change.Kind == TUpdateKind::ukInsert) {
             for (const auto& [column, value] : linked) {
-                if (!SameValue(row.Values[static_cast<std::size_t>(column)], value))
+                if (!SameValue(row.Values[static_cast<std::size_t>(column)], *value))
                     throw EUpdateError("单身的键值与单头不符", level.Table);
             }
             std::vector<SqlValue> values;

@@ -543,10 +543,12 @@ bool TfrmBase::OpenColorSet(const String& Where, const String& Order) {
         TdmBase* const dataModule = BaseDataModule();
         if (dataModule == nullptr)
             return false;
-        // The colours never speak for themselves: a failure is logged and answered with false.
+        // The colours follow the head quietly: a colour query the server refuses is logged.
         String failure;
-        if (!OpenWithCondition(dataModule->cdsMainColor, Where, Order, &failure))
+        if (!OpenWithCondition(dataModule->cdsMainColor, Where, Order, &failure)) {
+            WriteAlertLog("BaseCF", "OpenColorSet: " + failure, "D");
             return false;
+        }
         AfterColorSetOpened();
         return true;
     } catch (const std::exception& error) {
@@ -587,8 +589,10 @@ bool TfrmBase::RequeryColorForCurrent() {
         // not the one record just stored.
         String failure;
         if (!OpenWithCondition(dataModule->cdsMainColor, CurrentRecordCondition(), String(),
-                               &failure))
+                               &failure)) {
+            WriteAlertLog("BaseCF", "RequeryColorForCurrent: " + failure, "D");
             return false;
+        }
         AfterColorSetOpened();
         return true;
     } catch (const std::exception& error) {

@@ -202,6 +202,10 @@ public:
     static void DescribeClass(platform::TClassBuilder<TfrmBase>& c);
 
 protected:
+    // The extra rights text on the components it names; the levels above run it again after
+    // their own enabling, so that it has the last word.
+    void ApplyExtraRights();
+
     void FormCreate(platform::TObject* sender);
     void FormClose(platform::TObject* sender, platform::TCloseAction& action);
     void FormCloseQuery(platform::TObject* sender, bool& CanClose);
@@ -253,7 +257,6 @@ private:
 
     // The extra rights' verdict on a component: 1 enabled, 0 disabled, -1 not named.
     int ExtraRightOf(const platform::String& componentName) const;
-    void ApplyExtraRights();
     // The mask bit that governs a component of the form; 0 for none.
     std::uint16_t MaskBitOf(const platform::String& componentName) const;
     bool HeadHasPendingChanges() const;

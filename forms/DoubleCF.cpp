@@ -38,6 +38,8 @@ namespace {
 constexpr platform::TColor KeyTitleColor = platform::RGB(0, 200, 200);
 // The body grid's ground.
 constexpr platform::TColor BodyGridColor = platform::TColor(15532027);
+// The head pages' height until a program form gives its own.
+constexpr int DefaultHeadPageHeight = 220;
 // The control character that separates the names of the link field list.
 constexpr char LinkFieldSeparator = '\x03';
 
@@ -87,6 +89,11 @@ TfrmDouble::TfrmDouble(platform::TComponent* owner)
     OnKeyPress = platform::TKeyPressEvent(this, &TfrmDouble::FormKeyPress);
     CreateBodyComponents();
     CreateStatusCommands();
+    // The head pages stand above the body; a program form may give them its own height.
+    if (pgHead != nullptr) {
+        pgHead->SetAlign(platform::alTop);
+        pgHead->SetHeight(DefaultHeadPageHeight);
+    }
 
     constexpr int panelWidths[] = {40, 280, 60, 50, 60};
     platform::TCollection& panels = *Status->Panels();
@@ -99,6 +106,7 @@ TfrmDouble::TfrmDouble(platform::TComponent* owner)
     SetPanelText(*Status, 2, "单据笔数");
     SetPanelText(*Status, 3, "0/0");
     SetPanelText(*Status, 4, String());
+    InstallCommandHandlers();
 }
 
 TfrmDouble::~TfrmDouble() = default;
@@ -108,6 +116,7 @@ TdmDouble* TfrmDouble::DoubleDataModule() const {
 }
 
 void TfrmDouble::DescribeClass(platform::TClassBuilder<TfrmDouble>& c) {
+    DescribeCommands(c);
     c.Method("FormCreate", &TfrmDouble::FormCreate);
     c.Method("FormKeyPress", &TfrmDouble::FormKeyPress);
     c.Method("FormKeyDown", &TfrmDouble::FormKeyDown);

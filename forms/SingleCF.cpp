@@ -37,6 +37,7 @@ String MessageOf(const std::exception& error) {
 TfrmSingle::TfrmSingle(platform::TComponent* owner)
     : TfrmBase(owner), attachmentKeys_(std::make_unique<platform::TStringList>()) {
     attachmentKeys_->SetSorted(true);
+    CreateCommandComponents();
     OnCreate = platform::TNotifyEvent(this, &TfrmSingle::FormCreate);
     OnShow = platform::TNotifyEvent(this, &TfrmSingle::FormShow);
 }
@@ -50,6 +51,7 @@ TdmSingle* TfrmSingle::SingleDataModule() const {
 void TfrmSingle::DescribeClass(platform::TClassBuilder<TfrmSingle>& c) {
     c.Method("FormCreate", &TfrmSingle::FormCreate);
     c.Method("FormShow", &TfrmSingle::FormShow);
+    DescribeCommands(c);
 }
 
 // --- Creation --------------------------------------------------------------------------------
@@ -164,34 +166,40 @@ void TfrmSingle::AfterShowSetup() {
         return;
     // The host's condition is used once, on this show, whatever becomes of it.
     const String condition = HostCondition;
-    // Reopening the head, as adding does, would throw away a document in hand: the user decides
-    // first, and a document kept leaves the show without the condition and the start mode.
-    bool documentSettled = true;
-    if (!condition.empty() && StartMode != StartModes::Import) {
-        documentSettled = SettlePendingDocument();
-        if (documentSettled) {
-            openedByCondition_ = true;
-            String failure;
-            bool opened = false;
-            try {
-                opened = OpenMain(dataModule->cdsMain, condition, String(), &failure);
-            } catch (const std::exception& error) {
-                failure = MessageOf(error);
-            }
-            if (!opened) {
-                HostCondition.clear();
-                if (failure.empty())
-                    failure = "The head could not be opened with the condition " + condition;
-                WriteAlertLog("Class BaseCF-476", failure, "D");
-                throw platform::Exception(failure);
-            }
-        }
-    }
+    const bool documentSettled = condition.empty() || StartMode == StartModes::Import ||
+                                 OpenWithHostCondition(*dataModule, condition);
     InitQueryDialog();
     BeforeStartMode();
     HostCondition.clear();
     if (documentSettled)
-        RunStartMode(condition);
+        RunStartMode();
+    if (StartMode != StartModes::NoUserSettings)
+        SetUDFHints();
+    if (StartMode == StartModes::Import && !condition.empty() && StartModeAllowed(FunctionBit::Add))
+        ImportDocuments(condition);
+}
+
+bool TfrmSingle::OpenWithHostCondition(TdmBase& dataModule, const String& condition) {
+    // Reopening the head, as adding does, would throw away a document in hand: the user decides
+    // first, and a document kept leaves the show without the condition and the start mode.
+    if (!SettlePendingDocument())
+        return false;
+    openedByCondition_ = true;
+    String failure;
+    bool opened = false;
+    try {
+        opened = OpenMain(dataModule.cdsMain, condition, String(), &failure);
+    } catch (const std::exception& error) {
+        failure = MessageOf(error);
+    }
+    if (!opened) {
+        HostCondition.clear();
+        if (failure.empty())
+            failure = "The head could not be opened with the condition " + condition;
+        WriteAlertLog("Class BaseCF-476", failure, "D");
+        throw platform::Exception(failure);
+    }
+    return true;
 }
 
 bool TfrmSingle::StartModeAllowed(std::uint16_t functionBit) {
@@ -201,7 +209,7 @@ bool TfrmSingle::StartModeAllowed(std::uint16_t functionBit) {
     return false;
 }
 
-void TfrmSingle::RunStartMode(const String& Condition) {
+void TfrmSingle::RunStartMode() {
     switch (StartMode) {
     case StartModes::Add:
         if (StartModeAllowed(FunctionBit::Add))
@@ -228,10 +236,6 @@ void TfrmSingle::RunStartMode(const String& Condition) {
     default:
         break;
     }
-    if (StartMode != StartModes::NoUserSettings)
-        SetUDFHints();
-    if (StartMode == StartModes::Import && !Condition.empty() && StartModeAllowed(FunctionBit::Add))
-        ImportDocuments(Condition);
 }
 
 // --- Values passed by the host ---------------------------------------------------------------
@@ -240,21 +244,24 @@ void TfrmSingle::AddWithValues(const Variant& Values) {
     TdmSingle* const dataModule = SingleDataModule();
     if (dataModule == nullptr)
         return;
-    CloseAfterSave = true;
     dataModule->ExternalValues = Values;
-    DoAdd(true);
+    // Only the document of the host's values closes the form when saved, not one in hand that
+    // adding asks about first.
+    if (DoAdd(true))
+        CloseAfterSave = true;
 }
 
 void TfrmSingle::EditWithValues(const Variant& Values) {
     TdmSingle* const dataModule = SingleDataModule();
     if (dataModule == nullptr)
         return;
-    CloseAfterSave = true;
     dataModule->ExternalValues = Values;
     // The values are what the host edits with: they go into the record being edited, as they
     // go into a new one when adding.
-    if (DoEdit())
+    if (DoEdit()) {
+        CloseAfterSave = true;
         dataModule->ApplyExternalValues();
+    }
 }
 
 // --- Import ------------------------------------------------------------------------------------

@@ -114,23 +114,16 @@ void PrintHostVersion(std::ostream& out) {
 Variant StartParameter(int startAction, const String& text) {
     if (startAction != 7 && startAction != 8)
         return Variant(text);
-    std::vector<std::pair<String, String>> pairs;
+    std::vector<std::pair<String, Variant>> pairs;
     for (const String& entry : platform::SplitText(text, ';')) {
         const std::size_t equals = entry.find('=');
         String name = platform::Trim(entry.substr(0, equals));
         if (!name.empty())
-            pairs.emplace_back(std::move(name),
-                               equals == String::npos ? String() : entry.substr(equals + 1));
+            pairs.emplace_back(
+                std::move(name),
+                Variant(equals == String::npos ? String() : entry.substr(equals + 1)));
     }
-    if (pairs.empty())
-        return Variant();
-    Variant values = platform::VarArrayCreate({0, 1, 0, static_cast<int>(pairs.size()) - 1},
-                                              platform::varVariant);
-    for (std::size_t j = 0; j < pairs.size(); ++j) {
-        values.SetElement({0, static_cast<int>(j)}, Variant(pairs[j].first));
-        values.SetElement({1, static_cast<int>(j)}, Variant(pairs[j].second));
-    }
-    return values;
+    return platform::VarNameValueArray(pairs);
 }
 
 THostCommandLine ParseHostCommandLine(int argc, const char* const* argv) {

@@ -17,7 +17,7 @@ constexpr int kMaxDepth = 8;
 constexpr Int64 kMaxColumns = 4096;
 constexpr Int64 kMaxNameLength = 256;
 
-enum Tag : Byte { tagNull, tagFalse, tagTrue, tagInteger, tagDouble, tagText, tagNested };
+enum Tag : Byte { tagNull, tagFalse, tagTrue, tagInteger, tagDouble, tagText, tagNested, tagSame };
 
 [[noreturn]] void Malformed(const String& what) {
     throw EDatabaseError("Invalid data packet: " + what);
@@ -36,14 +36,22 @@ public:
     }
 
     void Unsigned(uint64_t value) {
+        // Most counts, lengths and small numbers take one byte.
+        if (value < 0x80) {
+            out_ += static_cast<char>(value);
+            return;
+        }
+        char bytes[10];
+        size_t length = 0;
         do {
             Byte b = value & 0x7F;
             value >>= 7;
             if (value) {
                 b |= 0x80;
             }
-            out_ += static_cast<char>(b);
+            bytes[length++] = static_cast<char>(b);
         } while (value);
+        out_.append(bytes, length);
     }
     void Signed(Int64 value) {
         Unsigned((static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63));
@@ -56,9 +64,11 @@ public:
     void Double(double value) {
         uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
+        char bytes[8];
         for (int i = 0; i < 8; ++i) {
-            out_ += static_cast<char>((bits >> (8 * i)) & 0xFF);
+            bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
         }
+        out_.append(bytes, sizeof bytes);
     }
 
     // A scalar value with its tag; a data-set column's value is written as null.
@@ -137,7 +147,7 @@ private:
         switch (record.Status) {
         case TUpdateStatus::usModified:
             Values(schema, *record.Original, rowNumber, false);
-            Values(schema, record.Values, rowNumber, true);
+            Values(schema, record.Values, rowNumber, true, &*record.Original);
             break;
         case TUpdateStatus::usDeleted:
             // The nested rows of a deleted record were deleted with it.
@@ -149,7 +159,11 @@ private:
         }
     }
 
-    void Values(const TTableSchema& schema, const TRow& row, int rowNumber, bool withNested) {
+    // In a change packet, a modified row's current values name those equal to the original
+    // ones instead of repeating them: most columns of a changed row keep their values.
+    void Values(const TTableSchema& schema, const TRow& row, int rowNumber, bool withNested,
+                const TRow* original = nullptr) {
+        const bool markSame = changesOnly_ && original != nullptr;
         for (size_t i = 0; i < schema.Columns.size(); ++i) {
             const FieldValue& v = row[i];
             if (const auto* nested = std::get_if<TNestedTable>(&v)) {
@@ -165,6 +179,8 @@ private:
                     // Not made yet: no rows.
                     W_.Unsigned(0);
                 }
+            } else if (markSame && v == (*original)[i]) {
+                W_.Byte1(tagSame);
             } else {
                 W_.Value(v);
             }
@@ -179,8 +195,20 @@ private:
 
 // ----- reading --------------------------------------------------------------------------------
 
-bool ValidUtf8(std::string_view text) {
+// The length of the ASCII run that text begins with, in whole words of eight bytes.
+size_t AsciiWords(std::string_view text) {
     size_t i = 0;
+    for (uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & 0x8080808080808080u) {
+            break;
+        }
+    }
+    return i;
+}
+
+bool ValidUtf8(std::string_view text) {
+    size_t i = AsciiWords(text);
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
         size_t length = 0;
@@ -250,6 +278,9 @@ bool TagFits(Tag tag, TFieldType type) {
                type == TFieldType::ftVariant;
     case tagNested:
         return type == TFieldType::ftDataSet;
+    case tagSame:
+        // Taken before a value is read, where it may stand.
+        return false;
     }
     return false;
 }
@@ -429,6 +460,15 @@ public:
         }
     }
 
+    // Takes the mark of a value equal to the original one, when it comes next.
+    bool TakeSame() {
+        if (pos_ < in_.size() && static_cast<Byte>(in_[pos_]) == tagSame) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+
     TUpdateStatus Status() {
         const Byte status = Byte1();
         if (status > static_cast<Byte>(TUpdateStatus::usDeleted)) {
@@ -529,8 +569,17 @@ void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDelt
         }
         auto readValues = [&](TRow& into, bool current) {
             into.reserve(schema.Columns.size());
+            // The current values of a modified row may name those equal to the original ones.
+            const bool sameAllowed = current && row.Status == TUpdateStatus::usModified;
             for (size_t i = 0; i < schema.Columns.size(); ++i) {
                 const TColumnDef& column = schema.Columns[i];
+                if (sameAllowed && reader.TakeSame()) {
+                    if (column.DataType == TFieldType::ftDataSet) {
+                        Malformed("nested rows in original values");
+                    }
+                    into.push_back(row.Original[i]);
+                    continue;
+                }
                 into.push_back(reader.Value(column, [&] {
                     if (!current) {
                         Malformed("nested rows in original values");

@@ -14,7 +14,8 @@
 //            payload; nested rows are a row count and rows of the nested schema
 // A change packet holds the changed rows only, and under a data-set column only the changed
 // nested rows; rows are numbered depth-first from 0 in the order they appear, which is how an
-// apply result names them.
+// apply result names them. Among the current values of a modified row, tag 7 (no payload) stands
+// for a value equal to the original one: most columns of a changed row keep their values.
 //   apply result: committed flag (1 when the provider kept what it applied), error count, then
 //   per error: row number, message, context, error code, previous error code, and the row as the
 //   server holds it now: 0 when not given, or 1 and a value count and values

@@ -232,7 +232,8 @@ void TRecordTable::MergeRecord(TStoredRecord& record) {
     record.Original.reset();
     SetStatus(record, TUpdateStatus::usUnmodified);
     record.ChangeOrder = 0;
-    Changed(true);
+    // The record stays where it is and as it is: views need no new layout.
+    Changed(false);
 }
 
 void TRecordTable::MergeChangeLog() {

@@ -13,22 +13,6 @@ namespace {
 constexpr int IndicatorWidth = 11;
 constexpr int CheckBoxSize = 13;
 
-bool IsNumericField(const TField& field) {
-    switch (field.DataType()) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // "Y;N": the checked and the unchecked value.
 std::pair<String, String> CheckValues(const TwwControlType& type) {
     const size_t sep = type.Parameters.find(';');

@@ -4,6 +4,7 @@
 #include "platform/ui/Menus.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -130,6 +131,9 @@ void TToolButton::Notification(TComponent* component, TOperation operation) {
 }
 
 void TToolButton::Click() {
+    // The release after the arrow opened the menu is no click of the button.
+    if (std::exchange(droppedDown_, false))
+        return;
     if (style_ == tbsCheck)
         SetDown(!down_);
     if (menuItem_)
@@ -139,7 +143,9 @@ void TToolButton::Click() {
 
 void TToolButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     const bool onArrow = x >= Width() - DropDownArrowWidth || (!OnClick && !menuItem_);
-    if (button == mbLeft && style_ == tbsDropDown && dropdownMenu_ && onArrow && IsEnabled()) {
+    droppedDown_ =
+        button == mbLeft && style_ == tbsDropDown && dropdownMenu_ && onArrow && IsEnabled();
+    if (droppedDown_) {
         dropdownMenu_->PopupComponent = this;
         const TPoint below = ClientToScreen({0, Height()});
         dropdownMenu_->Popup(below.X, below.Y);

@@ -74,6 +74,7 @@ private:
     bool wrap_ = false;
     TMenuItem* menuItem_ = nullptr;
     TCustomPopupMenu* dropdownMenu_ = nullptr;
+    bool droppedDown_ = false;
 };
 
 // Lays its tool buttons out left to right in the order of their Left, wrapping to a new row

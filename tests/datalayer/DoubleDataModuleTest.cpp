@@ -6,12 +6,9 @@
 #include "DataModuleFixture.h"
 #include "datalayer/BodyRows.h"
 #include "datalayer/DoubleCD.h"
+#include "platform/grids/DBGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StatusBar.h"
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace kovi;
 using namespace kovi::test;
@@ -29,6 +26,9 @@ public:
     explicit TFakeDoubleForm(platform::TComponent* owner = nullptr) : TFakeDocumentForm(owner) {}
 
     platform::TStatusBar* Status = nullptr;
+    platform::TwwDBGrid* Grid = nullptr;
+    // The last request for user-defined field rules: program, table code and scope.
+    std::vector<String> RulesAsked;
     bool BrowsePageShown = false;
     bool BodyVisible = false;
     bool BodySort = true;
@@ -36,7 +36,13 @@ public:
     int BodyUDFRefreshes = 0;
 
     String GetProgramID() const override { return "KOVI27"; }
+    std::unique_ptr<TUDFFields> LoadUDFRules(const String& programID, const String& tableCode,
+                                             const String& scope) override {
+        RulesAsked = {programID, tableCode, scope};
+        return nullptr;
+    }
     platform::TStatusBar* StatusBar() const override { return Status; }
+    platform::TwwDBGrid* BodyGrid() const override { return Grid; }
     bool HeadBrowsePageShown() const override { return BrowsePageShown; }
     bool BodyPageVisible() const override { return BodyVisible; }
     bool BodyTitleSortEnabled() const override { return BodySort; }
@@ -82,6 +88,13 @@ protected:
         LogIn();
         Head(key);
     }
+    // Adds a report (in insert mode) of that key and nature.
+    void AddHead(const String& key, const String& nature) {
+        form.Mode = 2;
+        Header()->Append();
+        Header()->FieldByName("TE001")->SetAsString(key);
+        Header()->FieldByName("TE003")->SetAsString(nature);
+    }
     // Appends a body row and posts it.
     void AddLine(const std::vector<std::pair<const char*, String>>& values = {}) {
         Lines()->Append();
@@ -91,18 +104,6 @@ protected:
     }
     String StoredLines(const String& key) {
         return Stored("SELECT COUNT(*) FROM ACTTF WHERE TF001 = ?1", key);
-    }
-    // What the alert logs of Name hold, one file after the other.
-    String AlertLogText(const String& name) const {
-        const std::filesystem::path folder = ClientFolder() + "Log";
-        std::ostringstream text;
-        if (std::filesystem::exists(folder)) {
-            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-                if (entry.path().filename().string().starts_with("Alert_" + name + "_"))
-                    text << std::ifstream(entry.path()).rdbuf();
-            }
-        }
-        return text.str();
     }
 };
 
@@ -200,6 +201,7 @@ TEST_F(DoubleDataModuleTest, ANewLineOfAnEditedHeadGetsItsKeysTheNextNumberAndTh
     EXPECT_EQ(Text(Lines(), "CREATOR"), "ADMIN");
     EXPECT_EQ(Text(Lines(), "FLAG"), "-1");
     EXPECT_EQ(Text(Lines(), "TF006"), "0") << "null numbers are filled";
+    EXPECT_EQ(form.RulesAsked, (std::vector<String>{"KOVI27", "Z01D", "ALL"}));
     Lines()->Post();
     // The clone sees the posted line, so the next one counts on.
     Lines()->Append();
@@ -276,10 +278,7 @@ TEST_F(DoubleDataModuleTest, TheDuplicateKeyTestTellsRowsApartByIdentity) {
 
 TEST_F(DoubleDataModuleTest, TheLinesOfANewHeadGetItsKeysWhenItIsSaved) {
     LogIn();
-    form.Mode = 2;
-    Header()->Append();
-    Header()->FieldByName("TE001")->SetAsString("NEW1");
-    Header()->FieldByName("TE003")->SetAsString("1");
+    AddHead("NEW1", "1");
     Header()->FieldByName("TE002")->SetAsString("新报表");
     AddLine();
     EXPECT_EQ(Text(Lines(), "TF001"), "~~~~~~") << "the placeholder, cut to the key's size";
@@ -299,10 +298,7 @@ TEST_F(DoubleDataModuleTest, TheLinesOfANewHeadGetItsKeysWhenItIsSaved) {
 
 TEST_F(DoubleDataModuleTest, ASaveWhoseKeysCannotBeWrittenIntoALineFailsAndSendsNothing) {
     LogIn();
-    form.Mode = 2;
-    Header()->Append();
-    Header()->FieldByName("TE001")->SetAsString("NEW2");
-    Header()->FieldByName("TE003")->SetAsString("2");
+    AddHead("NEW2", "2");
     AddLine();
     AddLine();
     // The second line refuses the head's key.
@@ -366,10 +362,14 @@ TEST_F(DoubleDataModuleTest, ABodyRowTheServerRefusesReachesTheBodysHandler) {
 
 TEST_F(DoubleDataModuleTest, PostingOrDeletingALineMarksABrowsingHead) {
     OpenAt("DP01");
+    const String flag = Text(Lines(), "FLAG");
     Lines()->Edit();
     Lines()->FieldByName("TF008")->SetAsString("changed");
     Lines()->Post();
     EXPECT_EQ(Header()->State(), TDataSetState::dsEdit);
+    // An edited line is stamped in any mode of the form.
+    EXPECT_EQ(Text(Lines(), "MODIFIER"), "ADMIN");
+    EXPECT_EQ(Text(Lines(), "FLAG"), "-" + std::to_string(std::stoi(flag) + 1));
     Header()->Cancel();
     Lines()->Delete();
     EXPECT_EQ(Header()->State(), TDataSetState::dsEdit);
@@ -549,6 +549,17 @@ TEST_F(DoubleDataModuleTest, TheStatusBarShowsTheCountsOfThePagesTheUserSees) {
     form.Mode = 2;
     Header()->Append();
     EXPECT_EQ(panel(3), "0/0");
+    Header()->Cancel();
+    // A new line puts the body grid on its first column after the fixed ones.
+    form.Grid = platform::NewComponent<platform::TwwDBGrid>(&form);
+    form.Grid->SetDataSource(module->dsBody1);
+    form.Grid->SetFixedCols(1);
+    form.Grid->SetSelectedIndex(3);
+    ASSERT_EQ(form.Grid->SelectedIndex(), 3);
+    Header()->Edit();
+    Lines()->Append();
+    EXPECT_EQ(form.Grid->SelectedIndex(), 1);
+    Lines()->Cancel();
     Header()->Cancel();
     // Every change of the body data shows the form's summary.
     const int summaries = form.Summaries;

@@ -3,6 +3,7 @@
 // rights and the host's mask, the values the host passes, the host's condition, the import of
 // documents, and the close code the host reads.
 #include "ServerFixture.h"
+#include "SingleFormProbe.h"
 #include "datalayer/SingleCD.h"
 #include "forms/DLLFunc.h"
 #include "forms/DLLMTCtrller.h"
@@ -25,26 +26,13 @@ using platform::String;
 using platform::VarArrayOf;
 using platform::Variant;
 
-// As the program's data module names its server and the head's provider.
-class TdmSingleStartProbe : public TdmSingle {
-    KOVI_CLASS(TdmSingleStartProbe, TdmSingle)
-
-public:
-    explicit TdmSingleStartProbe(platform::TComponent* owner) : TdmSingle(owner) {
-        MIDAS->SetServerName("MxlT52S.Class1");
-        cdsMain->SetProviderName("pvdMain");
-    }
-    bool IsLocalServer() override { return IsLocalHostAddr(MIDAS->Address()); }
-    static void DescribeClass(platform::TClassBuilder<TdmSingleStartProbe>&) {}
-};
-
 class TfrmSingleStartProbe : public TfrmSingle {
     KOVI_CLASS(TfrmSingleStartProbe, TfrmSingle)
 
 public:
     explicit TfrmSingleStartProbe(platform::TComponent* owner) : TfrmSingle(owner) {}
     const platform::TClass* DataModuleClass() const override {
-        return TdmSingleStartProbe::StaticClass();
+        return testing::TdmSingleProbe::StaticClass();
     }
     // The controller names the test program as the module; the program is the report-format
     // program, as the module's file would name it.
@@ -54,13 +42,7 @@ public:
 
 // Names in row 0, values in row 1, as the host passes them.
 Variant HostValues(const std::vector<std::pair<String, Variant>>& pairs) {
-    Variant values = platform::VarArrayCreate({0, 1, 0, static_cast<int>(pairs.size()) - 1},
-                                              platform::varVariant);
-    for (int j = 0; j < static_cast<int>(pairs.size()); ++j) {
-        values.SetElement({0, j}, Variant(pairs[static_cast<std::size_t>(j)].first));
-        values.SetElement({1, j}, pairs[static_cast<std::size_t>(j)].second);
-    }
-    return values;
+    return platform::VarNameValueArray(pairs);
 }
 
 constexpr std::int32_t AllRights = 255;
@@ -231,6 +213,19 @@ TEST_F(SingleFormStartTest, AReShowThatAddsAsksBeforeGivingUpTheDocumentInHand) 
     EXPECT_EQ(Form().Mode(), DocumentMode::Insert);
     EXPECT_EQ(Head().FieldByName("TE001")->AsString(), "");
     EXPECT_EQ(ServerRows("TE001 = 'HALF'"), 0);
+}
+
+TEST_F(SingleFormStartTest, AReShowThatAddsWithValuesKeepsTheDocumentInHandApart) {
+    Start(1);
+    Show();
+    Head().FieldByName("TE001")->SetAsString("MINE");
+    Hide();
+    Start(7, AllRights, HostValues({{"TE002", Variant("From host")}}));
+    dialogs_.Answer(mrCancel);
+    Show();
+    EXPECT_EQ(TakeMessages().size(), 1u);
+    EXPECT_EQ(Head().FieldByName("TE001")->AsString(), "MINE");
+    EXPECT_FALSE(Form().CloseAfterSave) << "saving the user's document must not close the form";
 }
 
 TEST_F(SingleFormStartTest, StartMode10LeavesTheUserSettingsAlone) {

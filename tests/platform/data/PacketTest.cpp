@@ -102,6 +102,9 @@ TEST(Packet, DeltaCarriesChangedRowsAndNestedChangesWithRowNumbers) {
     EXPECT_EQ(delta.Rows[0].Status, TUpdateStatus::usModified); // H2, in log order
     EXPECT_EQ(std::get<String>(delta.Rows[0].Original[1]), "b");
     EXPECT_EQ(std::get<String>(delta.Rows[0].Values[1]), "b2");
+    // The values a change kept travel once and come back in both rows.
+    EXPECT_EQ(std::get<String>(delta.Rows[0].Values[0]), "H2");
+    EXPECT_EQ(delta.Rows[0].Values[2], delta.Rows[0].Original[2]);
     const TDeltaRow& carrier = delta.Rows[1];
     EXPECT_EQ(carrier.Status, TUpdateStatus::usUnmodified);
     ASSERT_EQ(carrier.Nested[3].size(), 1u);
@@ -175,6 +178,7 @@ TEST(Packet, MalformedPacketsAreRefusedWithADatabaseError) {
         {"integer where text belongs", with(24, 3)},
         {"text where integer belongs", with(22, 5)},
         {"unknown tag", with(22, 9)},
+        {"same-as-original mark outside a modified row", with(22, 7)},
         {"bad update status", with(21, 7)},
         {"row count beyond the packet", with(20, 120)},
         {"text longer than the packet", with(25, 60)},

@@ -193,7 +193,9 @@ TEST_F(Bars, DropDownButtonOpensItsMenuFromItsArrow) {
     EXPECT_EQ(opened, 0) << "the face clicks the button";
     EXPECT_EQ(clicks, 1);
     button->MouseDownAt(mbLeft, {}, button->Width() - 3, 2);
+    button->MouseUpAt(mbLeft, {}, button->Width() - 3, 2);
     EXPECT_EQ(opened, 1);
+    EXPECT_EQ(clicks, 1) << "the release after the menu opened clicks nothing";
     EXPECT_EQ(menu->PopupComponent, button);
     button->OnClick = {};
     button->MouseDownAt(mbLeft, {}, 2, 2);
