@@ -205,6 +205,8 @@ public:
     bool DoEdit() override;
     bool DoDelete(bool Confirm) override;
     bool DoQuery() override;
+    void RunSavedCondition(platform::TMenuItem* Item) override;
+    void ApplyColorFilter() override;
     // Posts the body rows and the head, checks the body rows and the closing date, applies the
     // document and then confirms, sends, prints or requeries it as the settings ask.
     bool DoSave() override;
@@ -242,6 +244,8 @@ public:
     // Published handlers.
     void btnReFreshClick(platform::TObject* sender);
     void FormShow(platform::TObject* sender);
+    // The single-table form's, then the page layout for the page it shows.
+    void gdHeadDblClick(platform::TObject* sender);
 
     static void DescribeClass(platform::TClassBuilder<TfrmDouble>& c);
 
@@ -338,6 +342,8 @@ private:
 
     // --- Commands state (DoubleCFCommands.cpp) -----------------------------------------------
     void InstallCommandHandlers();
+    // After a query: the body reopened (when asked), the head back on its first record.
+    void AfterHeadReopened(bool reopenBody);
     static void DescribeCommands(platform::TClassBuilder<TfrmDouble>& c);
     // The body's own key fields: the body key list after the head's key fields.
     platform::String BodyOwnKeyFields() const;

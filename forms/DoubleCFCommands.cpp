@@ -99,11 +99,18 @@ String FromCurrentDocumentCondition(const TDataSet& Head, const String& Keys, co
 void TfrmDouble::InstallCommandHandlers() {
     OnShow = platform::TNotifyEvent(this, &TfrmDouble::FormShow);
     btnReFresh->OnClick = platform::TNotifyEvent(this, &TfrmDouble::btnReFreshClick);
+    gdHead->OnDblClick = platform::TNotifyEvent(this, &TfrmDouble::gdHeadDblClick);
 }
 
 void TfrmDouble::DescribeCommands(platform::TClassBuilder<TfrmDouble>& c) {
     c.Method("btnReFreshClick", &TfrmDouble::btnReFreshClick);
     c.Method("FormShow", &TfrmDouble::FormShow);
+    c.Method("gdHeadDblClick", &TfrmDouble::gdHeadDblClick);
+}
+
+void TfrmDouble::gdHeadDblClick(TObject* sender) {
+    TfrmSingle::gdHeadDblClick(sender);
+    pgHeadChange(pgHead);
 }
 
 void TfrmDouble::btnReFreshClick(TObject* /*sender*/) {
@@ -130,22 +137,16 @@ String TfrmDouble::BodyOwnKeyFields() const {
 }
 
 String TfrmDouble::QueryWhereText() const {
-    return {};
+    return QueryDialog() != nullptr ? QueryDialog()->GetWhereText() : String();
 }
 
 String TfrmDouble::QueryOrderText() const {
-    return {};
+    return QueryDialog() != nullptr ? QueryDialog()->OrderByText() : String();
 }
 
 void TfrmDouble::EnableSaveCommands(bool enabled) {
-    for (const char* name : {"btnOK", "miOK"}) {
-        if (TComponent* const component = FindComponent(name)) {
-            if (auto* const control = dynamic_cast<platform::TControl*>(component))
-                control->SetEnabled(enabled);
-            else if (auto* const item = dynamic_cast<platform::TMenuItem*>(component))
-                item->SetEnabled(enabled);
-        }
-    }
+    btnOK->SetEnabled(enabled);
+    miOK->SetEnabled(enabled);
 }
 
 void TfrmDouble::ResumeHeadEdit() {
@@ -223,9 +224,7 @@ bool TfrmDouble::ValidateRequired(TDataSet* DataSet) {
     if (dataModule != nullptr && DataSet == dataModule->cdsBody1) {
         if (gdBody1->CanFocus())
             gdBody1->SetFocus();
-        const String keys = BodyOwnKeyFields();
-        if (Editing(*DataSet) && !keys.empty() &&
-            !CheckRequiredFields(DataSet, DataSet->Name() + ":" + keys))
+        if (!CheckKeyFields(DataSet, BodyOwnKeyFields()))
             return false;
     }
     return TfrmSingle::ValidateRequired(DataSet);
@@ -300,20 +299,40 @@ bool TfrmDouble::DoDelete(bool Confirm) {
 }
 
 bool TfrmDouble::DoQuery() {
-    TdmDouble* const dataModule = DoubleDataModule();
     const bool queried = TfrmSingle::DoQuery();
     pgHeadChange(pgHead);
-    if (!queried || dataModule == nullptr || !dataModule->cdsMain->Active())
-        return queried;
-    TClientDataSet* const body = dataModule->cdsBody1;
-    body->Close();
-    body->Open();
+    if (queried)
+        AfterHeadReopened(true);
+    return queried;
+}
+
+void TfrmDouble::RunSavedCondition(platform::TMenuItem* Item) {
+    TfrmSingle::RunSavedCondition(Item);
+    pgHeadChange(pgHead);
+    AfterHeadReopened(true);
+}
+
+void TfrmDouble::ApplyColorFilter() {
+    TfrmSingle::ApplyColorFilter();
+    pgHeadChange(pgHead);
+    AfterHeadReopened(false);
+}
+
+void TfrmDouble::AfterHeadReopened(bool reopenBody) {
+    TdmDouble* const dataModule = DoubleDataModule();
+    if (dataModule == nullptr || !dataModule->cdsMain->Active())
+        return;
+    if (reopenBody) {
+        dataModule->cdsBody1->Close();
+        dataModule->cdsBody1->Open();
+    }
+    // Moving off the first record and back brings the body and the record counts up to date.
     TClientDataSet* const head = dataModule->cdsMain;
     head->First();
     head->Next();
     head->Prior();
-    ShowAttachmentState();
-    return queried;
+    if (reopenBody)
+        ShowAttachmentState();
 }
 
 bool TfrmDouble::DoCancel(bool Confirm) {

@@ -4,12 +4,14 @@
 // save, deleting, printing and requerying.
 #include "ServerFixture.h"
 #include "appserver/KoviServerObject.h"
+#include "controls/FDBGrid.h"
 #include "datalayer/DoubleCD.h"
 #include "forms/DoubleCF.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/StringUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/PageControl.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,8 @@ protected:
         form_->SetModuleFileName("/opt/work/KOVI27C.so");
         form_->SetWorkManager(manager_.AsVariant());
         ASSERT_TRUE(form_->Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})));
+        // Room for the body page under the head pages, as on a screen.
+        form_->SetBounds(0, 0, 800, 600);
         ASSERT_TRUE(Head().Active());
         ASSERT_TRUE(Body().Active());
         form_->IsKeepOnAdd = false;
