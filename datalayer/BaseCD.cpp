@@ -3,6 +3,7 @@
 #include "datalayer/AuditFields.h"
 #include "datalayer/DataSetRoutines.h"
 #include "foundation/AlertLog.h"
+#include "foundation/LibStrs.h"
 #include "platform/com/OleObject.h"
 #include "platform/core/StringUtils.h"
 #include "platform/data/SqlText.h"
@@ -75,6 +76,17 @@ String DropAliasKeyword(const String& text) {
 String WithoutFirstColumn(const String& text) {
     const std::size_t comma = FindTopLevel(text, ',');
     return comma == npos ? String() : text.substr(comma + 1);
+}
+
+// The key text of a row as the base-data check compares it: the texts of the key fields, each
+// padded with blanks to its field's size, joined by "-".
+String BaseDataKeyText(const TDataSet& dataSet, const std::vector<String>& keyFields) {
+    String text;
+    for (std::size_t i = 0; i < keyFields.size(); ++i) {
+        const platform::TField* field = dataSet.FieldByName(keyFields[i]);
+        text += (i == 0 ? "" : "-") + PadRightStr(field->AsString(), field->Size());
+    }
+    return text;
 }
 
 std::size_t SkipBlanks(const String& text, std::size_t at) {
@@ -187,10 +199,81 @@ void TdmBase::SetDetailSelect(const String& select) {
     DetailJoinText = " " + select.substr(join, stop - join);
 }
 
-bool TdmBase::CheckBaseDataRights(TDataSet* /*dataSet*/, const String& /*prefix*/,
-                                  String& refusedKeys) {
+bool TdmBase::CheckBaseDataRights(TDataSet* dataSet, const String& prefix, String& refusedKeys) {
     refusedKeys.clear();
-    return true;
+    if (!dataSet || !dataSet->Active() || dataSet->IsEmpty() || !Brokers())
+        return true;
+    const String level = prefix.find('_') == npos ? prefix + "_" : prefix;
+    const String names = Brokers()->GetServerData(level + "KEY");
+    // The condition of the rows' parent: a detail of the body lies under the current body row,
+    // every other level under the current head.
+    String condition;
+    if (level.starts_with('F')) {
+        const platform::TDataSetField* parent = dataSet->DataSetField();
+        BuildKeyCondition(parent ? parent->DataSet() : nullptr, Brokers()->GetServerData("D11_KEY"),
+                          condition, Brokers()->GetServerData("D11_TABLE"), names);
+    } else {
+        BuildKeyCondition(cdsMain, KeyFields, condition, Brokers()->GetServerData(level + "TABLE"),
+                          names);
+    }
+    const int rowCount = dataSet->RecordCount();
+    Variant answer;
+    try {
+        answer = platform::OleObject(AppServer).Call(
+            "GetBaseLimitedRecs", {Variant(level), Variant(condition), Variant(rowCount)});
+    } catch (const std::exception& error) {
+        // A server that cannot tell does not stop the user.
+        WriteAlertLog(OwnerForm().GetProgramID(),
+                      String("BaseCD-876(对单身或子单身加基础数据权限时出错):") + error.what(),
+                      "D");
+        return true;
+    }
+    bool allowed = true;
+    try {
+        if (answer.IsEmpty() || answer.IsNull())
+            return true;
+        const Int64 permitted = answer[0].AsInt64();
+        if (permitted == 0) {
+            refusedKeys = "ALL";
+            return false;
+        }
+        if (permitted < 0 || permitted == rowCount)
+            return true;
+        allowed = false;
+        std::vector<String> permittedKeys;
+        const Variant& keys = answer[1];
+        for (int i = platform::VarArrayLowBound(keys, 1); i <= platform::VarArrayHighBound(keys, 1);
+             ++i)
+            permittedKeys.push_back(platform::VarToStr(keys[i]));
+        std::vector<String> keyFields;
+        for (const String& name : platform::SplitAndTrim(names, ','))
+            keyFields.push_back(name.substr(name.find('.') == npos ? 0 : name.find('.') + 1));
+        const TControlsDisabled disabled(*dataSet);
+        platform::TBookmark stay = dataSet->GetBookmark();
+        int collected = 0;
+        for (dataSet->First(); !dataSet->Eof() && collected < 4; dataSet->Next()) {
+            const String key = BaseDataKeyText(*dataSet, keyFields);
+            const bool known = std::any_of(permittedKeys.begin(), permittedKeys.end(),
+                                           [&key](const String& permittedKey) {
+                                               return platform::SameText(permittedKey, key);
+                                           });
+            if (known)
+                continue;
+            if (collected++ == 0)
+                stay = dataSet->GetBookmark();
+            refusedKeys += (refusedKeys.empty() ? "" : ";") + key;
+        }
+        if (collected == 4)
+            refusedKeys += ";...";
+        if (dataSet->BookmarkValid(stay))
+            dataSet->GotoBookmark(stay);
+    } catch (const std::exception& error) {
+        WriteAlertLog(OwnerForm().GetProgramID(),
+                      String("BaseCD-876(解读对单身或子单身加基础数据权限的结果时出错):") +
+                          error.what(),
+                      "D");
+    }
+    return allowed;
 }
 
 // ---- Opening ---------------------------------------------------------------------------------

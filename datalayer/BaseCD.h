@@ -58,8 +58,12 @@ public:
     virtual void SetDetailSelect(const platform::String& select);
     // Called by the form after the user's rights were read; nothing at this level.
     virtual void AfterRightsLoaded() {}
-    // Whether the user may use the base data of DataSet's current record; every record at this
-    // level.
+    // Whether the user may use the base data of every row of DataSet, a detail level of the
+    // document named by Prefix ("D11", "H11", "F11"): the server counts the rows it permits
+    // under the rows' parent (the current body row for F11, else the current head). Refused:
+    // RefusedKeys is "ALL" when it permits none, else up to four refused rows' key texts
+    // (";" between them, ";..." after the fourth) and DataSet stands on the first of them. A
+    // server that cannot answer does not refuse; its error goes to the alert log.
     virtual bool CheckBaseDataRights(platform::TDataSet* dataSet, const platform::String& prefix,
                                      platform::String& refusedKeys);
     // Whether the current document may be changed; always at this level.

@@ -31,20 +31,6 @@ private:
     TMethodList saved_;
 };
 
-// Shows the hourglass for the lifetime of the scope.
-class THourglass {
-public:
-    THourglass() : saved_(platform::Screen->Cursor()) {
-        platform::Screen->SetCursor(platform::crHourGlass);
-    }
-    ~THourglass() { platform::Screen->SetCursor(saved_); }
-    THourglass(const THourglass&) = delete;
-    THourglass& operator=(const THourglass&) = delete;
-
-private:
-    platform::TCursor saved_;
-};
-
 void DeleteCurrentRecord(TDataSet& dataSet, bool suspendEvents) {
     for (platform::TDataSetField* nested : dataSet.DataSetFields())
         DeleteRecordCascade(nested->NestedDataSet(), true, suspendEvents);

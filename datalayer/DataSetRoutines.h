@@ -7,6 +7,7 @@
 #include "foundation/Prelude.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/ui/Application.h"
 
 namespace kovi {
 
@@ -22,6 +23,20 @@ public:
 
 private:
     platform::TDataSet& dataSet_;
+};
+
+// Shows the hourglass for the lifetime of the scope.
+class THourglass {
+public:
+    THourglass() : saved_(platform::Screen->Cursor()) {
+        platform::Screen->SetCursor(platform::crHourGlass);
+    }
+    ~THourglass() { platform::Screen->SetCursor(saved_); }
+    THourglass(const THourglass&) = delete;
+    THourglass& operator=(const THourglass&) = delete;
+
+private:
+    platform::TCursor saved_;
 };
 
 // Deletes the current record after every record of its nested details, last first. With

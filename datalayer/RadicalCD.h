@@ -200,13 +200,14 @@ public:
 
 protected:
     void Notification(platform::TComponent* component, platform::TOperation operation) override;
+    // Shows the host's message and ends the entry silently, so that the field keeps its focus
+    // and its value.
+    [[noreturn]] void RefuseEntry(const platform::String& kind, const platform::String& code,
+                                  std::initializer_list<platform::Variant> args = {});
 
 private:
     // Reads the first server of the client configuration into MIDAS.
     void ConfigureConnection();
-    // Shows the host's message and ends the entry silently.
-    [[noreturn]] void RefuseEntry(const platform::String& kind, const platform::String& code,
-                                  std::initializer_list<platform::Variant> args = {});
     // Whether the validation handlers check the field now.
     static bool ChecksField(const platform::TField& field);
     // The code entry shared by the four kinds.

@@ -101,7 +101,7 @@ void TdmSingle::DescribeClass(platform::TClassBuilder<TdmSingle>& c) {
 void TdmSingle::NewRecordDefaults() {
     const TAuditStamps stamps(*cdsMain);
     ApplyExternalValues();
-    if (TMT_Doc* settings = SingleOwner().SettingsDocument(); settings && Owner())
+    if (TMT_Doc* settings = SingleOwner().FetchedSettingsDocument(); settings && Owner())
         settings->ApplyComboDefaults(*Owner());
     if (const auto rules = SingleOwner().LoadUDFRules(OwnerForm().GetProgramID(), "Z01", "N"))
         AssignUDFValues(cdsMain, *rules);
@@ -195,12 +195,17 @@ bool TdmSingle::CanModify() {
     String refused;
     if (CheckBaseDataRights(detail, "H11", refused))
         return true;
-    if (refused == "ALL")
-        Brokers()->ShowMsg("E", "200570", {Variant(String())});
-    else
-        Brokers()->ShowMsg("E", "200571",
-                           {Variant("\r\n\r\n" + ReplaceAllText(refused, ";", "\r\n", true))});
+    ShowRefusedKeys(refused, "200570", "200571");
     return false;
+}
+
+void TdmSingle::ShowRefusedKeys(const String& refusedKeys, const String& allCode,
+                                const String& someCode) const {
+    if (refusedKeys == "ALL")
+        Brokers()->ShowMsg("E", allCode, {Variant(String())});
+    else
+        Brokers()->ShowMsg("E", someCode,
+                           {Variant("\r\n\r\n" + ReplaceAllText(refusedKeys, ";", "\r\n", true))});
 }
 
 // ---- Saving and colours ----------------------------------------------------------------------
@@ -209,9 +214,9 @@ bool TdmSingle::ApplyDataSet(TClientDataSet* dataSet) {
     const bool applied = TdmBase::ApplyDataSet(dataSet);
     if (SingleOwner().ColorManagementOn() && cdsMainColor->Active()) {
         if (OwnerForm().DocumentMode() == 2)
-            SingleOwner().RequeryColorForCurrent();
+            SingleOwner().RequeryHeadColorForCurrent();
         else
-            SingleOwner().OpenColorSet();
+            SingleOwner().OpenHeadColorSet();
         RefreshHeadColors();
     }
     return applied;
@@ -304,39 +309,44 @@ bool TdmSingle::IsAscendingOrder(TClientDataSet* dataSet) {
 void TdmSingle::SortByColumn(const String& fieldName) {
     if (!SingleOwner().TitleSortEnabled() || !cdsMain->Active())
         return;
-    TField* field = fieldName.empty() ? nullptr : cdsMain->FieldByName(fieldName);
+    if (ApplyTitleSort(*cdsMain, HeadSortField, HeadDefaultOrder, fieldName))
+        RedisplayAfterSort();
+}
+
+bool TdmSingle::ApplyTitleSort(TClientDataSet& dataSet, TField*& sortField,
+                               const String& defaultOrder, const String& fieldName) {
+    TField* field = fieldName.empty() ? nullptr : dataSet.FieldByName(fieldName);
     if (field && !IsSortable(*field))
-        return;
-    const int countBefore = cdsMain->RecordCount();
+        return false;
+    const int countBefore = dataSet.RecordCount();
     if (!field) {
-        if (!HeadSortField)
-            return;
-        HeadSortField = nullptr;
-        cdsMain->SetIndexName({});
-        cdsMain->SetIndexFieldNames(HeadDefaultOrder);
-    } else if (cdsMain->State() == TDataSetState::dsBrowse) {
+        if (!sortField)
+            return false;
+        sortField = nullptr;
+        dataSet.SetIndexName({});
+        dataSet.SetIndexFieldNames(defaultOrder);
+    } else if (dataSet.State() == TDataSetState::dsBrowse) {
         const String name = field->FieldName();
-        if (field != HeadSortField) {
-            HeadSortField = field;
-            cdsMain->SetIndexName({});
-            cdsMain->SetIndexFieldNames(name);
-        } else if (IsAscendingOrder(cdsMain)) {
-            platform::TIndexDefs& defs = cdsMain->IndexDefs();
+        if (field != sortField) {
+            sortField = field;
+            dataSet.SetIndexName({});
+            dataSet.SetIndexFieldNames(name);
+        } else if (IsAscendingOrder(&dataSet)) {
+            platform::TIndexDefs& defs = dataSet.IndexDefs();
             if (const int index = defs.IndexOf(name); index < 0) {
                 defs.Add(name, name, platform::ixDescending).DescFields = name;
             } else {
                 defs[index].Fields = name;
                 defs[index].Options = platform::ixDescending;
             }
-            cdsMain->SetIndexFieldNames({});
-            cdsMain->SetIndexName(name);
+            dataSet.SetIndexFieldNames({});
+            dataSet.SetIndexName(name);
         } else {
-            cdsMain->SetIndexName({});
-            cdsMain->SetIndexFieldNames(name);
+            dataSet.SetIndexName({});
+            dataSet.SetIndexFieldNames(name);
         }
     }
-    if (cdsMain->RecordCount() != countBefore)
-        RedisplayAfterSort();
+    return dataSet.RecordCount() != countBefore;
 }
 
 void TdmSingle::RedisplayAfterSort() {

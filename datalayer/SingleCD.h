@@ -93,6 +93,17 @@ public:
 
     static void DescribeClass(platform::TClassBuilder<TdmSingle>& c);
 
+protected:
+    // Shows the refusal of a base-data check: the message AllCode when the user may use none of
+    // the rows, else SomeCode with the refused keys one per line.
+    void ShowRefusedKeys(const platform::String& refusedKeys, const platform::String& allCode,
+                         const platform::String& someCode) const;
+    // The title-click order of DataSet by FieldName as SortByColumn describes it, with the
+    // field of the last sort in SortField; true when DataSet's record count changed meanwhile.
+    static bool ApplyTitleSort(platform::TClientDataSet& dataSet, platform::TField*& sortField,
+                               const platform::String& defaultOrder,
+                               const platform::String& fieldName);
+
 private:
     // The module's client data set nested in cdsMain after the first one (the H11 detail).
     platform::TClientDataSet* SecondHeadDetail() const;

@@ -27,7 +27,7 @@ public:
     virtual ~ISingleDocumentOwner() = default;
 
     // The form settings document; none before the form fetched it.
-    virtual TMT_Doc* SettingsDocument() const { return nullptr; }
+    virtual TMT_Doc* FetchedSettingsDocument() const { return nullptr; }
     // The user-defined field rules of the program for a table code and scope, in rule order;
     // none when the program has no rules.
     virtual std::unique_ptr<TUDFFields> LoadUDFRules(const platform::String& /*programID*/,
@@ -54,9 +54,9 @@ public:
     // Colours the controls of the head rules from the current row of ColorRows.
     virtual void ApplyHeadControlColors(platform::TDataSet* /*colorRows*/) {}
     // Reopens the colour rows with the WHERE and ORDER BY texts of the last head query.
-    virtual void OpenColorSet() {}
+    virtual void OpenHeadColorSet() {}
     // Fetches the colour row of the record just inserted.
-    virtual void RequeryColorForCurrent() {}
+    virtual void RequeryHeadColorForCurrent() {}
 };
 
 } // namespace kovi

@@ -543,7 +543,12 @@ bool TfrmBase::OpenColorSet(const String& Where, const String& Order) {
         TdmBase* const dataModule = BaseDataModule();
         if (dataModule == nullptr)
             return false;
-        OpenWithCondition(dataModule->cdsMainColor, Where, Order);
+        // The colours follow the head quietly: a colour query the server refuses is logged.
+        String failure;
+        if (!OpenWithCondition(dataModule->cdsMainColor, Where, Order, &failure)) {
+            WriteAlertLog("BaseCF", "OpenColorSet: " + failure, "D");
+            return false;
+        }
         AfterColorSetOpened();
         return true;
     } catch (const std::exception& error) {
@@ -582,7 +587,12 @@ bool TfrmBase::RequeryColorForCurrent() {
             return false;
         // The user's last query stays as it was: a later colour filter still narrows that query,
         // not the one record just stored.
-        OpenWithCondition(dataModule->cdsMainColor, CurrentRecordCondition(), String());
+        String failure;
+        if (!OpenWithCondition(dataModule->cdsMainColor, CurrentRecordCondition(), String(),
+                               &failure)) {
+            WriteAlertLog("BaseCF", "RequeryColorForCurrent: " + failure, "D");
+            return false;
+        }
         AfterColorSetOpened();
         return true;
     } catch (const std::exception& error) {
@@ -846,7 +856,16 @@ bool TfrmBase::DoAdd(bool /*ClearCarryOver*/) {
     if (!OpenMain(dataModule->cdsMain, "1=2", dataModule->KeyFields))
         return false;
     SetMode(DocumentMode::Insert);
-    dataModule->cdsMain->Append();
+    try {
+        dataModule->cdsMain->Append();
+    } catch (...) {
+        // Defaults that refuse the new record (values from outside that do not fit) leave no
+        // document in hand.
+        if (dataModule->cdsMain->State() == TDataSetState::dsInsert)
+            dataModule->cdsMain->Cancel();
+        SetMode(DocumentMode::Browse);
+        throw;
+    }
     SetMode(DocumentMode::Insert);
     return true;
 }
@@ -943,7 +962,8 @@ void TfrmBase::Requery() {
         OpenMain(head, String(), String());
 }
 
-bool TfrmBase::OpenMain(TClientDataSet* DataSet, const String& Where, const String& Order) {
+bool TfrmBase::OpenMain(TClientDataSet* DataSet, const String& Where, const String& Order,
+                        String* FailureText) {
     if (DataSet == nullptr)
         return false;
     if (DataSet == MainDataSet()) {
@@ -951,7 +971,7 @@ bool TfrmBase::OpenMain(TClientDataSet* DataSet, const String& Where, const Stri
         LastOrderBy = Order;
         OpenColorSet(Where, Order);
     }
-    return OpenWithCondition(DataSet, Where, Order);
+    return OpenWithCondition(DataSet, Where, Order, FailureText);
 }
 
 // --- Handlers --------------------------------------------------------------------------------

@@ -140,9 +140,10 @@ public:
     virtual void AfterColorSetOpened() {}
 
     // --- Dynamic operations ------------------------------------------------------------------
-    // Reopens DataSet with Where and Order handed to its provider; true when it is open.
-    bool OpenMain(platform::TClientDataSet* DataSet, const platform::String& Where,
-                  const platform::String& Order);
+    // Reopens DataSet with Where and Order handed to its provider; true when it is open. A
+    // failure comes back in FailureText when the caller reports it itself; else the user is told.
+    virtual bool OpenMain(platform::TClientDataSet* DataSet, const platform::String& Where,
+                          const platform::String& Order, platform::String* FailureText = nullptr);
     void UpdateControls() override;
     // The root form's actions; F2, F3 and F4 on a control whose ReadOnly is set end there,
     // silently.
@@ -160,6 +161,8 @@ public:
     // The user's settings document of the program: read from the server on first use (the empty
     // template when there is none or it cannot be read), then kept for the form's life.
     TMT_Doc& SettingsDocument();
+    // The settings document if it was read; null before.
+    TMT_Doc* LoadedSettingsDocument() const { return settingsDocument_.get(); }
     // The settings document's field settings for the grid.
     void ApplyGridSettings(platform::TwwDBGrid& Grid);
     // The settings document's component settings, then its required fields; the user's rights
@@ -199,10 +202,19 @@ public:
     static void DescribeClass(platform::TClassBuilder<TfrmBase>& c);
 
 protected:
+    // The extra rights text on the components it names; the levels above run it again after
+    // their own enabling, so that it has the last word.
+    void ApplyExtraRights();
+
     void FormCreate(platform::TObject* sender);
     void FormClose(platform::TObject* sender, platform::TCloseAction& action);
     void FormCloseQuery(platform::TObject* sender, bool& CanClose);
     void FormKeyDown(platform::TObject* sender, platform::Word& Key, platform::TShiftState Shift);
+
+    // Asks what becomes of the document being added or edited (save, give up, keep), as
+    // before closing; true when it was saved or given up (or none is in hand), false when the
+    // user keeps it.
+    bool SettlePendingDocument();
 
     // Command handlers of the menu and the tool bar.
     void miAddClick(platform::TObject* sender);
@@ -243,12 +255,8 @@ private:
     // The field-group and parameter rights on the form's controls.
     void ApplyFieldGroupRights();
 
-    // Asks what becomes of the document being added or edited (save, give up, keep), as
-    // before closing; true when it was saved or given up, false when the user keeps it.
-    bool SettlePendingDocument();
     // The extra rights' verdict on a component: 1 enabled, 0 disabled, -1 not named.
     int ExtraRightOf(const platform::String& componentName) const;
-    void ApplyExtraRights();
     // The mask bit that governs a component of the form; 0 for none.
     std::uint16_t MaskBitOf(const platform::String& componentName) const;
     bool HeadHasPendingChanges() const;

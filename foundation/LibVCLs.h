@@ -36,6 +36,22 @@ void RestoreDataSetEvents(TDataSet* dataSet, const TSavedDataSetEvents& saved);
 void SaveAndClearSourceEvents(TDataSource* dataSource, TSavedSourceEvents& saved);
 void RestoreSourceEvents(TDataSource* dataSource, const TSavedSourceEvents& saved);
 
+// Keeps a data set's ten events suspended for its lifetime and puts them back however the scope
+// ends.
+class TDataSetEventsSuspension {
+public:
+    explicit TDataSetEventsSuspension(TDataSet* dataSet) : dataSet_(dataSet) {
+        SaveAndClearDataSetEvents(dataSet_, saved_);
+    }
+    ~TDataSetEventsSuspension() { RestoreDataSetEvents(dataSet_, saved_); }
+    TDataSetEventsSuspension(const TDataSetEventsSuspension&) = delete;
+    TDataSetEventsSuspension& operator=(const TDataSetEventsSuspension&) = delete;
+
+private:
+    TDataSet* dataSet_;
+    TSavedDataSetEvents saved_;
+};
+
 // Keeps a source's events suspended for its lifetime and puts them back however the scope ends.
 class TSourceEventsSuspension {
 public:

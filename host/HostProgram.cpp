@@ -9,6 +9,8 @@
 #include "host/HostServices.h"
 #include "host/LoginCheck.h"
 #include "host/ShellWindow.h"
+#include "platform/core/StringUtils.h"
+#include "platform/core/Variant.h"
 #include "platform/sys/DynamicLibrary.h"
 #include "platform/sys/Paths.h"
 #include "platform/ui/Application.h"
@@ -93,7 +95,8 @@ void PrintHostUsage(std::ostream& out) {
            "  --condition TEXT     the query condition handed to the form\n"
            "  --start-action N     the start action (1 add, 3 edit, 5 print, 7/8 with values...)\n"
            "  --rights N           the rights bits (default 255: everything)\n"
-           "  --start-param TEXT   the start parameter of start actions 7, 8 and 10\n"
+           "  --start-param TEXT   the start parameter of start actions 7, 8 and 10; for 7\n"
+           "                       and 8 the values as NAME=VALUE;NAME=VALUE\n"
            "  --modal              show the form modally\n"
            "  --screenshot FILE    save a PNG of the form once it shows, then quit\n"
            "  --quit-when-shown    close the form once it shows, then quit\n"
@@ -106,6 +109,21 @@ void PrintHostUsage(std::ostream& out) {
 void PrintHostVersion(std::ostream& out) {
     out << "vantorhost " << appserver::ProgramVersion << " (host interface "
         << HostDependencyVersion << ")\n";
+}
+
+Variant StartParameter(int startAction, const String& text) {
+    if (startAction != 7 && startAction != 8)
+        return Variant(text);
+    std::vector<std::pair<String, Variant>> pairs;
+    for (const String& entry : platform::SplitText(text, ';')) {
+        const std::size_t equals = entry.find('=');
+        String name = platform::Trim(entry.substr(0, equals));
+        if (!name.empty())
+            pairs.emplace_back(
+                std::move(name),
+                Variant(equals == String::npos ? String() : entry.substr(equals + 1)));
+    }
+    return platform::VarNameValueArray(pairs);
 }
 
 THostCommandLine ParseHostCommandLine(int argc, const char* const* argv) {
@@ -312,7 +330,8 @@ int RunHost(const THostOptions& options, std::ostream& log) {
         throw EHostError("The program's form could not be opened; the log above tells why.");
     if (options.Condition)
         controller->SetCondition(platform::VarArrayOf({Variant(), *options.Condition}));
-    controller->SetStartMode(options.StartAction, options.Rights, Variant(options.StartParam));
+    controller->SetStartMode(options.StartAction, options.Rights,
+                             StartParameter(options.StartAction, options.StartParam));
     Variant info;
     if (controller->GetConnectionInfo(info) == 0)
         log << "connection: user " << platform::VarToStr(info[0]) << ", company "

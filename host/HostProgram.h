@@ -40,6 +40,11 @@ struct THostCommandLine {
     String Error;
 };
 
+// The start parameter handed to the module: for the start actions that add or edit with values
+// (7 and 8) the text's "NAME=VALUE" pairs, separated by ";", as the table of names (row 0) and
+// values (row 1) the module takes; for the others the text as it stands.
+Variant StartParameter(int startAction, const String& text);
+
 // The options of the command line; files named are made absolute.
 THostCommandLine ParseHostCommandLine(int argc, const char* const* argv);
 void PrintHostUsage(std::ostream& out);

@@ -6,6 +6,21 @@ namespace kovi::host {
 
 using platform::EOleError;
 
+namespace {
+
+// A value as the log shows it: arrays (a print request's keys) in brackets, their elements
+// separated by ", ".
+String LogText(const Variant& value) {
+    if (!value.IsArray() || value.DimCount() != 1 || value.IsByteArray())
+        return platform::VarToStr(value);
+    String text;
+    for (const Variant& element : ElementsOf(value))
+        text += (text.empty() ? "" : ", ") + LogText(element);
+    return "[" + text + "]";
+}
+
+} // namespace
+
 THostServices::THostServices(THostServicesOptions options)
     : options_(std::move(options)), database_(options_.DatabaseFile),
       messages_(TMessageTable::LoadFromFile(options_.MessageTableFile)) {
@@ -71,7 +86,7 @@ int TWorkManager::ExecWork(const Variant& who, const Variant& condition, const V
     const String program = platform::VarToStr(ElementOr(who, 2));
     const Variant action = ElementOr(options, 0);
     if (!action.IsEmpty() && !action.IsArray() && platform::VarToStr(action) == "6") {
-        services_->Log("print " + platform::VarToStr(ElementOr(options, 2)));
+        services_->Log("print " + LogText(ElementOr(options, 2)));
         return 0;
     }
     // The message centre: the link rides in the condition's third part.

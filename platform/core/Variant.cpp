@@ -698,6 +698,17 @@ Variant VarArrayOf(std::vector<Variant> values) {
     return array;
 }
 
+Variant VarNameValueArray(const std::vector<std::pair<String, Variant>>& pairs) {
+    if (pairs.empty())
+        return Variant();
+    Variant array = VarArrayCreate({0, 1, 0, static_cast<int>(pairs.size()) - 1}, varVariant);
+    for (std::size_t j = 0; j < pairs.size(); ++j) {
+        array.SetElement({0, static_cast<int>(j)}, Variant(pairs[j].first));
+        array.SetElement({1, static_cast<int>(j)}, pairs[j].second);
+    }
+    return array;
+}
+
 void VarArrayRedim(Variant& value, int highBound) {
     value.Redim(highBound);
 }

@@ -33,6 +33,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -267,6 +268,9 @@ int VarArrayHighBound(const Variant& value, int dim);
 Variant VarArrayCreate(const std::vector<int>& bounds, TVarType elementType);
 // A one-dimensional array [0 .. n-1] of Variants.
 Variant VarArrayOf(std::vector<Variant> values);
+// Name and value pairs as they travel: the two-dimensional array [0..1, 0..n-1] with the names
+// in row 0 and the values in row 1; empty without pairs.
+Variant VarNameValueArray(const std::vector<std::pair<String, Variant>>& pairs);
 void VarArrayRedim(Variant& value, int highBound);
 // The text of a value; null gives "".
 String VarToStr(const Variant& value);

@@ -148,10 +148,17 @@ void TClientDataSet::SetRemoteServer(TCustomRemoteServer* server) {
 
 void TClientDataSet::Notification(TComponent* component, TOperation operation) {
     TDataSet::Notification(component, operation);
-    if (operation == opRemove && component == remoteServer_) {
+    if (operation != opRemove) {
+        return;
+    }
+    if (component == remoteServer_) {
         remoteServer_ = nullptr;
         remoteCalls_.reset();
     }
+    if (component == cloneSource_) {
+        cloneSource_ = nullptr;
+    }
+    std::erase(clones_, component);
 }
 
 void TClientDataSet::SetPacketRecords(int count) {
@@ -203,6 +210,7 @@ void TClientDataSet::OpenCursor() {
         table_ = field->NestedTable();
         schema_ = table_ ? table_->Schema() : SchemaOfDefs(master->FieldDefs()[index].ChildDefs);
         allFetched_ = true;
+        ShareRowsWithClones();
     } else if (pendingTable_) {
         table_ = std::move(pendingTable_);
         pendingTable_.reset();
@@ -217,6 +225,7 @@ void TClientDataSet::OpenCursor() {
 }
 
 void TClientDataSet::CloseCursor() {
+    DetachFromSource();
     table_.reset();
     pendingTable_.reset();
     view_.clear();
@@ -407,7 +416,10 @@ int TClientDataSet::CursorFind(Int64 recordId) const {
 }
 
 void TClientDataSet::CursorPrepareInsert() {
-    MakeDetailTable();
+    if (!table_) {
+        MakeDetailTable();
+        ShareRowsWithClones();
+    }
 }
 
 void TClientDataSet::MakeDetailTable() {
@@ -526,6 +538,44 @@ void TClientDataSet::MasterRecordChanged() {
     viewDirty_ = true;
     CursorSync();
     CursorReset();
+    ShareRowsWithClones();
+}
+
+void TClientDataSet::ShareRowsWithClones() {
+    if (clones_.empty()) {
+        return;
+    }
+    // A clone adds its rows to the master record it shows, as the detail itself does.
+    MakeDetailTable();
+    const std::vector<TClientDataSet*> clones = clones_;
+    for (TClientDataSet* clone : clones) {
+        // A clone's handlers may close or free another clone on the way.
+        if (std::find(clones_.begin(), clones_.end(), clone) != clones_.end()) {
+            clone->FollowSource(table_ ? table_ : std::make_shared<TRecordTable>(schema_));
+        }
+    }
+}
+
+void TClientDataSet::FollowSource(std::shared_ptr<TRecordTable> table) {
+    if (!Active() || table == table_) {
+        return;
+    }
+    if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert) {
+        CheckBrowseMode();
+    }
+    table_ = std::move(table);
+    viewDirty_ = true;
+    CursorSync();
+    CursorReset();
+}
+
+void TClientDataSet::DetachFromSource() {
+    if (!cloneSource_) {
+        return;
+    }
+    std::erase(cloneSource_->clones_, this);
+    RemoveFreeNotification(cloneSource_);
+    cloneSource_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -710,6 +760,11 @@ void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
     pendingTable_ =
         source->table_ ? source->table_ : std::make_shared<TRecordTable>(source->schema_);
     Open();
+    if (TClientDataSet* detail = source->DataSetField() ? source : source->cloneSource_) {
+        cloneSource_ = detail;
+        detail->clones_.push_back(this);
+        FreeNotification(detail);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -131,8 +131,13 @@ public:
 
     // --- Cursors and creation ---
     // Shares Source's records with an own position. Reset: default order and no filter;
-    // otherwise, unless KeepSettings, Source's order and filter are copied.
+    // otherwise, unless KeepSettings, Source's order and filter are copied. A clone of a nested
+    // detail (or of such a clone) follows the detail: when the detail's master moves to another
+    // record, the clone shows that record's rows from its first one. Bookmarks name the same
+    // rows in the clone and in its source, whatever order each shows them in.
     void CloneCursor(TClientDataSet* source, bool reset, bool keepSettings = false);
+    // The nested detail this clone follows; null for other data sets.
+    TClientDataSet* CloneSource() const { return cloneSource_; }
     // Creates empty records from FieldDefs (or from the persistent fields) and opens.
     void CreateDataSet();
     void EmptyDataSet();
@@ -173,6 +178,12 @@ private:
     // A detail of a master record whose nested rows were left unmade (decoded without rows)
     // makes them, so that what it adds stays with that record.
     void MakeDetailTable();
+    // A detail shows its clones the rows it shows now (made for them when its master record
+    // has none yet).
+    void ShareRowsWithClones();
+    // A clone shows Table, the rows its source detail shows now, from the first one.
+    void FollowSource(std::shared_ptr<TRecordTable> table);
+    void DetachFromSource();
     struct SortKey {
         int Column = 0;
         bool Descending = false;
@@ -224,6 +235,10 @@ private:
     mutable const TRecordTable* viewTable_ = nullptr;
     mutable bool viewDirty_ = true;
     mutable bool ordered_ = false;
+    // The detail a clone follows, and the clones that follow a detail (both kept current by
+    // free notifications).
+    TClientDataSet* cloneSource_ = nullptr;
+    std::vector<TClientDataSet*> clones_;
 };
 
 } // namespace platform

@@ -43,10 +43,13 @@ enum class TDataEventKind {
 enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = unsigned;
 
-// A position that survives inserts, deletes of other records and reordering.
+// A position that survives inserts, deletes of other records and reordering. It names a record
+// itself, so two cursors over the same records (a data set and its clones) give equal bookmarks
+// for the same record whatever order they show; a record being inserted has none yet.
 struct TBookmark {
     Int64 Id = 0;
     explicit operator bool() const { return Id != 0; }
+    friend bool operator==(const TBookmark&, const TBookmark&) = default;
 };
 
 struct TFieldDef;

@@ -54,6 +54,22 @@ bool SameFieldName(const String& a, const String& b) {
     return SameText(a, b);
 }
 
+bool IsNumericField(const TField& field) {
+    switch (field.DataType()) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void DatabaseError(const String& message, const TDataSet* dataSet) {
     if (dataSet && !dataSet->Name().empty()) {
         throw EDatabaseError(dataSet->Name() + ": " + message);

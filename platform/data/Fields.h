@@ -369,4 +369,7 @@ Variant FieldValueToVariant(const FieldValue& value, TFieldType type);
 // Field names compare without letter case.
 bool SameFieldName(const String& a, const String& b);
 
+// Whether the field holds a number (integers, floats, currency, BCD).
+bool IsNumericField(const TField& field);
+
 } // namespace platform

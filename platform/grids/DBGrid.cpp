@@ -1,6 +1,7 @@
 #include "platform/grids/DBGrid.h"
 
 #include "platform/core/StringUtils.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Dialogs.h"
 
 #include <algorithm>
@@ -11,22 +12,6 @@ namespace {
 
 constexpr int IndicatorWidth = 11;
 constexpr int CheckBoxSize = 13;
-
-bool IsNumericField(const TField& field) {
-    switch (field.DataType()) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // "Y;N": the checked and the unchecked value.
 std::pair<String, String> CheckValues(const TwwControlType& type) {
@@ -81,6 +66,7 @@ KOVI_REGISTER_CLASS(TwwDBGrid);
 
 void TwwDBGrid::DescribeClass(TClassBuilder<TwwDBGrid>& c) {
     c.Property("DataSource", &TwwDBGrid::DataSource, &TwwDBGrid::SetDataSource);
+    c.Property("Selected", &TwwDBGrid::Selected, &TwwDBGrid::SetSelected);
     c.Property("Options", &TwwDBGrid::Options, &TwwDBGrid::SetOptions);
     c.Property("KeyOptions", &TwwDBGrid::KeyOptions, &TwwDBGrid::SetKeyOptions);
     c.Property("FixedCols", &TwwDBGrid::FixedCols, &TwwDBGrid::SetFixedCols).Default(0);
@@ -92,6 +78,7 @@ void TwwDBGrid::DescribeClass(TClassBuilder<TwwDBGrid>& c) {
     c.Property("OnCalcCellColors", &TwwDBGrid::OnCalcCellColors);
     c.Property("OnCalcTitleAttributes", &TwwDBGrid::OnCalcTitleAttributes);
     c.Property("OnTitleButtonClick", &TwwDBGrid::OnTitleButtonClick);
+    c.Property("OnCalcTitleImage", &TwwDBGrid::OnCalcTitleImage);
     c.Property("OnDrawDataCell", &TwwDBGrid::OnDrawDataCell);
     c.Property("OnColEnter", &TwwDBGrid::OnColEnter);
     c.Property("OnColExit", &TwwDBGrid::OnColExit);
@@ -271,6 +258,18 @@ void TwwDBGrid::SyncCurrentRow() {
         throw;
     }
     syncing_ = false;
+}
+
+bool TwwDBGrid::DataCellAt(int x, int y, TField*& field, String& displayText) {
+    const TGridCoord cell = MouseCoord(x, y);
+    const int record = cell.Y - TitleOffset();
+    field = FieldOfCol(cell.X);
+    if (field == nullptr || record < 0 || record >= DataRowCount())
+        return false;
+    TActiveRecordGuard guard(*link_);
+    link_->SetActiveRecord(record);
+    displayText = field->DisplayText();
+    return true;
 }
 
 TField* TwwDBGrid::FieldOfCol(int col) const {
@@ -875,6 +874,7 @@ void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState sta
         if (DefaultDrawing()) {
             canvas.FillRect(rect);
             TRect text = rect.Inflate(-2, 0);
+            DrawTitleImage(column, rect, text);
             const unsigned align = alignment == taCenter         ? DT_CENTER
                                    : alignment == taRightJustify ? DT_RIGHT
                                                                  : DT_LEFT;
@@ -915,6 +915,25 @@ void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState sta
     }
     OnDrawDataCell(this, rect, field, state);
     TCustomGrid::DrawCell(col, row, rect, state);
+}
+
+void TwwDBGrid::DrawTitleImage(const TwwColumn& column, const TRect& rect, TRect& text) {
+    if (titleImageList_ == nullptr || !OnCalcTitleImage)
+        return;
+    TTitleImageAttributes attributes;
+    OnCalcTitleImage(this, column.Field, attributes);
+    if (attributes.ImageIndex < 0 || attributes.ImageIndex >= titleImageList_->Count())
+        return;
+    const int width = titleImageList_->Width();
+    const int y = rect.Top + (rect.Height() - titleImageList_->Height()) / 2;
+    if (attributes.Alignment == taLeftJustify) {
+        titleImageList_->Draw(Canvas(), rect.Left + attributes.Margin, y, attributes.ImageIndex);
+        text.Left = std::min(text.Right, rect.Left + attributes.Margin + width + 2);
+    } else {
+        titleImageList_->Draw(Canvas(), rect.Right - attributes.Margin - width, y,
+                              attributes.ImageIndex);
+        text.Right = std::max(text.Left, rect.Right - attributes.Margin - width - 2);
+    }
 }
 
 void TwwDBGrid::DrawDataCell(const TRect& rect, TField* field, TGridDrawState) {

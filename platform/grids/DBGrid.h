@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class TImageList;
+
 KOVI_ENUM(TwwDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize,
           dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete,
           dgCancelOnExit, dgWordWrap, dgMultiSelect)
@@ -54,6 +56,16 @@ using TCalcTitleAttributesEvent =
            "TCalcTitleAttributesEvent">;
 using TTitleButtonClickEvent =
     TEvent<void(TObject* Sender, const String& AFieldName), "TTitleButtonClickEvent">;
+// The image a column title shows beside its text: one of the grid's TitleImageList, on the
+// title's left or right edge.
+struct TTitleImageAttributes {
+    int ImageIndex = -1;
+    TAlignment Alignment = taRightJustify;
+    int Margin = 2;
+};
+using TCalcTitleImageEvent =
+    TEvent<void(TObject* Sender, TField* Field, TTitleImageAttributes& Attributes),
+           "TCalcTitleImageEvent">;
 using TDrawDataCellEvent =
     TEvent<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State),
            "TDrawDataCellEvent">;
@@ -73,7 +85,7 @@ public:
 
     // The shown fields, one "Field;Width;Title" line each; empty: the visible fields.
     TStrings* Selected() const { return selected_.get(); }
-    void SetSelected(const TStrings& lines) { selected_->Assign(&lines); }
+    void SetSelected(TStrings* lines) { selected_->Assign(lines); }
     TwwDBGridOptions Options() const { return options_; }
     void SetOptions(TwwDBGridOptions options);
     TwwDBGridKeyOptions KeyOptions() const { return keyOptions_; }
@@ -92,6 +104,12 @@ public:
     void SetTitleButtons(bool v) { titleButtons_ = v; }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { readOnly_ = v; }
+    // The images OnCalcTitleImage picks from (not owned); none: titles show no image.
+    TImageList* TitleImageList() const { return titleImageList_; }
+    void SetTitleImageList(TImageList* images) {
+        titleImageList_ = images;
+        Invalidate();
+    }
 
     int ColumnCount() const { return static_cast<int>(columns_.size()); }
     const TwwColumn& Columns(int index) const { return columns_.at(static_cast<size_t>(index)); }
@@ -123,12 +141,16 @@ public:
     void ShowEditor() override;
     // Hides the in-place editor and any custom editor, committing their values.
     void HideEditor() override;
+    // The field and the shown text of the data cell at a client point, for the record of that
+    // row; false off the data cells.
+    bool DataCellAt(int x, int y, TField*& field, String& displayText);
     // The control type of a field from the control list; false when it has none.
     bool FieldControlType(const TField& field, TwwControlType& type) const;
 
     TCalcCellColorsEvent OnCalcCellColors;
     TCalcTitleAttributesEvent OnCalcTitleAttributes;
     TTitleButtonClickEvent OnTitleButtonClick;
+    TCalcTitleImageEvent OnCalcTitleImage;
     TDrawDataCellEvent OnDrawDataCell;
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
@@ -191,6 +213,8 @@ protected:
 private:
     struct TActiveRecordGuard;
     void BuildColumns();
+    // The title image of Column, drawn in Rect; Text loses the room it takes.
+    void DrawTitleImage(const TwwColumn& column, const TRect& rect, TRect& text);
     void UpdateRowCount();
     void MoveToColumn(int col, bool forward);
     // Next column for Tab and Enter; at the end the next record.
@@ -210,6 +234,7 @@ private:
     int footerHeight_ = 0;
     bool titleButtons_ = false;
     bool readOnly_ = false;
+    TImageList* titleImageList_ = nullptr;
     bool syncing_ = false;
     int pressedTitle_ = -1;
     std::vector<TBookmark> selectedList_;

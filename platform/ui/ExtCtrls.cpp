@@ -1,5 +1,6 @@
 #include "platform/ui/ExtCtrls.h"
 
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/detail/ControlWidget.h"
 #include "platform/ui/detail/Guarded.h"
 
@@ -11,6 +12,7 @@ namespace platform {
 KOVI_REGISTER_CLASS(TCustomPanel);
 KOVI_REGISTER_CLASS(TPanel);
 KOVI_REGISTER_CLASS(TBevel);
+KOVI_REGISTER_CLASS(TImage);
 KOVI_REGISTER_CLASS(TSplitter);
 KOVI_REGISTER_CLASS(TCustomRadioGroup);
 KOVI_REGISTER_CLASS(TRadioGroup);
@@ -162,6 +164,49 @@ void TBevel::Paint() {
     default:
         break;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TImage
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner), picture_(std::make_unique<TBitmap>()) {
+    SetBounds(0, 0, 105, 105);
+    picture_->OnChange = [this](TObject*) {
+        Invalidate();
+    };
+}
+
+TImage::~TImage() = default;
+
+void TImage::DescribeClass(TClassBuilder<TImage>& c) {
+    c.Property("Transparent", &TImage::Transparent, &TImage::SetTransparent).Default(false);
+    c.Property("Center", &TImage::Center, &TImage::SetCenter).Default(false);
+    c.Property("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(false);
+}
+
+void TImage::SetPicture(const TBitmap* source) {
+    picture_->Assign(source);
+    picture_->SetTransparent(transparent_);
+    Invalidate();
+}
+
+void TImage::SetTransparent(bool v) {
+    transparent_ = v;
+    picture_->SetTransparent(v);
+    Invalidate();
+}
+
+void TImage::Paint() {
+    if (picture_->Empty())
+        return;
+    TCanvas& canvas = Canvas();
+    if (stretch_) {
+        canvas.StretchDraw(ClientRect(), *picture_);
+        return;
+    }
+    const int x = center_ ? (Width() - picture_->Width()) / 2 : 0;
+    const int y = center_ ? (Height() - picture_->Height()) / 2 : 0;
+    canvas.Draw(x, y, *picture_);
 }
 
 // ---------------------------------------------------------------------------------------------

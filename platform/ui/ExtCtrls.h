@@ -1,4 +1,4 @@
-// Containers and decorations: panel, bevel, splitter, radio group, scroll box; and the
+// Containers and decorations: panel, bevel, image, splitter, radio group, scroll box; and the
 // three-dimensional frame every raised or sunken edge is drawn with.
 #pragma once
 
@@ -110,6 +110,43 @@ protected:
 private:
     TBevelShape shape_ = bsBox;
     TBevelStyle style_ = bsLowered;
+};
+
+// Shows a picture at its top left (or centred, or stretched to its size); a transparent image
+// lets its parent show through the pixels of the picture's transparent colour.
+class TImage : public TGraphicControl {
+    KOVI_CLASS(TImage, TGraphicControl)
+
+public:
+    explicit TImage(TComponent* owner);
+    ~TImage() override;
+
+    TBitmap* Picture() const { return picture_.get(); }
+    // A copy of Source; null clears the picture.
+    void SetPicture(const TBitmap* source);
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool v);
+    bool Center() const { return center_; }
+    void SetCenter(bool v) {
+        center_ = v;
+        Invalidate();
+    }
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool v) {
+        stretch_ = v;
+        Invalidate();
+    }
+
+    static void DescribeClass(TClassBuilder<TImage>& c);
+
+protected:
+    void Paint() override;
+
+private:
+    std::unique_ptr<TBitmap> picture_;
+    bool transparent_ = false;
+    bool center_ = false;
+    bool stretch_ = false;
 };
 
 // Dragging the splitter resizes the control aligned beside it (on its left for alLeft, ...).

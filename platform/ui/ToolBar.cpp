@@ -4,6 +4,7 @@
 #include "platform/ui/Menus.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -19,10 +20,13 @@ TToolButton::~TToolButton() {
         bar->ButtonRemoved(this);
     if (menuItem_)
         menuItem_->RemoveFreeNotification(this);
+    if (dropdownMenu_)
+        dropdownMenu_->RemoveFreeNotification(this);
 }
 
 void TToolButton::DescribeClass(TClassBuilder<TToolButton>& c) {
     c.Property("AllowAllUp", &TToolButton::AllowAllUp, &TToolButton::SetAllowAllUp).Default(false);
+    c.Property("DropdownMenu", &TToolButton::DropdownMenu, &TToolButton::SetDropdownMenu);
     c.Property("Down", &TToolButton::Down, &TToolButton::SetDown).Default(false);
     c.Property("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped).Default(false);
     c.Property("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex).Default(-1);
@@ -109,13 +113,27 @@ void TToolButton::SetMenuItem(TMenuItem* item) {
     SetImageIndex(item->ImageIndex());
 }
 
+void TToolButton::SetDropdownMenu(TCustomPopupMenu* menu) {
+    if (dropdownMenu_)
+        dropdownMenu_->RemoveFreeNotification(this);
+    dropdownMenu_ = menu;
+    if (menu)
+        menu->FreeNotification(this);
+    Invalidate();
+}
+
 void TToolButton::Notification(TComponent* component, TOperation operation) {
     inherited::Notification(component, operation);
     if (operation == opRemove && component == menuItem_)
         menuItem_ = nullptr;
+    if (operation == opRemove && component == dropdownMenu_)
+        dropdownMenu_ = nullptr;
 }
 
 void TToolButton::Click() {
+    // The release after the arrow opened the menu is no click of the button.
+    if (std::exchange(droppedDown_, false))
+        return;
     if (style_ == tbsCheck)
         SetDown(!down_);
     if (menuItem_)
@@ -124,6 +142,15 @@ void TToolButton::Click() {
 }
 
 void TToolButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    const bool onArrow = x >= Width() - DropDownArrowWidth || (!OnClick && !menuItem_);
+    droppedDown_ =
+        button == mbLeft && style_ == tbsDropDown && dropdownMenu_ && onArrow && IsEnabled();
+    if (droppedDown_) {
+        dropdownMenu_->PopupComponent = this;
+        const TPoint below = ClientToScreen({0, Height()});
+        dropdownMenu_->Popup(below.X, below.Y);
+        return;
+    }
     inherited::MouseDown(button, shift, x, y);
     if (button == mbLeft && !IsSeparator()) {
         pressed_ = true;
@@ -179,6 +206,13 @@ void TToolButton::Paint() {
         images->Draw(canvas, x, y, imageIndex_, IsEnabled());
         imageBottom = y + images->Height();
     }
+    if (style_ == tbsDropDown) {
+        const int cx = Width() - DropDownArrowWidth / 2 - 1;
+        const int cy = Height() / 2;
+        canvas.Pen().SetColor(IsEnabled() ? clBlack : clGrayText);
+        canvas.Brush().SetColor(IsEnabled() ? clBlack : clGrayText);
+        canvas.Polygon({{cx - 2, cy - 1}, {cx + 2, cy - 1}, {cx, cy + 1}});
+    }
     if (showCaption) {
         TCanvasStateGuard state(canvas);
         canvas.Brush().SetStyle(bsClear);
@@ -232,6 +266,8 @@ void TToolBar::ArrangeButtons() {
         if (!button->Visible())
             continue;
         int width = button->IsSeparator() ? button->Width() : buttonWidth_;
+        if (button->Style() == tbsDropDown)
+            width += TToolButton::DropDownArrowWidth;
         if (showCaptions_ && !button->IsSeparator())
             width = std::max(width, CurrentCanvas().TextWidth(button->Caption()) + 8);
         if (wrapable_ && x > indent_ && x + width > right && !button->IsSeparator())

@@ -37,6 +37,12 @@ public:
     void SetAllowAllUp(bool v) { allowAllUp_ = v; }
     bool Wrap() const { return wrap_; }
     void SetWrap(bool v);
+    // The menu a drop-down button opens below itself from its arrow (the whole button when it
+    // has no click of its own); not owned.
+    TCustomPopupMenu* DropdownMenu() const { return dropdownMenu_; }
+    void SetDropdownMenu(TCustomPopupMenu* menu);
+    // The width of the arrow part of a drop-down button.
+    static constexpr int DropDownArrowWidth = 13;
     TMenuItem* MenuItem() const { return menuItem_; }
     // Takes the item's caption, hint, enabled state and image, and clicks it when clicked.
     void SetMenuItem(TMenuItem* item);
@@ -67,6 +73,8 @@ private:
     bool allowAllUp_ = false;
     bool wrap_ = false;
     TMenuItem* menuItem_ = nullptr;
+    TCustomPopupMenu* dropdownMenu_ = nullptr;
+    bool droppedDown_ = false;
 };
 
 // Lays its tool buttons out left to right in the order of their Left, wrapping to a new row

@@ -16,7 +16,10 @@
 #include "tests/platform/sys/TemporaryFolder.h"
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace kovi::test {
 
@@ -188,6 +191,19 @@ protected:
     void StoreHeadFlag(const String& key, int flag) {
         appserver::Database db(DatabaseFile());
         db.Execute("UPDATE ACTTE SET FLAG = ?1 WHERE TE001 = ?2", {platform::Int64{flag}, key});
+    }
+
+    // What the alert logs of Name hold, one file after the other.
+    String AlertLogText(const String& name) const {
+        const std::filesystem::path folder = ClientFolder() + "Log";
+        std::ostringstream text;
+        if (std::filesystem::exists(folder)) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                if (entry.path().filename().string().starts_with("Alert_" + name + "_"))
+                    text << std::ifstream(entry.path()).rdbuf();
+            }
+        }
+        return text.str();
     }
 
     String Text(const TDataSet* dataSet, const char* field) const {

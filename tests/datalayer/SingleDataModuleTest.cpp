@@ -7,10 +7,6 @@
 #include "platform/grids/DBCombos.h"
 #include "platform/ui/Application.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 using namespace kovi;
 using namespace kovi::test;
 
@@ -56,7 +52,7 @@ public:
         }
         return made;
     }
-    TMT_Doc* SettingsDocument() const override { return Settings.get(); }
+    TMT_Doc* FetchedSettingsDocument() const override { return Settings.get(); }
     String InterfaceCodePage() const override { return CodePage; }
     bool TitleSortEnabled() const override { return SortEnabled; }
     bool HostConditionPending() const override { return ConditionPending; }
@@ -66,8 +62,8 @@ public:
         if (ColorRestoreFails)
             throw platform::EInvalidOperation("no colours");
     }
-    void OpenColorSet() override { ++ColorReopens; }
-    void RequeryColorForCurrent() override { ++ColorRequeries; }
+    void OpenHeadColorSet() override { ++ColorReopens; }
+    void RequeryHeadColorForCurrent() override { ++ColorRequeries; }
     String GetProgramID() const override { return "KOVI27"; }
 
     static void DescribeClass(platform::TClassBuilder<TFakeSingleForm>&) {}
@@ -89,13 +85,7 @@ class SingleDataModuleTest : public DataModuleFixture<TdmSingleDocument, TFakeSi
 protected:
     // Names in row 0, values in row 1, as the host passes them.
     static Variant HostValues(const std::vector<std::pair<String, Variant>>& pairs) {
-        Variant values = platform::VarArrayCreate({0, 1, 0, static_cast<int>(pairs.size()) - 1},
-                                                  platform::varVariant);
-        for (int j = 0; j < static_cast<int>(pairs.size()); ++j) {
-            values.SetElement({0, j}, Variant(pairs[static_cast<std::size_t>(j)].first));
-            values.SetElement({1, j}, pairs[static_cast<std::size_t>(j)].second);
-        }
-        return values;
+        return platform::VarNameValueArray(pairs);
     }
 
     // The host's counter service answers QueryUDFData with the text of each definition.
@@ -120,19 +110,6 @@ protected:
         for (const auto& service : {manager, validator, f2Window, counter})
             service->ClearCalls();
         brokers->WorkManager.Clear();
-    }
-
-    // What the alert logs of Name hold, one file after the other.
-    String AlertLogText(const String& name) const {
-        const std::filesystem::path folder = ClientFolder() + "Log";
-        std::ostringstream text;
-        if (std::filesystem::exists(folder)) {
-            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-                if (entry.path().filename().string().starts_with("Alert_" + name + "_"))
-                    text << std::ifstream(entry.path()).rdbuf();
-            }
-        }
-        return text.str();
     }
 
     std::shared_ptr<TRecordingService> manager = std::make_shared<TRecordingService>();

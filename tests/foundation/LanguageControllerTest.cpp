@@ -279,8 +279,8 @@ TEST(LanguageMessages, ComeFromTheMsgAttributeOrTheDefault) {
         EXPECT_EQ(GetLangMessage(dtClient, c.Package, c.Id, "default"), c.Expected) << c.Id;
 }
 
-// The files the build lays out beside the module: every language has the same files and
-// messages, and each message has a text.
+// The files the build lays out beside the module: every language has the same files, entries and
+// attributes, and each attribute has a text.
 TEST(ShippedLanguageFiles, HoldTheSameMessagesInEveryLanguage) {
     const String installation = platform::ExtractFilePath(platform::ExecutableFileName());
     std::map<String, std::vector<String>> messagesByFile;
@@ -292,14 +292,23 @@ TEST(ShippedLanguageFiles, HoldTheSameMessagesInEveryLanguage) {
             platform::XmlDocument document;
             ASSERT_TRUE(document.Load(entry.path().string())) << entry.path();
             const XmlNode root = document.DocumentElement();
-            // The root's attributes would apply to the form itself.
-            EXPECT_EQ(root.AttributeCount(), 0) << entry.path();
             EXPECT_EQ(root.NodeName() + ".Lng", entry.path().filename().string());
+            // A message ("Msg") or a component's texts ("Caption", "Hint", ...): every language
+            // names the same entries with the same attributes, and none is left empty.
+            // The root's attributes are the form's own texts (its caption).
             std::vector<String>& ids = messages[entry.path().filename().string()];
-            for (const XmlNode& message : root.ChildNodes()) {
-                ids.push_back(message.NodeName());
-                EXPECT_FALSE(message.Attribute("Msg").Text().empty())
-                    << entry.path() << " " << message.NodeName();
+            std::vector<XmlNode> entries{root};
+            for (const XmlNode& message : root.ChildNodes())
+                entries.push_back(message);
+            for (const XmlNode& message : entries) {
+                String id = message.NodeName();
+                for (int i = 0; i < message.AttributeCount(); ++i) {
+                    const XmlNode attribute = message.Attribute(i);
+                    id += " " + attribute.NodeName();
+                    EXPECT_FALSE(attribute.Text().empty())
+                        << entry.path() << " " << message.NodeName() << " " << attribute.NodeName();
+                }
+                ids.push_back(id);
             }
         }
         if (messagesByFile.empty())

@@ -1,5 +1,7 @@
 #include "host/HostProgram.h"
 
+#include "platform/core/Variant.h"
+
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -66,6 +68,22 @@ TEST(HostCommandLineTest, RefusesWhatItCannotUse) {
         EXPECT_EQ(line.Command, TCommand::Wrong) << c.Error;
         EXPECT_NE(line.Error.find(c.Error), std::string::npos) << line.Error;
     }
+}
+
+TEST(HostCommandLineTest, TheValuesOfAddAndEditAreATableOfNamesAndValues) {
+    const Variant values = StartParameter(7, "TE002=Name; TE004 =a=b;;=lost;TE003");
+    ASSERT_EQ(platform::VarArrayDimCount(values), 2);
+    ASSERT_EQ(platform::VarArrayHighBound(values, 2), 2);
+    const struct {
+        const char* Name;
+        const char* Value;
+    } expected[] = {{"TE002", "Name"}, {"TE004", "a=b"}, {"TE003", ""}};
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(platform::VarToStr(values.Element({0, j})), expected[j].Name);
+        EXPECT_EQ(platform::VarToStr(values.Element({1, j})), expected[j].Value);
+    }
+    EXPECT_TRUE(StartParameter(8, "").IsEmpty());
+    EXPECT_EQ(platform::VarToStr(StartParameter(10, "TE002=Name")), "TE002=Name");
 }
 
 TEST(HostCommandLineTest, AServerWithoutAPortTakesTheDefaultOne) {

@@ -221,6 +221,7 @@ TEST_F(NestedTest, ACloneOfTheBodySeesTheRowsOfTheCurrentHead) {
     TClientDataSet bodyClone;
     body.SetIndexFieldNames("TF002");
     bodyClone.CloneCursor(&body, false);
+    EXPECT_EQ(bodyClone.CloneSource(), &body);
     EXPECT_EQ(bodyClone.RecordCount(), 3);
     // The next line number, read through the clone while the body stays put.
     body.SetRecNo(2);
@@ -230,27 +231,85 @@ TEST_F(NestedTest, ACloneOfTheBodySeesTheRowsOfTheCurrentHead) {
         highest = std::max(highest, bodyClone.FieldByName("TF002")->AsInteger());
     }
     EXPECT_EQ(highest, 7);
-    // A duplicate key found through the clone has another record number.
-    body.First();
-    bool duplicate = false;
-    for (bodyClone.First(); !bodyClone.Eof(); bodyClone.Next()) {
-        duplicate |=
-            bodyClone.FieldByName("TF003")->AsString() == "a" && bodyClone.RecNo() != body.RecNo();
-    }
-    EXPECT_FALSE(duplicate);
-    bodyClone.Last();
-    bodyClone.Edit();
-    bodyClone.FieldByName("TF003")->SetAsString("a");
-    bodyClone.Post();
-    for (bodyClone.First(); !bodyClone.Eof(); bodyClone.Next()) {
-        duplicate |=
-            bodyClone.FieldByName("TF003")->AsString() == "a" && bodyClone.RecNo() != body.RecNo();
-    }
-    EXPECT_TRUE(duplicate);
-    // The clone does not follow the head.
+    EXPECT_EQ(body.FieldByName("TF002")->AsInteger(), 7);
+
+    // The clone follows the head, from the first row of each head's body.
     head.Next();
-    EXPECT_EQ(bodyClone.RecordCount(), 4);
-    EXPECT_EQ(body.RecordCount(), 1);
+    EXPECT_EQ(Column(bodyClone, "TF003"), (std::vector<String>{"x"}));
+    head.Next();
+    EXPECT_TRUE(bodyClone.IsEmpty());
+    // Rows added through the clone under a head without body rows stay with that head.
+    AppendRow(bodyClone, {String("H3"), Int64{1}, String("new"), FieldValue{}});
+    EXPECT_EQ(Column(body, "TF003"), (std::vector<String>{"new"}));
+    // Under a head being inserted, the clone shows its rows, and the stored head's again once
+    // the insert is cancelled.
+    head.First();
+    head.Append();
+    EXPECT_TRUE(bodyClone.IsEmpty());
+    AppendRow(body, {String("H9"), Int64{1}, String("tmp"), FieldValue{}});
+    EXPECT_EQ(Column(bodyClone, "TF003"), (std::vector<String>{"tmp"}));
+    head.Cancel();
+    EXPECT_EQ(Column(bodyClone, "TF003"), (std::vector<String>{"a", "b", "c", "g"}));
+
+    // A clone of the clone follows the body too; a closed clone no longer does.
+    TClientDataSet second;
+    second.CloneCursor(&bodyClone, true);
+    EXPECT_EQ(second.CloneSource(), &body);
+    bodyClone.Close();
+    EXPECT_EQ(bodyClone.CloneSource(), nullptr);
+    head.Next();
+    EXPECT_EQ(Column(second, "TF003"), (std::vector<String>{"x"}));
+}
+
+TEST_F(NestedTest, BookmarksNameTheSameRowsInTheBodyAndItsClone) {
+    TClientDataSet bodyClone;
+    bodyClone.CloneCursor(&body, false);
+    bodyClone.SetIndexFieldNames("TF003");
+    bodyClone.Edit();
+    bodyClone.FieldByName("TF003")->SetAsString("z");
+    bodyClone.Post();
+    // Ordered differently, the two agree on which row is which, but not on record numbers.
+    body.First();
+    bodyClone.First();
+    EXPECT_EQ(bodyClone.FieldByName("TF003")->AsString(), "b");
+    EXPECT_EQ(body.RecNo(), bodyClone.RecNo());
+    EXPECT_NE(body.GetBookmark(), bodyClone.GetBookmark());
+    bodyClone.Last();
+    EXPECT_EQ(body.GetBookmark(), bodyClone.GetBookmark());
+    body.GotoBookmark(bodyClone.GetBookmark());
+    EXPECT_EQ(body.FieldByName("TF003")->AsString(), "z");
+    // A row being inserted has no bookmark yet; its record number is the place it goes.
+    body.First();
+    body.Insert();
+    EXPECT_FALSE(body.GetBookmark());
+    EXPECT_EQ(body.RecNo(), 1);
+    for (bodyClone.First(); !bodyClone.Eof(); bodyClone.Next()) {
+        EXPECT_NE(bodyClone.GetBookmark(), body.GetBookmark());
+    }
+    body.Cancel();
+}
+
+TEST_F(NestedTest, ClonesOutliveTheirBodyAndTheBodyOutlivesItsClones) {
+    {
+        TClientDataSet shortLived;
+        shortLived.CloneCursor(&body, false);
+    }
+    head.Next();
+    EXPECT_EQ(Column(body, "TF003"), (std::vector<String>{"x"}));
+
+    // A body freed before its clone leaves the clone on the rows it showed.
+    body.Close();
+    TClientDataSet lines;
+    {
+        auto other = MakeObject<TClientDataSet>();
+        other->SetDataSetField(qryBody);
+        other->Open();
+        lines.CloneCursor(other.get(), false);
+        EXPECT_EQ(lines.CloneSource(), other.get());
+    }
+    EXPECT_EQ(lines.CloneSource(), nullptr);
+    head.First();
+    EXPECT_EQ(Column(lines, "TF003"), (std::vector<String>{"x"}));
 }
 
 TEST_F(NestedTest, FlagsAreNormalisedThroughTheDetailWithItsEventsSuspended) {

@@ -1,5 +1,6 @@
 #include "platform/grids/DBGrid.h"
 
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/RecordingCanvas.h"
 #include "tests/platform/ui/UiFixture.h"
 
@@ -58,7 +59,7 @@ TEST_F(DataGrids, ColumnsComeFromVisibleFieldsOrTheSelectedList) {
     lines.Add("NAME;5;Name here");
     lines.Add("MISSING;4;Gone");
     lines.Add("ID;3");
-    grid->SetSelected(lines);
+    grid->SetSelected(&lines);
     ASSERT_EQ(grid->ColumnCount(), 2);
     EXPECT_EQ(grid->Columns(0).Title, "Name here");
     EXPECT_EQ(grid->Columns(1).Title, "ID");
@@ -224,6 +225,48 @@ TEST_F(DataGrids, TitleClickNamesTheField) {
     };
     Click(2, 0);
     EXPECT_EQ(clicked, "NAME");
+}
+
+TEST_F(DataGrids, TitleImagesComeFromTheHandlerAndTheImageList) {
+    TImageList images(8, 8);
+    TBitmap two(16, 8);
+    images.Add(two);
+    grid->SetTitleImageList(&images);
+    std::vector<String> asked;
+    grid->OnCalcTitleImage = [&](TObject*, TField* field, TTitleImageAttributes& attributes) {
+        asked.push_back(field->FieldName());
+        if (field->FieldName() == "NAME")
+            attributes.ImageIndex = 1;
+        if (field->FieldName() == "FLAG")
+            attributes.ImageIndex = 7; // not in the list: no image
+    };
+    TRecordingCanvas canvas(grid->ClientRect());
+    grid->PaintTo(canvas);
+    EXPECT_EQ(asked, (std::vector<String>{"ID", "NAME", "FLAG"}));
+    const TRect title = grid->CellRect(2, 0);
+    std::vector<TRect> drawn;
+    for (const TCanvasCall& call : canvas.CallsOf(TCanvasOp::CopyBitmap))
+        drawn.push_back(call.Rect);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].Right, title.Right - 2) << "at the title's right edge";
+    EXPECT_GE(drawn[0].Top, title.Top);
+}
+
+TEST_F(DataGrids, DataCellAtReadsTheRecordOfTheRowUnderThePoint) {
+    data->SetRecNo(2);
+    TField* field = nullptr;
+    String text;
+    const TPoint third = Inside(2, 3);
+    ASSERT_TRUE(grid->DataCellAt(third.X, third.Y, field, text));
+    EXPECT_EQ(field, data->FieldByName("NAME"));
+    EXPECT_EQ(text, "n3");
+    EXPECT_EQ(data->RecNo(), 2) << "the current record stays";
+    const TPoint title = Inside(2, 0);
+    EXPECT_FALSE(grid->DataCellAt(title.X, title.Y, field, text));
+    const TPoint indicator = Inside(0, 1);
+    EXPECT_FALSE(grid->DataCellAt(indicator.X, indicator.Y, field, text));
+    EXPECT_FALSE(grid->DataCellAt(third.X, grid->ClientHeight() - 5, field, text))
+        << "below the last record";
 }
 
 } // namespace

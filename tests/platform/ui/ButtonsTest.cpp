@@ -1,6 +1,7 @@
 #include "platform/ui/Buttons.h"
 
 #include "platform/core/Rtti.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/RecordingCanvas.h"
 #include "tests/platform/ui/UiFixture.h"
@@ -138,6 +139,37 @@ TEST_F(Containers, SplitterResizesTheControlBesideIt) {
     EXPECT_EQ(left->Width(), 30) << "MinSize";
     splitter->MouseUpAt(mbLeft, {}, -500, 10);
     EXPECT_EQ(moved, 1);
+}
+
+TEST_F(Containers, ImageDrawsItsPictureTransparentOrNot) {
+    auto* image = Add<TImage>();
+    image->SetBounds(0, 0, 40, 30);
+    TBitmap picture(10, 8);
+    picture.Canvas().Brush().SetColor(clRed);
+    picture.Canvas().FillRect(Rect(0, 0, 10, 8));
+    image->SetPicture(&picture);
+    ASSERT_EQ(image->Picture()->Width(), 10);
+    TRecordingCanvas canvas(image->ClientRect());
+    image->PaintTo(canvas);
+    auto copies = canvas.CallsOf(TCanvasOp::CopyBitmap);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].Rect, Rect(0, 0, 10, 8));
+    EXPECT_EQ(copies[0].Key, clNone) << "opaque";
+
+    image->SetTransparent(true);
+    image->SetCenter(true);
+    canvas.Clear();
+    image->PaintTo(canvas);
+    copies = canvas.CallsOf(TCanvasOp::CopyBitmap);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].Rect, Rect(15, 11, 25, 19));
+    EXPECT_EQ(copies[0].Key, clRed) << "the bottom-left pixel's colour shows the parent";
+
+    image->SetPicture(nullptr);
+    EXPECT_TRUE(image->Picture()->Empty());
+    canvas.Clear();
+    image->PaintTo(canvas);
+    EXPECT_TRUE(canvas.CallsOf(TCanvasOp::CopyBitmap).empty());
 }
 
 TEST_F(Containers, RadioGroupChecksItsItemIndex) {

@@ -172,6 +172,38 @@ TEST_F(Bars, ToolBarLaysButtonsOutInRowsAndGroupsCheckButtons) {
     EXPECT_EQ(buttons[1]->MenuItem(), nullptr);
 }
 
+TEST_F(Bars, DropDownButtonOpensItsMenuFromItsArrow) {
+    auto* bar = Add<TToolBar>();
+    auto* button = NewComponent<TToolButton>(form.get());
+    button->SetStyle(tbsDropDown);
+    button->SetParent(bar);
+    EXPECT_EQ(button->Width(), bar->ButtonWidth() + TToolButton::DropDownArrowWidth);
+    auto* menu = NewComponent<TPopupMenu>(form.get());
+    int opened = 0, clicks = 0;
+    menu->OnPopup = [&](TObject*) {
+        ++opened;
+    };
+    button->SetDropdownMenu(menu);
+    form->Show();
+    button->OnClick = [&](TObject*) {
+        ++clicks;
+    };
+    button->MouseDownAt(mbLeft, {}, 2, 2);
+    button->MouseUpAt(mbLeft, {}, 2, 2);
+    EXPECT_EQ(opened, 0) << "the face clicks the button";
+    EXPECT_EQ(clicks, 1);
+    button->MouseDownAt(mbLeft, {}, button->Width() - 3, 2);
+    button->MouseUpAt(mbLeft, {}, button->Width() - 3, 2);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(clicks, 1) << "the release after the menu opened clicks nothing";
+    EXPECT_EQ(menu->PopupComponent, button);
+    button->OnClick = {};
+    button->MouseDownAt(mbLeft, {}, 2, 2);
+    EXPECT_EQ(opened, 2) << "without a click of its own the whole button opens the menu";
+    delete menu;
+    EXPECT_EQ(button->DropdownMenu(), nullptr);
+}
+
 using Pickers = OnForm;
 
 TEST_F(Pickers, DateTimePickerKeepsItsLimitsAndReportsChanges) {
