@@ -2,6 +2,7 @@
 // seeded database (report formats ACTTE with their lines ACTTF): the status pictures, the
 // document status display and the enabling of the status commands, the page layout of head and
 // body with its record counts, the body grid's keys, title colours and the body summary.
+#include "DoubleFormProbe.h"
 #include "ServerFixture.h"
 #include "controls/FDBGrid.h"
 #include "controls/StatusPictures.h"
@@ -27,25 +28,7 @@ using platform::mrCancel;
 using platform::mrOk;
 using platform::String;
 
-// As the program's data module names its server and the head's provider and binds the body to
-// the head's nested lines.
-class TdmDoubleProbe : public TdmDouble {
-    KOVI_CLASS(TdmDoubleProbe, TdmDouble)
-
-public:
-    explicit TdmDoubleProbe(platform::TComponent* owner) : TdmDouble(owner) {
-        MIDAS->SetServerName("MxlT52S.Class1");
-        cdsMain->SetProviderName("pvdMain");
-        const platform::TDataSetNotifyEvent opened = cdsMain->AfterOpen;
-        cdsMain->AfterOpen = [this, opened](platform::TDataSet* dataSet) {
-            opened(dataSet);
-            if (cdsBody1->DataSetField() == nullptr)
-                cdsBody1->SetDataSetField(
-                    dynamic_cast<platform::TDataSetField*>(cdsMain->FindField("qryBody")));
-        };
-    }
-    bool IsLocalServer() override { return IsLocalHostAddr(MIDAS->Address()); }
-};
+using testing::TdmDoubleProbe;
 
 class TfrmDoubleProbe : public TfrmDouble {
     KOVI_CLASS(TfrmDoubleProbe, TfrmDouble)
