@@ -128,7 +128,7 @@ String TfrmDouble::BodyOwnKeyFields() const {
     const TdmDouble* const dataModule = DoubleDataModule();
     if (dataModule == nullptr)
         return {};
-    std::vector<String> keys = platform::SplitAndTrim(Brokers().GetServerData("D11_KEY"), ',');
+    const std::vector<String> keys = platform::SplitAndTrim(dataModule->BodyKeyFields, ',');
     const auto headKeys = static_cast<std::size_t>(std::max(dataModule->KeyCount, 0));
     String own;
     for (std::size_t i = headKeys; i < keys.size(); ++i)
@@ -172,6 +172,9 @@ void TfrmDouble::ForbidBodyChanges() {
 }
 
 void TfrmDouble::RenewBodyClone() {
+    if (TdmDouble* const dataModule = DoubleDataModule();
+        dataModule != nullptr && !dataModule->RecloneBody())
+        throw platform::EDatabaseError("Copy Body Clone Error!!");
 }
 
 // --- Checks ------------------------------------------------------------------------------------
@@ -242,9 +245,12 @@ bool TfrmDouble::DoAdd(bool ClearCarryOver) {
         dataModule->cdsBody1->Open();
     if (added) {
         AllowBodyInsert(true);
+        dataModule->BeforeBodyEdit();
         ApplyRights();
         if (pgHead != nullptr && HeadPageHeight > 0)
             pgHead->SetHeight(HeadPageHeight);
+        if (dataModule->cdsBody1->IndexName().empty())
+            dataModule->RestoreBodyOrder();
     }
     RenewBodyClone();
     return added;
@@ -259,7 +265,11 @@ bool TfrmDouble::DoEdit() {
     pgHeadChange(pgHead);
     if (edited) {
         AllowBodyInsert(true);
+        dataModule->BeforeBodyEdit();
         ApplyRights();
+        if (dataModule->cdsBody1->IndexName().empty() &&
+            dataModule->cdsBody1->IndexFieldNames().empty())
+            dataModule->RestoreBodyOrder();
         RenewBodyClone();
         if (TClientDataSet* const body = dataModule->cdsBody1; HasCurrentRecord(*body)) {
             // Passing over the first row brings the row's controls up to date.
@@ -357,6 +367,7 @@ void TfrmDouble::PostAllBodyRows() {
     const TDataSetEventsSuspension suspended(body);
     const platform::TBookmark current = body->GetBookmark();
     for (body->First(); !body->Eof(); body->Next()) {
+        dataModule->CopyMappedHeadFields();
         if (Editing(*body))
             body->Post();
     }

@@ -40,13 +40,6 @@ public:
 
 class DoubleFormCommandsTest : public testing::ServerFixture {
 protected:
-    void SetUp() override {
-        ServerFixture::SetUp();
-        const std::unique_ptr<TfrmSingle> single(
-            platform::MakeObject<TfrmSingle>(nullptr).release());
-        if (single->pgHead == nullptr)
-            GTEST_SKIP() << "the single-table form has no pages yet";
-    }
     void TearDown() override {
         form_.reset();
         ServerFixture::TearDown();
@@ -99,8 +92,8 @@ protected:
         Head().FieldByName("TE001")->SetAsString(key);
         Head().FieldByName("TE002")->SetAsString("新报表");
         for (const char* line : lines) {
+            // The line takes its report's number when the document is saved.
             Body().Append();
-            Body().FieldByName("TF001")->SetAsString(key);
             Body().FieldByName("TF002")->SetAsString(line);
             Body().FieldByName("TF008")->SetAsString("项目");
             Body().Post();
@@ -216,10 +209,9 @@ TEST_F(DoubleFormCommandsTest, ALineWithoutItsNumberIsRefusedBeforeItIsPosted) {
     ASSERT_TRUE(Form().DoAdd(true));
     Head().FieldByName("TE001")->SetAsString("NEW3");
     Body().Append();
-    Body().FieldByName("TF001")->SetAsString("NEW3");
     Body().FieldByName("TF002")->Clear();
     dialogs_.Answer(mrOk);
-    EXPECT_FALSE(Form().ValidateRequired(&Body()));
+    EXPECT_THROW(Body().Post(), platform::EAbort);
     EXPECT_EQ(Body().State(), platform::TDataSetState::dsInsert);
     const std::vector<String> messages = TakeMessages();
     ASSERT_EQ(messages.size(), 1U);
@@ -232,8 +224,6 @@ class DoubleFormLockTest : public DoubleFormCommandsTest {
 protected:
     void SetUp() override {
         DoubleFormCommandsTest::SetUp();
-        if (IsSkipped())
-            return;
         Sql("UPDATE ACTTE SET CREATE_DATE = '20260110' WHERE TE001 = 'BS01'");
         Sql("UPDATE ACTTE SET CREATE_DATE = '20260220' WHERE TE001 = 'IS01'");
         Open();
