@@ -218,6 +218,49 @@ TEST_F(DoubleFormCommandsTest, ALineWithoutItsNumberIsRefusedBeforeItIsPosted) {
     EXPECT_NE(messages[0].find("TF002"), String::npos) << messages[0];
 }
 
+TEST_F(DoubleFormCommandsTest, TheSettingsDocumentMakesBodyFieldsRequiredOnShow) {
+    Sql("UPDATE ADMMF SET MF003 = ?1 WHERE MF001 = 'DEMO' AND MF002 = 'KOVI27'",
+        {String("<?xml version=\"1.0\"?><MT_User CompanyID=\"DEMO\" ProgID=\"KOVI27\">"
+                "<Components><Component ID=\"edTE002\"><Required>-1</Required></Component>"
+                "</Components><gdBody1><Field ID=\"TF008\"><Required>-1</Required></Field>"
+                "</gdBody1></MT_User>")});
+    Open();
+    Form().Show();
+    EXPECT_NE(Form().RequiredFields.find("cdsBody1:TF008"), String::npos) << Form().RequiredFields;
+    EXPECT_NE(Form().RequiredFields.find("cdsMain:TE002"), String::npos) << Form().RequiredFields;
+
+    ASSERT_TRUE(Form().DoAdd(true));
+    Head().FieldByName("TE001")->SetAsString("NEW4");
+    Head().FieldByName("TE002")->SetAsString("新报表");
+    Body().Append();
+    Body().FieldByName("TF002")->SetAsString("0010");
+    dialogs_.Answer(mrOk);
+    EXPECT_THROW(Body().Post(), platform::EAbort);
+    EXPECT_EQ(TakeMessages().size(), 1U);
+    Form().Hide();
+}
+
+TEST_F(DoubleFormCommandsTest, ANewDocumentIsPrintedAfterItsFirstSaveWhenTheProgramAsks) {
+    Open();
+    Form().PrintAfterSave = 1;
+    Form().PreviewOnPrint = true;
+    AddDocument("NEW5", {"0010"});
+    log_.clear();
+    ASSERT_TRUE(Form().DoSave());
+    // Printed at once, without a preview, with the keys of the document just stored.
+    ASSERT_EQ(log_.size(), 1U);
+    EXPECT_EQ(log_[0], "print [False, [NEW5]]");
+
+    // An edited document is not printed again (reopened first: the server filled in the
+    // columns the new record left empty).
+    Form().Requery();
+    ASSERT_TRUE(Form().DoEdit());
+    Head().FieldByName("TE002")->SetAsString("改过的报表");
+    log_.clear();
+    ASSERT_TRUE(Form().DoSave());
+    EXPECT_TRUE(log_.empty());
+}
+
 // --- The closing-date lock and locked documents -------------------------------------------------
 
 class DoubleFormLockTest : public DoubleFormCommandsTest {
