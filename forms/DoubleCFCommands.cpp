@@ -9,7 +9,6 @@
 #include "platform/com/OleObject.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/StringUtils.h"
-#include "platform/data/SqlText.h"
 #include "platform/grids/DBCombos.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
@@ -155,12 +154,9 @@ void TfrmDouble::ResumeHeadEdit() {
         head->Edit();
 }
 
-void TfrmDouble::AllowBodyInsert(bool allow) {
+void TfrmDouble::AllowBodyInsert() {
     platform::TwwDBGridKeyOptions options = gdBody1->KeyOptions();
-    if (allow)
-        options.Include(platform::TwwDBGridKeyOption::dgAllowInsert);
-    else
-        options.Exclude(platform::TwwDBGridKeyOption::dgAllowInsert);
+    options.Include(platform::TwwDBGridKeyOption::dgAllowInsert);
     gdBody1->SetKeyOptions(options);
 }
 
@@ -244,7 +240,7 @@ bool TfrmDouble::DoAdd(bool ClearCarryOver) {
     if (!dataModule->cdsBody1->Active() && dataModule->cdsMain->Active())
         dataModule->cdsBody1->Open();
     if (added) {
-        AllowBodyInsert(true);
+        AllowBodyInsert();
         dataModule->BeforeBodyEdit();
         ApplyRights();
         if (pgHead != nullptr && HeadPageHeight > 0)
@@ -264,7 +260,7 @@ bool TfrmDouble::DoEdit() {
     const bool edited = !IsDocumentLocked() && TfrmSingle::DoEdit();
     pgHeadChange(pgHead);
     if (edited) {
-        AllowBodyInsert(true);
+        AllowBodyInsert();
         dataModule->BeforeBodyEdit();
         ApplyRights();
         if (dataModule->cdsBody1->IndexName().empty() &&
