@@ -146,6 +146,18 @@ TEST_F(DoubleFormCommandsTest, WithKeepOnAddANewDocumentStartsTheNextAndAnEditRe
     EXPECT_EQ(ServerRows("ACTTE", "TE002 = '本期利润表（改）'"), 1);
 }
 
+TEST_F(DoubleFormCommandsTest, ANewDocumentConfirmedAfterItsSaveIsShownAlone) {
+    Open();
+    Form().AutoConfirmAfterInsert = 1;
+    AddDocument("NEW6", {"0010"});
+    ASSERT_TRUE(Form().DoSave());
+    EXPECT_EQ(Form().Mode(), DocumentMode::Browse);
+    EXPECT_TRUE(Form().RequeriedByKeys);
+    ASSERT_EQ(Head().RecordCount(), 1);
+    EXPECT_EQ(Head().FieldByName("TE001")->AsString(), "NEW6");
+    EXPECT_EQ(Body().RecordCount(), 1);
+}
+
 TEST_F(DoubleFormCommandsTest, EditedLinesAreSavedWithTheirHead) {
     Open();
     ASSERT_TRUE(Locate("DP01"));
