@@ -26,6 +26,10 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${KOVI_OUTPUT_DIR}")
 set(CMAKE_BUILD_RPATH "${KOVI_OUTPUT_DIR}")
 
 add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers)
+# Inline member functions stay inside the shared object that compiles them: the loader has none
+# of them to resolve at start-up. Their static locals stay shared, so each is one object in the
+# process. Which other symbols a shared library exports its export map says (kovi_export_map).
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 # Release builds at -O2, as the default build does: GCC 12 at -O3 reports impossible overlaps and
 # overflows inside the standard library's inlined string and vector copies (its bug 105329).
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
@@ -135,6 +139,14 @@ function(kovi_add_module_library)
     # The module binds its own functions, as the platform library does: the loader has fewer
     # symbols to look up when the host loads it, and nothing outside it replaces its functions.
     target_link_options(KOVI27C PRIVATE -Wl,-Bsymbolic-functions)
+    kovi_export_map(KOVI27C "${KOVI_SOURCE_ROOT}/cmake/ModuleExports.map")
+endfunction()
+
+# Links a shared library with an export map: the symbols it names stay visible to other shared
+# objects, every other one is bound inside the library when it is linked.
+function(kovi_export_map target map)
+    target_link_options(${target} PRIVATE "-Wl,--version-script=${map}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
 endfunction()
 
 # kovi_add_test(<name> [AREA <platform area>] SOURCES ... [LIBS ...])

@@ -45,32 +45,6 @@ bool IsEditing(const TDataSet& dataSet) {
     return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
 }
 
-// Keeps a client data set's order (index name or field names) and gives it back however the
-// scope ends.
-class TOrderKept {
-public:
-    explicit TOrderKept(TClientDataSet& dataSet)
-        : dataSet_(dataSet), indexName_(dataSet.IndexName()),
-          indexFieldNames_(dataSet.IndexFieldNames()) {}
-    ~TOrderKept() {
-        try {
-            if (!indexFieldNames_.empty())
-                dataSet_.SetIndexFieldNames(indexFieldNames_);
-            else
-                dataSet_.SetIndexName(indexName_);
-        } catch (const platform::Exception& error) {
-            WriteAlertLog("DoubleCD", "Restoring the body order: " + error.Message, "D");
-        }
-    }
-    TOrderKept(const TOrderKept&) = delete;
-    TOrderKept& operator=(const TOrderKept&) = delete;
-
-private:
-    TClientDataSet& dataSet_;
-    String indexName_;
-    String indexFieldNames_;
-};
-
 } // namespace
 
 TdmDouble::TdmDouble(platform::TComponent* owner)
@@ -296,7 +270,8 @@ void TdmDouble::PropagateHeadKeys() {
 }
 
 bool TdmDouble::ApplyDataSet(TClientDataSet* dataSet) {
-    if (dataSet == cdsMain && cdsBody1->Active() && BodyClone->Active()) {
+    // The body applies through the head: either way its lines go with this save.
+    if ((dataSet == cdsMain || dataSet == cdsBody1) && cdsBody1->Active() && BodyClone->Active()) {
         for (BodyClone->First(); !BodyClone->Eof(); BodyClone->Next()) {
             if (HoldsPlaceholderKeys(*BodyClone))
                 throw platform::EDatabaseError(OwnerForm().GetLangText(

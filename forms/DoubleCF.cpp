@@ -7,6 +7,7 @@
 #include "datalayer/DataSetRoutines.h"
 #include "datalayer/DoubleCD.h"
 #include "datalayer/LibUDF.h"
+#include "foundation/AlertLog.h"
 #include "platform/core/StringUtils.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
@@ -38,10 +39,9 @@ namespace {
 constexpr platform::TColor KeyTitleColor = platform::RGB(0, 200, 200);
 // The body grid's ground.
 constexpr platform::TColor BodyGridColor = platform::TColor(15532027);
-// The head pages' height until a program form gives its own.
+// The form's size and the head pages' height until a program form gives its own.
+constexpr int DefaultFormWidth = 780, DefaultFormHeight = 560;
 constexpr int DefaultHeadPageHeight = 220;
-// The control character that separates the names of the link field list.
-constexpr char LinkFieldSeparator = '\x03';
 
 bool Editing(const platform::TDataSet& dataSet) {
     return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
@@ -52,16 +52,6 @@ bool Editing(const platform::TDataSet& dataSet) {
 String EntryFieldName(const String& entry) {
     const String trimmed = platform::Trim(entry);
     return trimmed.substr(0, trimmed.find(' '));
-}
-
-// Until the master-detail data module has them.
-String BodyKeysOf(const TdmDouble&) {
-    return {};
-}
-void SortBody(TdmDouble&, const String&) {
-}
-platform::TField* BodySortFieldOf(const TdmDouble&) {
-    return nullptr;
 }
 
 void SetPanelText(platform::TStatusBar& status, int index, const String& text) {
@@ -89,7 +79,8 @@ TfrmDouble::TfrmDouble(platform::TComponent* owner)
     OnKeyPress = platform::TKeyPressEvent(this, &TfrmDouble::FormKeyPress);
     CreateBodyComponents();
     CreateStatusCommands();
-    // The head pages stand above the body; a program form may give them its own height.
+    // Room for the head pages above the body; a program form may give both its own sizes.
+    SetBounds(Left(), Top(), DefaultFormWidth, DefaultFormHeight);
     if (pgHead != nullptr) {
         pgHead->SetAlign(platform::alTop);
         pgHead->SetHeight(DefaultHeadPageHeight);
@@ -122,6 +113,7 @@ void TfrmDouble::DescribeClass(platform::TClassBuilder<TfrmDouble>& c) {
     c.Method("FormKeyDown", &TfrmDouble::FormKeyDown);
     c.Method("pgBodyEnter", &TfrmDouble::pgBodyEnter);
     c.Method("pnlHeadResize", &TfrmDouble::pnlHeadResize);
+    c.Method("pgHeadResize", &TfrmDouble::pgHeadResize);
     c.Method("pgHeadChange", &TfrmDouble::pgHeadChange);
     c.Method("gdBody1CalcCellColors", &TfrmDouble::gdBody1CalcCellColors);
     c.Method("gdBody1CalcTitleAttributes", &TfrmDouble::gdBody1CalcTitleAttributes);
@@ -324,22 +316,14 @@ void TfrmDouble::CreateStatusCommands() {
     miBodyToExcel2->SetVisible(false);
     miBodyToExcel->OnClick = TNotifyEvent(this, &TfrmDouble::miBodyToExcelClick);
     miBodyToExcel2->OnClick = TNotifyEvent(this, &TfrmDouble::miBodyToExcelClick);
-    if (auto* const batch = dynamic_cast<platform::TMenuItem*>(FindComponent("P1"))) {
-        batch->Add(miBBConfirm);
-        batch->Add(miBBCancelConfirm);
-    }
-    if (auto* const exportMenu = dynamic_cast<platform::TMenuItem*>(FindComponent("miExport"))) {
-        exportMenu->Add(miBodyToExcel);
-        exportMenu->Add(miBodyToExcel2);
-    }
-    const std::pair<const char*, void (TfrmDouble::*)(TObject*)> lookupItems[] = {
-        {"miOpenF2Window", &TfrmDouble::miOpenF2WindowClick},
-        {"miOpenF3Window", &TfrmDouble::miOpenF3WindowClick},
-        {"miOpenF4Window", &TfrmDouble::miOpenF4WindowClick},
-    };
-    for (const auto& [name, handler] : lookupItems)
-        if (auto* const item = dynamic_cast<platform::TMenuItem*>(FindComponent(name)))
-            item->OnClick = TNotifyEvent(this, handler);
+    P1->Add(miBBConfirm);
+    P1->Add(miBBCancelConfirm);
+    miExport->Add(miBodyToExcel);
+    miExport->Add(miBodyToExcel2);
+    miBBSelectAll->OnClick = TNotifyEvent(this, &TfrmDouble::miBBSelectAllClick);
+    miOpenF2Window->OnClick = TNotifyEvent(this, &TfrmDouble::miOpenF2WindowClick);
+    miOpenF3Window->OnClick = TNotifyEvent(this, &TfrmDouble::miOpenF3WindowClick);
+    miOpenF4Window->OnClick = TNotifyEvent(this, &TfrmDouble::miOpenF4WindowClick);
 }
 
 // --- Creation --------------------------------------------------------------------------------
@@ -355,9 +339,9 @@ void TfrmDouble::FormCreate(TObject* sender) {
     ImgConfirm->SetParent(tbsHead1);
     ImgConfirm->SetLeft(std::max(0, tbsHead1->ClientWidth() - ImgConfirm->Width() - 5));
     pnlHead->OnResize = platform::TNotifyEvent(this, &TfrmDouble::pnlHeadResize);
+    pgHead->OnResize = platform::TNotifyEvent(this, &TfrmDouble::pgHeadResize);
     if (TdmDouble* const dataModule = DoubleDataModule())
-        gdBody1->SetDataSource(
-            dynamic_cast<platform::TDataSource*>(dataModule->FindComponent("dsBody1")));
+        gdBody1->SetDataSource(dataModule->dsBody1);
 }
 
 void TfrmDouble::LoadStatusBitmaps() {
@@ -385,7 +369,8 @@ void TfrmDouble::LoadUserRights() {
 
 // --- Page layout -----------------------------------------------------------------------------
 
-void TfrmDouble::pgHeadChange(TObject* /*Sender*/) {
+void TfrmDouble::pgHeadChange(TObject* Sender) {
+    TfrmSingle::pgHeadChange(Sender);
     if (HeadPageHeight == 0)
         return;
     if (pgHead->ActivePage() == tbsBrowse)
@@ -425,6 +410,12 @@ void TfrmDouble::LayOutHeadAndBody() {
             counts = platform::IntToStr(recordNumber) + "/" + platform::IntToStr(recordCount);
     }
     SetPanelText(*Status, 3, platform::VarToStr(ConvertUIText(platform::Variant(counts))));
+}
+
+void TfrmDouble::pgHeadResize(TObject* /*sender*/) {
+    // Without the user's settings (start mode 10) the head keeps the height it is given.
+    if (StartMode == 10 && pgHead->ActivePage() != tbsBrowse)
+        HeadPageHeight = pgHead->Height();
 }
 
 void TfrmDouble::pnlHeadResize(TObject* /*sender*/) {
@@ -486,7 +477,7 @@ void TfrmDouble::FormKeyPress(TObject* sender, char& Key) {
         if (IsInGrid(active)) {
             Key = 0;
         } else if (head != nullptr && head->State() != TDataSetState::dsBrowse &&
-                   IsLastHeadControl(active) &&
+                   !LastEntryControl.empty() && active->Name() == LastEntryControl &&
                    dynamic_cast<platform::TCustomMemo*>(active) == nullptr) {
             Key = 0;
             EnterBody(true);
@@ -566,19 +557,19 @@ void TfrmDouble::gdBody1CalcTitleAttributes(TObject* /*Sender*/, const String& F
                                             platform::TFont* /*AFont*/, platform::TBrush* ABrush,
                                             platform::TAlignment& /*FTitleAlignment*/) {
     if (const TdmDouble* const dataModule = DoubleDataModule();
-        dataModule != nullptr && FieldListNames(BodyKeysOf(*dataModule), FieldName))
+        dataModule != nullptr && FieldListNames(dataModule->BodyKeyFields, FieldName))
         ABrush->SetColor(KeyTitleColor);
 }
 
 void TfrmDouble::gdBody1TitleButtonClick(TObject* /*Sender*/, const String& AFieldName) {
     if (TdmDouble* const dataModule = DoubleDataModule())
-        SortBody(*dataModule, AFieldName);
+        dataModule->SortBodyByColumn(AFieldName);
 }
 
 void TfrmDouble::gdBody1CalcTitleImage(TObject* /*Sender*/, platform::TField* Field,
                                        platform::TTitleImageAttributes& Attributes) {
     const TdmDouble* const dataModule = DoubleDataModule();
-    if (dataModule == nullptr || Field == nullptr || Field != BodySortFieldOf(*dataModule))
+    if (dataModule == nullptr || Field == nullptr || Field != dataModule->BodySortField)
         return;
     Attributes.ImageIndex = TdmSingle::IsAscendingOrder(dataModule->cdsBody1) ? AscendingSortImage
                                                                               : DescendingSortImage;
@@ -631,20 +622,13 @@ void TfrmDouble::gdBody1MouseDown(TObject* /*Sender*/, platform::TMouseButton Bu
         return;
     BodyLinkArmed = false;
     if (TdmDouble* const dataModule = DoubleDataModule())
-        FollowBodyLink(*dataModule->cdsBody1);
+        FollowLink(gdBody1, dataModule->cdsBody1);
 }
 
 void TfrmDouble::gdBody1MouseUp(TObject* /*Sender*/, platform::TMouseButton /*Button*/,
                                 TShiftState /*Shift*/, int /*X*/, int /*Y*/) {
     BodyLinkArmed = false;
     gdBody1->SetCursor(platform::crDefault);
-}
-
-bool TfrmDouble::IsLinkField(const String& fieldName) const {
-    for (const String& name : platform::SplitText(BodyLinkFields(), LinkFieldSeparator))
-        if (!name.empty() && platform::UpperCase(name) == platform::UpperCase(fieldName))
-            return true;
-    return false;
 }
 
 void TfrmDouble::HookBodyDateEditors() {
@@ -677,10 +661,7 @@ platform::TField* TfrmDouble::FindMasterField(const String& Table, const String&
 // --- Lookup popup ------------------------------------------------------------------------------
 
 void TfrmDouble::SendLookupToSelf(platform::Cardinal message) {
-    const auto* const popup =
-        dynamic_cast<const platform::TCustomPopupMenu*>(FindComponent("popOpenF2Window"));
-    auto* const control =
-        popup != nullptr ? dynamic_cast<platform::TWinControl*>(popup->PopupComponent) : nullptr;
+    auto* const control = dynamic_cast<platform::TWinControl*>(popOpenF2Window->PopupComponent);
     platform::SendMessage(Handle(), message, 0, control != nullptr ? ControlParam(*control) : 0);
 }
 
@@ -840,37 +821,45 @@ void TfrmDouble::UpdateControls() {
     ShowDocumentStatus();
     btnAttach->SetEnabled(AttachmentsOn && (miLast->Enabled() || Mode() == DocumentMode::Edit));
     ShowAttachmentState();
-    if (const auto* const tableExport =
-            dynamic_cast<const platform::TMenuItem*>(FindComponent("miTable2Excel"))) {
-        miBodyToExcel->SetEnabled(tableExport->Enabled());
-        miBodyToExcel2->SetEnabled(tableExport->Enabled());
-    }
-    UpdateBatchMenu();
+    miBodyToExcel->SetEnabled(miTable2Excel->Enabled());
+    miBodyToExcel2->SetEnabled(miTable2Excel->Enabled());
     UpdateSignOffMenus();
 }
 
 void TfrmDouble::UpdateBatchMenu() {
+    TfrmSingle::UpdateBatchMenu();
+    if (DoubleDataModule() == nullptr)
+        return;
     const bool browse = Mode() == DocumentMode::Browse;
     miBBConfirm->SetEnabled(ConfirmRight && browse && !ConfirmFieldName.empty());
     miBBCancelConfirm->SetEnabled(UnconfirmRight && browse && !ConfirmFieldName.empty());
-    auto* const batchPrint = dynamic_cast<platform::TMenuItem*>(FindComponent("miBBPrint"));
-    const bool anyBatch = miBBConfirm->Enabled() || miBBCancelConfirm->Enabled() ||
-                          (batchPrint != nullptr && batchPrint->Enabled());
-    for (const char* name : {"miBBSelectAll", "miBBUnSelectAll"})
-        if (auto* const item = dynamic_cast<platform::TMenuItem*>(FindComponent(name)))
-            item->SetEnabled(anyBatch);
-    if (TdmDouble* const dataModule = DoubleDataModule())
-        dataModule->SetMultiSelectVisible(anyBatch);
-    const bool selected = gdHead != nullptr && !gdHead->SelectedList().empty();
-    miBBConfirm->SetEnabled(miBBConfirm->Enabled() && selected);
-    miBBCancelConfirm->SetEnabled(miBBCancelConfirm->Enabled() && selected);
-    if (batchPrint != nullptr)
-        batchPrint->SetEnabled(batchPrint->Enabled() && selected);
+    const bool anyBatch =
+        miBBConfirm->Enabled() || miBBCancelConfirm->Enabled() || miBBPrint->Enabled();
+    miBBSelectAll->SetEnabled(anyBatch);
+    miBBUnSelectAll->SetEnabled(anyBatch);
+    DoubleDataModule()->SetMultiSelectVisible(anyBatch);
+    const bool selected = !gdHead->SelectedList().empty();
+    for (platform::TMenuItem* const item : {miBBConfirm, miBBCancelConfirm, miBBPrint})
+        item->SetEnabled(item->Enabled() && selected);
 }
 
 void TfrmDouble::miBBSelectAllClick(TObject* /*Sender*/) {
+    TdmBase* const dataModule = BaseDataModule();
+    if (dataModule == nullptr)
+        return;
     pgHead->SetActivePage(tbsBrowse);
     LayOutBrowsePage();
+    // Selecting every record fetches no further packets on the way.
+    const bool fetching = dataModule->FetchOnScroll;
+    dataModule->FetchOnScroll = false;
+    try {
+        gdHead->SelectAll();
+    } catch (...) {
+        dataModule->FetchOnScroll = fetching;
+        throw;
+    }
+    dataModule->FetchOnScroll = fetching;
+    UpdateControls();
 }
 
 void TfrmDouble::btnAttachClick(TObject* /*Sender*/) {
@@ -957,10 +946,63 @@ void TfrmDouble::ShowBodySummary() {
     SetPanelText(*Status, 1, summary);
 }
 
+// --- Opening and the data module's questions ---------------------------------------------------
+
+bool TfrmDouble::OpenMain(TClientDataSet* DataSet, const String& Where, const String& Order,
+                          String* FailureText) {
+    const bool opened = TfrmSingle::OpenMain(DataSet, Where, Order, FailureText);
+    TdmDouble* const dataModule = DoubleDataModule();
+    if (dataModule == nullptr || DataSet != dataModule->cdsMain)
+        return opened;
+    TClientDataSet* const body = dataModule->cdsBody1;
+    if (opened && !body->Active() && body->DataSetField() != nullptr)
+        body->Open();
+    if (body->IndexFieldNames().empty() && body->IndexName().empty()) {
+        // The body's own key: the body key entry that follows the head's keys.
+        const std::vector<String> bodyKeys = platform::SplitText(dataModule->BodyKeyFields, ',');
+        const std::size_t headKeys = platform::SplitText(dataModule->KeyFields, ',').size();
+        if (!dataModule->KeyFields.empty() && headKeys < bodyKeys.size()) {
+            const String order = EntryFieldName(bodyKeys[headKeys]);
+            body->SetIndexFieldNames(order);
+            if (dataModule->BodyClone != nullptr && dataModule->BodyClone->Active())
+                dataModule->BodyClone->SetIndexFieldNames(order);
+        }
+    }
+    dataModule->BodyDefaultOrder = body->IndexFieldNames();
+    return opened;
+}
+
+platform::TwwDBGrid* TfrmDouble::BodyGrid() const {
+    return gdBody1;
+}
+
+bool TfrmDouble::HeadBrowsePageShown() const {
+    return pgHead != nullptr && pgHead->ActivePage() == tbsBrowse;
+}
+
+bool TfrmDouble::BodyPageVisible() const {
+    return pgBody->Visible();
+}
+
 // --- Colour rules --------------------------------------------------------------------------------
 
 void TfrmDouble::AfterColorSetOpened() {
     TfrmSingle::AfterColorSetOpened();
+    TdmDouble* const dataModule = DoubleDataModule();
+    if (!IsColorManage || dataModule == nullptr)
+        return;
+    try {
+        auto* const nested = dynamic_cast<platform::TDataSetField*>(
+            dataModule->cdsMainColor->FindField("qryBodyColor"));
+        if (nested == nullptr)
+            return;
+        dataModule->cdsBodyColor->Close();
+        dataModule->cdsBodyColor->SetDataSetField(nested);
+        dataModule->cdsBodyColor->Open();
+    } catch (const std::exception& error) {
+        // The body keeps its normal colours when its colour rows cannot be opened.
+        WriteAlertLog("DoubleCF", "AfterColorSetOpened: " + String(error.what()), "D");
+    }
 }
 
 } // namespace kovi

@@ -4,6 +4,7 @@
 // commands for head and body.
 #pragma once
 
+#include "datalayer/DoubleDocumentOwner.h"
 #include "forms/SingleCF.h"
 #include "platform/core/Variant.h"
 #include "platform/grids/DBGrid.h"
@@ -64,7 +65,7 @@ platform::String FromCurrentDocumentCondition(const platform::TDataSet& Head,
                                               const platform::String& Table, int SQLDialect,
                                               const platform::String& Where);
 
-class TfrmDouble : public TfrmSingle {
+class TfrmDouble : public TfrmSingle, public IDoubleDocumentOwner {
     KOVI_CLASS(TfrmDouble, TfrmSingle)
 
 public:
@@ -170,7 +171,7 @@ public:
     // The body summary entries of BodySummaryFields; then ShowBodySummary shows their texts in
     // status panel 1.
     void SetupBodySummary();
-    virtual void ShowBodySummary();
+    void ShowBodySummary() override;
     // Puts the status picture at the top right of pnlHead when the panel shows.
     virtual void PlaceStatusImage();
     // Gives the date editors of the body grid the date exit handler.
@@ -181,15 +182,29 @@ public:
     void EnterBody(bool selectFirstField);
 
     // The page layout of head and body for the active head page.
-    void pgHeadChange(platform::TObject* Sender);
+    void pgHeadChange(platform::TObject* Sender) override;
     // The single-table form's steps, then the body grid's read-only state and the foot panel.
     void SetStatus(int Kind) override;
     // The single-table form's enabling, then the document lock, the status, the attachments
     // and the body export.
     void UpdateControls() override;
-    void UpdateBatchMenu();
+    void UpdateBatchMenu() override;
     void LoadUserRights() override;
     void AfterColorSetOpened() override;
+
+    // A click on a column title of the body grid sorts the body.
+    bool BodySortEnabled = true;
+    // Opening the head opens the body, which keeps the body's default order.
+    bool OpenMain(platform::TClientDataSet* DataSet, const platform::String& Where,
+                  const platform::String& Order, platform::String* FailureText = nullptr) override;
+
+    // What the master-detail data module asks of its form.
+    platform::TwwDBGrid* BodyGrid() const override;
+    platform::TStatusBar* StatusBar() const override { return Status; }
+    bool HeadBrowsePageShown() const override;
+    bool BodyPageVisible() const override;
+    bool BodyTitleSortEnabled() const override { return BodySortEnabled; }
+    void RefreshBodyUDFValues() override {}
 
     // Later steps fill these in; today they change nothing.
     virtual bool ChangeStatus(int Kind, bool AskDate);
@@ -256,6 +271,7 @@ protected:
     void FormKeyDown(platform::TObject* sender, platform::Word& Key, platform::TShiftState Shift);
     void pgBodyEnter(platform::TObject*) {}
     void pnlHeadResize(platform::TObject* sender);
+    void pgHeadResize(platform::TObject* sender);
     void gdBody1CalcCellColors(platform::TObject* Sender, platform::TField* Field,
                                platform::TGridDrawState State, bool Highlight,
                                platform::TFont* AFont, platform::TBrush* ABrush);
@@ -312,14 +328,6 @@ private:
     void LayOutHeadAndBody();
     // Link look over the body grid: the hint, the cursor and whether a Ctrl+click follows.
     void SetBodyLinkHint(bool on, bool ctrlHeld);
-    // Whether a field name is one of the link field list (compared in upper case).
-    bool IsLinkField(const platform::String& fieldName) const;
-    // The single-table form's link field list, names separated by the character 3.
-    platform::String BodyLinkFields() const { return {}; }
-    // Follows the link of the body grid's selected field.
-    void FollowBodyLink(platform::TClientDataSet& /*body*/) {}
-    // Whether the control is the last control of the head's entry pages.
-    bool IsLastHeadControl(const platform::TWinControl* /*control*/) const { return false; }
     // Whether the current document's key text is one of the attachment keys.
     bool HasAttachments() const;
     // btnAttach's picture: with or without attachments.

@@ -159,6 +159,10 @@ void TfrmSingle::FormShow(TObject* sender) {
     ReadLinkFields();
 }
 
+bool TfrmSingle::CreateColorFilterDialog() {
+    return ColorRules() != nullptr && ColorRules()->GridConditionCount() > 0;
+}
+
 void TfrmSingle::AfterShowSetup() {
     TfrmBase::AfterShowSetup();
     TdmBase* const dataModule = BaseDataModule();

@@ -94,9 +94,9 @@ public:
     virtual void SetUDFHints() {}
     // Binds the query-by-example dialog to the head (making it when the form has none).
     virtual void InitQueryDialog() {}
-    // Makes the colour filter dialog for the conditions of the browse grid's colour rules;
-    // whether the form has one.
-    virtual bool CreateColorFilterDialog() { return false; }
+    // Whether the colour rules give the browse grid conditions, for which they run the colour
+    // filter dialog.
+    virtual bool CreateColorFilterDialog();
     // The controls' colours as the colour rules find them, to be given back later.
     virtual void SaveControlColors();
 
@@ -310,6 +310,8 @@ private:
     // Opens the head with a query's texts under the hourglass; a failure is shown and answers
     // false. The browse page comes up in every case.
     bool RunHeadQuery(const platform::String& Where, const platform::String& Order);
+    // A query that failed: its text, then the query message.
+    void ShowQueryFailure(const std::exception& Error);
     // The server's row limit for the next query (dialect 0 only).
     void SetServerTopRow(int Rows);
     // Enter, page switching and the calculator keys.

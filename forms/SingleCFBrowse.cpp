@@ -459,11 +459,7 @@ void TfrmSingle::ApplyColorFilter() {
         throw;
     } catch (const std::exception& error) {
         LastWhere = lastWhere;
-        const auto* const exception = dynamic_cast<const platform::Exception*>(&error);
-        ShowFormMessage(platform::VarToStr(ConvertUIText(Variant(
-                            exception != nullptr ? exception->Message : String(error.what())))),
-                        platform::TMsgDlgType::mtError, {platform::TMsgDlgBtn::mbOK});
-        Brokers().ShowMsg("W", "000001", std::initializer_list<Variant>{}, 936, false);
+        ShowQueryFailure(error);
     }
     ShowBrowsePage();
 }

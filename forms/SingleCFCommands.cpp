@@ -122,8 +122,11 @@ void TfrmSingle::CreateCommandComponents() {
     btnPrint->OnClick = platform::TNotifyEvent(this, &TfrmSingle::miPrintClick);
     btnQuery->SetDropdownMenu(mnCondition);
 
-    for (int i = 0; i < Status->Panels()->Count(); ++i)
-        Status->Panels()->ItemAs<platform::TStatusPanel>(i)->SetWidth(StatusPanelWidths[i]);
+    const int panels =
+        std::min(Status->Panels()->Count(), static_cast<int>(std::size(StatusPanelWidths)));
+    for (int i = 0; i < panels; ++i)
+        Status->Panels()->ItemAs<platform::TStatusPanel>(i)->SetWidth(
+            StatusPanelWidths[static_cast<std::size_t>(i)]);
 
     OnKeyDown = platform::TKeyEvent(this, &TfrmSingle::FormKeyDown);
     OnKeyPress = platform::TKeyPressEvent(this, &TfrmSingle::FormKeyPress);
@@ -366,14 +369,16 @@ bool TfrmSingle::RunHeadQuery(const String& Where, const String& Order) {
     } catch (const platform::EAbort&) {
         throw;
     } catch (const std::exception& error) {
-        const auto* const exception = dynamic_cast<const platform::Exception*>(&error);
-        const String text = exception != nullptr ? exception->Message : String(error.what());
-        ShowFormMessage(platform::VarToStr(ConvertUIText(Variant(text))),
-                        platform::TMsgDlgType::mtError, {platform::TMsgDlgBtn::mbOK});
-        Brokers().ShowMsg("W", "000001", std::initializer_list<Variant>{}, 936, false);
+        ShowQueryFailure(error);
     }
     ShowBrowsePage();
     return opened;
+}
+
+void TfrmSingle::ShowQueryFailure(const std::exception& Error) {
+    ShowFormMessage(platform::VarToStr(ConvertUIText(Variant(String(Error.what())))),
+                    platform::TMsgDlgType::mtError, {platform::TMsgDlgBtn::mbOK});
+    Brokers().ShowMsg("W", "000001", std::initializer_list<Variant>{}, 936, false);
 }
 
 bool TfrmSingle::DoQuery() {
@@ -832,6 +837,9 @@ void TfrmSingle::RunCalculator() {
             Brokers().Calculator(field != nullptr ? field->AsString() : edit->Text());
         if (result.empty() || !control->Enabled() || IsReadOnlyControl(*control) ||
             (field != nullptr && field->ReadOnly()))
+            return;
+        // A record is changed only while the document is being added or edited.
+        if (field != nullptr && Mode() == DocumentMode::Browse)
             return;
         if (dynamic_cast<const platform::TCustomComboBox*>(control) != nullptr)
             return;

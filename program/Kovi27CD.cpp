@@ -66,7 +66,7 @@ constexpr TFieldDeclaration LineFieldDeclarations[] = {
     {"TF022", Text, 6, "截止部门"},  {"TF022C", Text, 20, "截止部门名称", true, true},
 };
 
-constexpr TFieldDeclaration LineKeyFieldDeclarations[] = {
+constexpr TFieldDeclaration LineHiddenFieldDeclarations[] = {
     {"TF007C", Text, 1, "部门管理", false},
     {"TF001", Text, 6, "报表编号", false},
 };
@@ -174,7 +174,7 @@ void TdmKovi27::DeclareHeadFields() {
 void TdmKovi27::DeclareLineFields() {
     DeclareAll(*cdsBody1, LineFieldDeclarations);
     DeclareAll(*cdsBody1, AuditFieldDeclarations);
-    DeclareAll(*cdsBody1, LineKeyFieldDeclarations);
+    DeclareAll(*cdsBody1, LineHiddenFieldDeclarations);
     DeclareUserDefinedFields(*cdsBody1);
     cdsBody1->SetIndexFieldNames("TF002");
     for (const char* field : LineEditors)

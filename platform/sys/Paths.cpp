@@ -152,15 +152,31 @@ FolderListings& Listings() {
     return listings;
 }
 
+// The folders one look-up has listed: a look-up tries a folder's spellings more than once (the
+// search, then the longest prefix that exists), and lists each folder once.
+class LookupListings {
+public:
+    const std::vector<String>& Names(const fs::path& folder) {
+        const auto [found, added] = names_.try_emplace(folder.string());
+        if (added)
+            found->second = Listings().Names(folder);
+        return found->second;
+    }
+
+private:
+    std::unordered_map<String, std::vector<String>> names_;
+};
+
 // The entries of Folder spelt like Name ignoring case: the exact spelling first, then the others
 // in name order.
-std::vector<String> MatchesInFolder(const fs::path& folder, const String& name) {
+std::vector<String> MatchesInFolder(LookupListings& listings, const fs::path& folder,
+                                    const String& name) {
     if (name == "." || name == "..")
         return {name};
     std::vector<String> matches;
-    for (String& candidate : Listings().Names(folder.empty() ? fs::path(".") : folder)) {
+    for (const String& candidate : listings.Names(folder.empty() ? fs::path(".") : folder)) {
         if (candidate != name && SameText(candidate, name))
-            matches.push_back(std::move(candidate));
+            matches.push_back(candidate);
     }
     std::sort(matches.begin(), matches.end());
     if (Exists(folder / name))
@@ -174,12 +190,12 @@ fs::path StartOf(const String& path) {
 
 // Depth first over every spelling, so that a file found only under the second spelling of a
 // folder is still found.
-std::optional<fs::path> FindFrom(const fs::path& current, const std::vector<String>& parts,
-                                 std::size_t index) {
+std::optional<fs::path> FindFrom(LookupListings& listings, const fs::path& current,
+                                 const std::vector<String>& parts, std::size_t index) {
     if (index == parts.size())
         return current;
-    for (const auto& match : MatchesInFolder(current, parts[index]))
-        if (auto found = FindFrom(current / match, parts, index + 1))
+    for (const auto& match : MatchesInFolder(listings, current, parts[index]))
+        if (auto found = FindFrom(listings, current / match, parts, index + 1))
             return found;
     return std::nullopt;
 }
@@ -190,21 +206,31 @@ String WithTrailingDelimiterOf(const String& original, String result) {
 
 } // namespace
 
-std::optional<String> FindPathIgnoringCase(const String& path) {
+namespace {
+
+std::optional<String> FindIgnoringCase(LookupListings& listings, const String& path) {
     if (path.empty())
         return std::nullopt;
     if (Exists(path))
         return path;
-    const auto found = FindFrom(StartOf(path), SplitComponents(path), 0);
+    const auto found = FindFrom(listings, StartOf(path), SplitComponents(path), 0);
     if (!found)
         return std::nullopt;
     return WithTrailingDelimiterOf(path, found->string());
 }
 
+} // namespace
+
+std::optional<String> FindPathIgnoringCase(const String& path) {
+    LookupListings listings;
+    return FindIgnoringCase(listings, path);
+}
+
 String ResolvePathCase(const String& path) {
     if (path.empty() || Exists(path))
         return path;
-    if (auto found = FindPathIgnoringCase(path))
+    LookupListings listings;
+    if (auto found = FindIgnoringCase(listings, path))
         return *found;
     // Nothing exists under any spelling: keep the longest prefix that does, taking the first
     // spelling of each folder, and append the rest as written.
@@ -212,7 +238,7 @@ String ResolvePathCase(const String& path) {
     fs::path current = StartOf(path);
     std::size_t matched = 0;
     for (; matched < parts.size(); ++matched) {
-        const auto matches = MatchesInFolder(current, parts[matched]);
+        const auto matches = MatchesInFolder(listings, current, parts[matched]);
         if (matches.empty() || !Exists(current / matches.front()))
             break;
         current /= matches.front();

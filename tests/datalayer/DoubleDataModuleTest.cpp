@@ -135,6 +135,25 @@ TEST_F(DoubleDataModuleTest, OpeningTheDocumentOpensTheBodyWithItsKeysNumberFiel
     EXPECT_FALSE(Lines()->FieldByName("MODIFIER")->Visible());
 }
 
+TEST_F(DoubleDataModuleTest, TheBodysColourRowsFollowTheHeadsColourRows) {
+    {
+        appserver::Database db(DatabaseFile());
+        db.Execute("INSERT INTO ADMNH (NH001, NH003) VALUES ('KOVI27', ?1)",
+                   {String(R"(<?xml version="1.0" encoding="GB2312"?><root><colormanager>)"
+                           R"(<head><component name="gdHead" enable="Y">)"
+                           R"(<condition value="1 = 1" bkcolor="255"/></component></head>)"
+                           R"(<body><component name="gdBody1" enable="Y">)"
+                           R"(<condition value="TF010 = '2'" bkcolor="65535"/></component>)"
+                           R"(</body></colormanager></root>)")});
+    }
+    LogIn();
+    ASSERT_TRUE(module->cdsBodyColor->Active());
+    EXPECT_EQ(module->cdsBodyColor->DataSetField(),
+              module->cdsMainColor->FindField("qryBodyColor"));
+    ASSERT_TRUE(module->cdsMainColor->Locate("TE001", Variant("DP01")));
+    EXPECT_EQ(module->cdsBodyColor->RecordCount(), 7);
+}
+
 TEST_F(DoubleDataModuleTest, TheNumberFieldFollowsTheBodyKeysAndTheNumberingSwitch) {
     module->SetBodyKeys("TF001,TF002");
     EXPECT_EQ(module->BodyNumberField, "TF002");
@@ -520,6 +539,83 @@ TEST_F(DoubleDataModuleRightsTest, AServerThatCannotAnswerDoesNotStopTheUser) {
     Header()->Append();
     EXPECT_TRUE(module->CanModify());
     EXPECT_TRUE(limits->Calls().empty());
+}
+
+// A document of three levels in memory: heads, their lines, and the lines' own details.
+class TdmThreeLevels : public TdmDouble {
+    KOVI_CLASS(TdmThreeLevels, TdmDouble)
+
+public:
+    explicit TdmThreeLevels(platform::TComponent* owner) : TdmDouble(owner) {
+        cdsMain->CreateField<platform::TStringField>("TE001", 6);
+        cdsBody1->SetDataSetField(cdsMain->CreateField<platform::TDataSetField>("qryBody"));
+        cdsBody1->CreateField<platform::TStringField>("TF001", 6);
+        cdsBody1->CreateField<platform::TStringField>("TF002", 4);
+        cdsDetail->SetDataSetField(cdsBody1->CreateField<platform::TDataSetField>("qryDetail"));
+        cdsDetail->CreateField<platform::TStringField>("TG001", 6);
+        cdsDetail->CreateField<platform::TStringField>("TG002", 4);
+        cdsDetail->CreateField<platform::TStringField>("TG003", 4);
+        // In memory: no audit stamps and no numbering by the server's definitions.
+        cdsBody1->OnNewRecord = nullptr;
+    }
+    platform::TClientDataSet* cdsDetail = platform::NewComponent<platform::TClientDataSet>(this);
+    static void DescribeClass(platform::TClassBuilder<TdmThreeLevels>&) {}
+};
+
+TEST_F(DoubleDataModuleRightsTest, TheBodysOwnDetailIsCheckedUnderEveryLine) {
+    brokers->SetServerData("D11_KEY", "TF001,TF002");
+    brokers->SetServerData("D11_TABLE", "ACTTF");
+    brokers->SetServerData("F11_KEY", "TG001,TG002,TG003");
+    auto* document = platform::NewComponent<TdmThreeLevels>(&form);
+    document->SetBrokers(brokers);
+    document->SetKeyFields("TE001");
+    limits->Returns("GetRecCount", 1);
+    document->AppServer = AsVariant(limits);
+    document->cdsMain->CreateDataSet();
+    document->cdsBody1->Open();
+    document->cdsDetail->Open();
+    document->cdsMain->Append();
+    document->cdsMain->FieldByName("TE001")->SetAsString("R1");
+    for (const char* line : {"0010", "0020", "0030"}) {
+        document->cdsBody1->Append();
+        document->cdsBody1->FieldByName("TF001")->SetAsString("R1");
+        document->cdsBody1->FieldByName("TF002")->SetAsString(line);
+        document->cdsBody1->Post();
+        for (const char* detail : {"1", "2"}) {
+            document->cdsDetail->Append();
+            document->cdsDetail->FieldByName("TG001")->SetAsString("R1");
+            document->cdsDetail->FieldByName("TG002")->SetAsString(line);
+            document->cdsDetail->FieldByName("TG003")->SetAsString(detail);
+            document->cdsDetail->Post();
+        }
+    }
+    document->cdsMain->Post();
+    // Every line is permitted; the details of line 0020 are not.
+    limits->On("GetBaseLimitedRecs", [](std::vector<Variant>& args) {
+        const String condition = platform::VarToStr(args[1]);
+        if (platform::VarToStr(args[0]) == "F11_" && condition.find("'0020'") != String::npos)
+            return Permitted(0, {});
+        return Variant(platform::VarArrayOf({Variant(-1)}));
+    });
+    ASSERT_TRUE(document->cdsBody1->Locate("TF002", Variant("0030")));
+    dialogs_.Answer(platform::mrOk);
+    EXPECT_FALSE(document->CanModify());
+    ASSERT_EQ(dialogs_.Shown().size(), 1u);
+    EXPECT_EQ(dialogs_.Shown()[0].Message, "200574| ");
+    EXPECT_EQ(document->cdsBody1->FieldByName("TF002")->AsString(), "0030")
+        << "the body is back on its line";
+    // The lines, then the details under each line up to the refused one.
+    std::vector<String> asked;
+    for (const auto& call : limits->CallsOf("GetBaseLimitedRecs"))
+        asked.push_back(platform::VarToStr(call.Args[0]) + " " + platform::VarToStr(call.Args[1]));
+    EXPECT_EQ(asked, (std::vector<String>{"D11_ ACTTF.TF001='R1'",
+                                          "F11_ ACTTF.TG001='R1' and ACTTF.TG002='0010'",
+                                          "F11_ ACTTF.TG001='R1' and ACTTF.TG002='0020'"}));
+    // Without an F11 definition the details are not asked about.
+    brokers->SetServerData("F11_KEY", "");
+    limits->ClearCalls();
+    EXPECT_TRUE(document->CanModify());
+    EXPECT_EQ(limits->CallsOf("GetBaseLimitedRecs").size(), 1u);
 }
 
 // ---- Record counts ---------------------------------------------------------------------------

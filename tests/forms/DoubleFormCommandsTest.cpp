@@ -2,6 +2,7 @@
 // application server on a seeded database of report formats (ACTTE) and their lines (ACTTF):
 // saving head and lines with the body-required test and the closing-date lock, what follows a
 // save, deleting, printing and requerying.
+#include "DoubleFormProbe.h"
 #include "ServerFixture.h"
 #include "appserver/KoviServerObject.h"
 #include "controls/FDBGrid.h"
@@ -25,25 +26,7 @@ using platform::TFieldType;
 using platform::VarArrayOf;
 using platform::Variant;
 
-// As the program's data module names its server and the head's provider, with the lines bound
-// to the head's nested rows.
-class TdmDoubleProbe : public TdmDouble {
-    KOVI_CLASS(TdmDoubleProbe, TdmDouble)
-
-public:
-    explicit TdmDoubleProbe(platform::TComponent* owner) : TdmDouble(owner) {
-        MIDAS->SetServerName("MxlT52S.Class1");
-        cdsMain->SetProviderName("pvdMain");
-        const platform::TDataSetNotifyEvent opened = cdsMain->AfterOpen;
-        cdsMain->AfterOpen = [this, opened](platform::TDataSet* dataSet) {
-            opened(dataSet);
-            if (cdsBody1->DataSetField() == nullptr)
-                cdsBody1->SetDataSetField(
-                    dynamic_cast<platform::TDataSetField*>(cdsMain->FindField("qryBody")));
-        };
-    }
-    bool IsLocalServer() override { return IsLocalHostAddr(MIDAS->Address()); }
-};
+using testing::TdmDoubleProbe;
 
 class TfrmDoubleProbe : public TfrmDouble {
     KOVI_CLASS(TfrmDoubleProbe, TfrmDouble)

@@ -10,6 +10,7 @@
 #include "platform/text/CodePage.h"
 
 #include <fstream>
+#include <memory>
 
 namespace kovi::testing {
 
@@ -34,6 +35,17 @@ protected:
         lookupServer_ = {};
         registry_.reset();
         HostFixture::TearDown();
+    }
+
+    // A document form of class Form initialized as the host opens it for ADMIN of DEMO; null
+    // when it is not ready to be shown.
+    template <typename Form> std::unique_ptr<Form> OpenDocumentForm() {
+        std::unique_ptr<Form> form(platform::MakeObject<Form>(nullptr).release());
+        form->SetModuleFileName("/opt/work/KOVI27C.so");
+        form->SetWorkManager(manager_.AsVariant());
+        if (!form->Initialize(platform::VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})))
+            return nullptr;
+        return form;
     }
 
     // The client configuration's first server.

@@ -449,6 +449,12 @@ TEST_F(SingleFormCommandsTest, PageKeysWrapWithinTheEntryPagesWhileEditing) {
     ASSERT_TRUE(form.DoCancel(false));
     EXPECT_TRUE(Key(platform::VK_TAB, {platform::ssCtrl}));
     EXPECT_EQ(form.pgHead->ActivePage(), form.tbsBrowse) << "browsing reaches the browse page";
+
+    // Enter in the browse grid opens the record on the first page.
+    form.Show();
+    form.SetActiveControl(form.gdHead);
+    EXPECT_TRUE(Key(platform::VK_RETURN));
+    EXPECT_EQ(form.pgHead->ActivePage(), form.tbsHead1);
 }
 
 TEST_F(SingleFormCommandsTest, CalculatorKeysOpenTheCalculatorOnNumberFieldsOnly) {
@@ -478,6 +484,12 @@ TEST_F(SingleFormCommandsTest, CalculatorKeysOpenTheCalculatorOnNumberFieldsOnly
     Form().SetActiveControl(amount);
     EXPECT_EQ(Press('/'), 0);
     EXPECT_DOUBLE_EQ(Head().FieldByName("UDF51")->AsFloat(), 12.5);
+
+    // Browsing, the calculator changes no record.
+    ASSERT_TRUE(Form().DoCancel(false));
+    HostFixture::dialogs_->Calculated = "99";
+    Form().RunCalculator();
+    EXPECT_EQ(Head().State(), TDataSetState::dsBrowse);
 }
 
 // --- Browse grid -----------------------------------------------------------------------------

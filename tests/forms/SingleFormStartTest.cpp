@@ -2,17 +2,22 @@
 // services and the application server on a seeded database: the start modes with the user's
 // rights and the host's mask, the values the host passes, the host's condition, the import of
 // documents, and the close code the host reads.
+#include "DoubleFormProbe.h"
 #include "ServerFixture.h"
 #include "SingleFormProbe.h"
+#include "controls/FDBGrid.h"
 #include "datalayer/SingleCD.h"
 #include "forms/DLLFunc.h"
 #include "forms/DLLMTCtrller.h"
+#include "forms/DoubleCF.h"
 #include "forms/SingleCF.h"
 #include "platform/core/StringUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -26,18 +31,29 @@ using platform::String;
 using platform::VarArrayOf;
 using platform::Variant;
 
-class TfrmSingleStartProbe : public TfrmSingle {
+// The controller names the test program as the module; the program is the report-format
+// program, as the module's file would name it.
+template <typename Form, typename DataModule> class TStartProbe : public Form {
+public:
+    explicit TStartProbe(platform::TComponent* owner) : Form(owner) {}
+    const platform::TClass* DataModuleClass() const override { return DataModule::StaticClass(); }
+    String GetProgramID() const override { return "KOVI27"; }
+};
+
+class TfrmSingleStartProbe : public TStartProbe<TfrmSingle, testing::TdmSingleProbe> {
     KOVI_CLASS(TfrmSingleStartProbe, TfrmSingle)
 
 public:
-    explicit TfrmSingleStartProbe(platform::TComponent* owner) : TfrmSingle(owner) {}
-    const platform::TClass* DataModuleClass() const override {
-        return testing::TdmSingleProbe::StaticClass();
-    }
-    // The controller names the test program as the module; the program is the report-format
-    // program, as the module's file would name it.
-    String GetProgramID() const override { return "KOVI27"; }
+    using TStartProbe::TStartProbe;
     static void DescribeClass(platform::TClassBuilder<TfrmSingleStartProbe>&) {}
+};
+
+class TfrmDoubleStartProbe : public TStartProbe<TfrmDouble, testing::TdmDoubleProbe> {
+    KOVI_CLASS(TfrmDoubleStartProbe, TfrmDouble)
+
+public:
+    using TStartProbe::TStartProbe;
+    static void DescribeClass(platform::TClassBuilder<TfrmDoubleStartProbe>&) {}
 };
 
 // Names in row 0, values in row 1, as the host passes them.
@@ -52,7 +68,7 @@ protected:
     void SetUp() override {
         ServerFixture::SetUp();
         previousFormClass_ = frmRadicalClass;
-        frmRadicalClass = TfrmSingleStartProbe::StaticClass();
+        frmRadicalClass = FormClass();
         controller_.reset(static_cast<TDLLMTCtrller*>(GetController()));
         controller_->Manager = manager_.AsVariant();
         controller_->OnNotify = [this](std::int32_t code, TDLLBaseController*) {
@@ -71,9 +87,11 @@ protected:
         ServerFixture::TearDown();
     }
 
-    TfrmSingleStartProbe& Form() {
-        return dynamic_cast<TfrmSingleStartProbe&>(*controller_->Form());
+    // The form the host opens.
+    virtual const platform::TClass* FormClass() const {
+        return TfrmSingleStartProbe::StaticClass();
     }
+    TfrmSingle& Form() { return dynamic_cast<TfrmSingle&>(*controller_->Form()); }
     platform::TClientDataSet& Head() { return *Form().MainDataSet(); }
     void Start(std::int32_t action, std::int32_t rights = AllRights, Variant param = {}) {
         ASSERT_EQ(controller_->SetStartMode(action, rights, param), 0);
@@ -92,9 +110,9 @@ protected:
         seen_ = dialogs_.Shown().size();
         return texts;
     }
-    int ServerRows(const String& condition = "1=1") {
+    int ServerRows(const String& condition = "1=1", const String& table = "ACTTE") {
         return static_cast<int>(appserver::ValueInt(services_->Database().Connection().QueryValue(
-            "SELECT COUNT(*) FROM ACTTE WHERE " + condition)));
+            "SELECT COUNT(*) FROM " + table + " WHERE " + condition)));
     }
     String ServerValue(const String& column, const String& key) {
         return appserver::ValueText(services_->Database().Connection().QueryValue(
@@ -342,6 +360,81 @@ TEST_F(SingleFormStartTest, AnImportWithoutTextLeavesTheFormOpen) {
     EXPECT_TRUE(TakeMessages().empty());
 }
 
+TEST_F(SingleFormStartTest, AnImportSavesEveryDocumentAndTheHostCountsThem) {
+    Condition("<dataimport headfields=\"TE001|TE002|CREATOR|COMPANY|FLAG\">"
+              "<d><head><row TE001=\"IM01\" TE002=\"First\" CREATOR=\"FORGED\" COMPANY=\"OTHER\""
+              " FLAG=\"7\"/></head></d>"
+              "<d><head><row TE001=\"IM02\" TE002=\"Second\" CREATOR=\"FORGED\" COMPANY=\"OTHER\""
+              " FLAG=\"7\"/></head></d></dataimport>");
+    Start(13);
+    Show();
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(ServerRows(), 5);
+    EXPECT_EQ(ServerValue("TE002", "IM02"), "Second");
+    // The import text does not say who made the documents, nor for which company.
+    EXPECT_EQ(ServerValue("CREATOR", "IM01"), "ADMIN");
+    EXPECT_EQ(ServerValue("COMPANY", "IM01"), "DEMO");
+    Settle();
+    ASSERT_TRUE(controller_->IsEmpty()) << "the form closes after the import";
+    EXPECT_EQ(controller_->ResultValue.AsInteger(), 2);
+    EXPECT_EQ(controller_->ResultKind, 2);
+}
+
+TEST_F(SingleFormStartTest, ASaveTheServerRefusesEndsTheImportAndTheHostSeesWhatWasSaved) {
+    Condition("<dataimport headfields=\"TE001|TE002\">"
+              "<d><head><row TE001=\"IM01\" TE002=\"First\"/></head></d>"
+              "<d><head><row TE001=\"BS01\" TE002=\"A second BS01\"/></head></d>"
+              "<d><head><row TE001=\"IM03\" TE002=\"Never reached\"/></head></d></dataimport>");
+    Start(13);
+    for (int i = 0; i < 3; ++i)
+        dialogs_.Answer(mrOk);
+    Show();
+    const std::vector<String> messages = TakeMessages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "资料保存失败!"), messages.end());
+    EXPECT_EQ(ServerRows(), 4);
+    EXPECT_EQ(ServerRows("TE001 = 'IM03'"), 0);
+    EXPECT_NE(ServerValue("TE002", "BS01"), "A second BS01");
+    Settle();
+    ASSERT_TRUE(controller_->IsEmpty());
+    EXPECT_EQ(controller_->ResultValue.AsInteger(), 1);
+}
+
+TEST_F(SingleFormStartTest, SavingTheHostsValuesClosesTheFormWithCloseCode1) {
+    Start(7, AllRights, HostValues({{"TE001", Variant("HV01")}, {"TE002", Variant("From host")}}));
+    Show();
+    ASSERT_TRUE(Form().DoSave());
+    Settle();
+    ASSERT_TRUE(controller_->IsEmpty());
+    EXPECT_EQ(controller_->ResultKind, 1);
+    EXPECT_EQ(ServerValue("TE002", "HV01"), "From host");
+}
+
+// The master-detail form imports the lines of each document with it.
+class DoubleFormImportTest : public SingleFormStartTest {
+protected:
+    const platform::TClass* FormClass() const override {
+        return TfrmDoubleStartProbe::StaticClass();
+    }
+};
+
+TEST_F(DoubleFormImportTest, TheBodyRowsOfADocumentAreSavedWithIt) {
+    Condition("<dataimport headfields=\"TE001|TE002\" bodyfields=\"TF002|TF008|CREATOR\">"
+              "<d><head><row TE001=\"IM10\" TE002=\"With lines\"/></head><body>"
+              "<row TF002=\"0010\" TF008=\"First line\" CREATOR=\"FORGED\"/>"
+              "<row TF002=\"0020\" TF008=\"Second line\" CREATOR=\"FORGED\"/>"
+              "</body></d></dataimport>");
+    Start(13);
+    Show();
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(ServerRows("TE001 = 'IM10'"), 1);
+    EXPECT_EQ(ServerRows("TF001 = 'IM10'", "ACTTF"), 2);
+    EXPECT_EQ(ServerRows("TF001 = 'IM10' AND TF008 = 'Second line'", "ACTTF"), 1);
+    EXPECT_EQ(ServerRows("TF001 = 'IM10' AND CREATOR = 'FORGED'", "ACTTF"), 0);
+    Settle();
+    ASSERT_TRUE(controller_->IsEmpty());
+    EXPECT_EQ(controller_->ResultValue.AsInteger(), 1);
+}
+
 struct TImportFailureCase {
     const char* Name;
     const char* Text;
@@ -465,6 +558,9 @@ TEST_F(SingleFormStartTest, TheCalculatorSitsAfterTheFirstGroupAndTheColourFilte
     EXPECT_EQ(Form().btnColorQuery->Hint(), "颜色筛选");
     EXPECT_TRUE(Form().FastInputEnabled);
     EXPECT_TRUE(Form().TitleSortEnabled()) << "the browse grid sorts by its titles";
+    EXPECT_FALSE(Form().gdHead->Options().Contains(platform::dgMultiSelect));
+    EXPECT_EQ(Form().pgHead->ActivePageIndex(), 0);
+    EXPECT_FALSE(Form().tbsUDF->TabVisible());
 }
 
 } // namespace

@@ -154,11 +154,15 @@ TEST_F(Kovi27DataModuleTest, ANewReportIsAPointInTimeReportWithANumberNotYetTake
 TEST_F(Kovi27DataModuleTest,
        ThePeriodReportOpenedCannotTurnPointInTimeWhileALineTakesAPeriodAmount) {
     // The nature of the report opened counts, though TE003 was never entered before.
+    EXPECT_EQ(module->RememberedNature(), Text(Heads(), "TE003"));
     Head("IS01");
     EXPECT_EQ(module->RememberedNature(), PeriodNature);
     Heads()->Edit();
+    ASSERT_TRUE(Lines()->Locate("TF002", Variant("0100")));
     EXPECT_THAT(Refused([&] { Enter(HeadField("TE003"), PointInTimeNature); }),
                 HasSubstr("报表已有需要期间的金额来源"));
+    // The lines were read without moving the body.
+    EXPECT_EQ(Text(Lines(), "TF002"), "0100");
     EXPECT_EQ(Text(Heads(), "TE003"), PeriodNature);
     EXPECT_EQ(module->RememberedNature(), PeriodNature);
     Heads()->Cancel();
