@@ -137,12 +137,6 @@ TfrmKovi27::TfrmKovi27(platform::TComponent* owner) : TfrmDouble(owner) {
 TfrmKovi27::~TfrmKovi27() = default;
 
 void TfrmKovi27::DescribeClass(platform::TClassBuilder<TfrmKovi27>& c) {
-    c.Property("edTE001", &TfrmKovi27::edTE001);
-    c.Property("edTE002", &TfrmKovi27::edTE002);
-    c.Property("cboTE003", &TfrmKovi27::cboTE003);
-    c.Property("edTE004", &TfrmKovi27::edTE004);
-    c.Property("Memo1", &TfrmKovi27::Memo1);
-    c.Property("NumberByTens", &TfrmKovi27::NumberByTens);
     c.Method("FormCreate", &TfrmKovi27::FormCreate);
     c.Method("gdBody1KeyPress", &TfrmKovi27::gdBody1KeyPress);
 }

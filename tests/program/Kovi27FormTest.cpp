@@ -132,6 +132,17 @@ TEST_F(Kovi27FormTest, F2OnTheAccountGivesTheTreeTheEditorsTextAndTakesTheChoice
     EXPECT_THAT(dialogs_->ShownAccounts, ::testing::Contains("660101"));
 }
 
+TEST_F(Kovi27FormTest, APickerThatCannotBeMadeEndsTheLookupAndChangesNothing) {
+    Open();
+    ASSERT_TRUE(Form().DoEdit());
+    picker_ = {};
+    ASSERT_TRUE(Lines().Locate("TF002", Variant("0020")));
+    Form().gdBody1->SetSelectedField(Lines().FieldByName("TF007"));
+    Word key = platform::VK_F2;
+    EXPECT_THROW(Form().F2Action(key, Form().gdBody1), platform::Exception);
+    EXPECT_EQ(Text(Lines(), "TF007"), "1001");
+}
+
 TEST_F(Kovi27FormTest, F2InBrowseModeOpensNothingAndChangesNothing) {
     Open();
     dialogs_->Account = "1002";
