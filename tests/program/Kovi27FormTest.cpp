@@ -294,24 +294,30 @@ protected:
 
 TEST_P(Kovi27FormLanguageTest, TheFormShowsNoSimplifiedText) {
     Open();
-    ASSERT_TRUE(Form().DoEdit());
     const bool english = String(GetParam()) == "437";
     // The caption is the program's name from the host's program table, in the interface's
     // language, and the company's name (data of the company).
     EXPECT_THAT(Form().Caption(),
                 ::testing::StartsWith(english ? "Financial report formats[" : "財務報表格式["));
-    std::vector<String> texts;
-    for (int i = 0; i < Form().ComponentCount(); ++i) {
-        platform::TComponent& component = *Form().Components(i);
-        // The single-table form gives these two buttons their hints on every show, through the
-        // script conversion only, not from its language file.
-        if (component.Name() == "btnColorQuery" || component.Name() == "btnCalc")
-            continue;
-        CollectTexts(component, texts);
+    // As the form opens, and while a report is edited (the status bar and the enabling change).
+    for (const bool editing : {false, true}) {
+        if (editing) {
+            ASSERT_TRUE(Form().DoEdit());
+        }
+        std::vector<String> texts;
+        for (int i = 0; i < Form().ComponentCount(); ++i) {
+            platform::TComponent& component = *Form().Components(i);
+            // The single-table form gives these two buttons their hints on every show, through
+            // the script conversion only, not from its language file.
+            if (component.Name() == "btnColorQuery" || component.Name() == "btnCalc")
+                continue;
+            CollectTexts(component, texts);
+        }
+        for (const String& text : texts)
+            EXPECT_EQ(ChineseCharacters(text, !english), "")
+                << (editing ? "editing: " : "") << text;
+        EXPECT_GT(texts.size(), 100u) << "the walk reached the form's components";
     }
-    for (const String& text : texts)
-        EXPECT_EQ(ChineseCharacters(text, !english), "") << text;
-    EXPECT_GT(texts.size(), 100u) << "the walk reached the form's components";
 }
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, Kovi27FormLanguageTest, ::testing::Values("950", "437"));
