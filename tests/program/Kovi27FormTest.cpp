@@ -308,8 +308,9 @@ TEST_P(Kovi27FormLanguageTest, TheFormShowsNoSimplifiedText) {
         for (int i = 0; i < Form().ComponentCount(); ++i) {
             platform::TComponent& component = *Form().Components(i);
             // The single-table form gives these two buttons their hints on every show, through
-            // the script conversion only, not from its language file.
-            if (component.Name() == "btnColorQuery" || component.Name() == "btnCalc")
+            // the script conversion only, not from its language file: they convert to the
+            // traditional script but stay Chinese in English.
+            if (english && (component.Name() == "btnColorQuery" || component.Name() == "btnCalc"))
                 continue;
             CollectTexts(component, texts);
         }
