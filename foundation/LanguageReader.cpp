@@ -3,6 +3,7 @@
 #include "foundation/AlertLog.h"
 #include "foundation/LibRTTI.h"
 #include "foundation/PublishedLists.h"
+#include "platform/core/Collection.h"
 #include "platform/core/StringUtils.h"
 #include "platform/ui/Forms.h"
 
@@ -51,12 +52,15 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 }
 
 // The next object of a path from an indexed part: an item of the list that Items or Columns
-// holds (a collection, a list view's items, a tree view's nodes); the list itself when the
+// holds (a collection, a list view's items, a tree view's nodes), or, for Items on a collection
+// the path reached ("Panels.Items_2"), an item of that collection; the list itself when the
 // index is out of range. Null for any other name.
 TObject* IndexedStep(TObject& current, const TIndexedPart& part) {
     if (!SameText(part.Name, "Items") && !SameText(part.Name, "Columns"))
         return nullptr;
     TObject* list = GetObjectPropByName(&current, part.Name);
+    if (list == nullptr && SameText(part.Name, "Items") && dynamic_cast<TCollection*>(&current))
+        list = &current;
     if (auto* items = dynamic_cast<IIndexedItems*>(list))
         if (TPersistent* item = items->IndexedItem(part.Index))
             return item;

@@ -8,6 +8,7 @@
 #include "platform/ui/ListCtrls.h"
 #include "platform/ui/ListViews.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TreeViews.h"
 #include "tests/foundation/LanguageTestSupport.h"
@@ -146,6 +147,18 @@ TEST_F(LanguageFileTest, AttributesSetPropertiesByPath) {
     EXPECT_EQ(combo_->Items()->Get(0), "首");
     EXPECT_EQ(combo_->ItemIndex(), 1);
     EXPECT_EQ(inner_->Caption(), "内");
+}
+
+// A collection that a property holds is indexed through Items, as the status bar's panels are.
+TEST_F(LanguageFileTest, ItemsIndexesACollectionThePathReached) {
+    auto* const status = NewComponent<platform::TStatusBar>(form_.get());
+    status->SetName("Status");
+    for (int i = 0; i < 2; ++i)
+        status->Panels()->AddItem<platform::TStatusPanel>()->SetText("old");
+    Apply(R"(<Lang><Status Panels.Items_1.Text="Browse" Panels.Items_7.Text="none"/></Lang>)");
+    EXPECT_EQ(status->Panels()->ItemAs<platform::TStatusPanel>(0)->Text(), "old");
+    EXPECT_EQ(status->Panels()->ItemAs<platform::TStatusPanel>(1)->Text(), "Browse");
+    EXPECT_EQ(status->Panels()->Count(), 2);
 }
 
 TEST_F(LanguageFileTest, ALineFarPastTheListIsReportedOnceAndNotPadded) {
