@@ -275,7 +275,7 @@ TEST_F(DoubleFormTest, TheHeadPagesKeepTheirHeightAndTheStatusStampSitsAtThePane
     EXPECT_EQ(form.ImgConfirm->Left() + form.ImgConfirm->Width(), form.pnlHead->ClientWidth() - 5);
 }
 
-TEST_F(DoubleFormTest, AnEmptyBodyCountsZeroOfZero) {
+TEST_F(DoubleFormTest, AnEmptyBodyCountsZeroOfZeroAndCtrlDeleteAsksNothing) {
     Execute("DELETE FROM ACTTF WHERE TF001 = 'IS01'");
     Form().Requery();
     GoTo("IS01");
@@ -283,6 +283,13 @@ TEST_F(DoubleFormTest, AnEmptyBodyCountsZeroOfZero) {
     Form().pgHead->SetActivePage(Form().tbsHead1);
     Form().pgHeadChange(Form().pgHead);
     EXPECT_EQ(PanelText(3), "0/0");
+
+    ASSERT_TRUE(Form().DoEdit());
+    platform::Word key = platform::VK_DELETE;
+    Form().gdBody1->OnKeyDown(Form().gdBody1, key, {platform::ssCtrl});
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(dialogs_.Shown().empty());
+    Form().DoCancel(false);
 }
 
 // --- Body grid -----------------------------------------------------------------------------------
