@@ -455,7 +455,9 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
         std::vector<std::size_t> changed;
         if (modify) {
             for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
-                if (!level.WritableColumn[i].empty() && !SameValue(row.Values[i], row.Original[i]))
+                const bool kept = i < row.Kept.size() && row.Kept[i];
+                if (!level.WritableColumn[i].empty() && !kept &&
+                    !SameValue(row.Values[i], row.Original[i]))
                     changed.push_back(i);
             }
             if (changed.empty())

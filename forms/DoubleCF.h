@@ -362,8 +362,9 @@ private:
     void EnableSaveCommands(bool enabled);
     // Puts the head back into edit state after a refused save, unless it is edited already.
     void ResumeHeadEdit();
-    // Gives the body grid the key options that allow inserting (and deleting) rows or not.
-    void AllowBodyInsert(bool allow);
+    // The body grid's key option that allows inserting rows on; off again with the one that
+    // allows deleting them.
+    void AllowBodyInsert();
     void ForbidBodyChanges();
     // Renews the body's clone cursor; raises when it cannot.
     void RenewBodyClone();

@@ -9,7 +9,6 @@
 #include "platform/com/OleObject.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/StringUtils.h"
-#include "platform/data/SqlText.h"
 #include "platform/grids/DBCombos.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
@@ -128,7 +127,7 @@ String TfrmDouble::BodyOwnKeyFields() const {
     const TdmDouble* const dataModule = DoubleDataModule();
     if (dataModule == nullptr)
         return {};
-    std::vector<String> keys = platform::SplitAndTrim(Brokers().GetServerData("D11_KEY"), ',');
+    const std::vector<String> keys = platform::SplitAndTrim(dataModule->BodyKeyFields, ',');
     const auto headKeys = static_cast<std::size_t>(std::max(dataModule->KeyCount, 0));
     String own;
     for (std::size_t i = headKeys; i < keys.size(); ++i)
@@ -155,12 +154,9 @@ void TfrmDouble::ResumeHeadEdit() {
         head->Edit();
 }
 
-void TfrmDouble::AllowBodyInsert(bool allow) {
+void TfrmDouble::AllowBodyInsert() {
     platform::TwwDBGridKeyOptions options = gdBody1->KeyOptions();
-    if (allow)
-        options.Include(platform::TwwDBGridKeyOption::dgAllowInsert);
-    else
-        options.Exclude(platform::TwwDBGridKeyOption::dgAllowInsert);
+    options.Include(platform::TwwDBGridKeyOption::dgAllowInsert);
     gdBody1->SetKeyOptions(options);
 }
 
@@ -172,6 +168,9 @@ void TfrmDouble::ForbidBodyChanges() {
 }
 
 void TfrmDouble::RenewBodyClone() {
+    if (TdmDouble* const dataModule = DoubleDataModule();
+        dataModule != nullptr && !dataModule->RecloneBody())
+        throw platform::EDatabaseError("Copy Body Clone Error!!");
 }
 
 // --- Checks ------------------------------------------------------------------------------------
@@ -241,10 +240,13 @@ bool TfrmDouble::DoAdd(bool ClearCarryOver) {
     if (!dataModule->cdsBody1->Active() && dataModule->cdsMain->Active())
         dataModule->cdsBody1->Open();
     if (added) {
-        AllowBodyInsert(true);
+        AllowBodyInsert();
+        dataModule->BeforeBodyEdit();
         ApplyRights();
         if (pgHead != nullptr && HeadPageHeight > 0)
             pgHead->SetHeight(HeadPageHeight);
+        if (dataModule->cdsBody1->IndexName().empty())
+            dataModule->RestoreBodyOrder();
     }
     RenewBodyClone();
     return added;
@@ -258,8 +260,12 @@ bool TfrmDouble::DoEdit() {
     const bool edited = !IsDocumentLocked() && TfrmSingle::DoEdit();
     pgHeadChange(pgHead);
     if (edited) {
-        AllowBodyInsert(true);
+        AllowBodyInsert();
+        dataModule->BeforeBodyEdit();
         ApplyRights();
+        if (dataModule->cdsBody1->IndexName().empty() &&
+            dataModule->cdsBody1->IndexFieldNames().empty())
+            dataModule->RestoreBodyOrder();
         RenewBodyClone();
         if (TClientDataSet* const body = dataModule->cdsBody1; HasCurrentRecord(*body)) {
             // Passing over the first row brings the row's controls up to date.
@@ -357,6 +363,7 @@ void TfrmDouble::PostAllBodyRows() {
     const TDataSetEventsSuspension suspended(body);
     const platform::TBookmark current = body->GetBookmark();
     for (body->First(); !body->Eof(); body->Next()) {
+        dataModule->CopyMappedHeadFields();
         if (Editing(*body))
             body->Post();
     }

@@ -531,13 +531,7 @@ void TClientDataSet::MasterRecordChanged() {
         }
         return;
     }
-    if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert) {
-        CheckBrowseMode();
-    }
-    table_ = std::move(table);
-    viewDirty_ = true;
-    CursorSync();
-    CursorReset();
+    ShowRows(std::move(table));
     ShareRowsWithClones();
 }
 
@@ -557,9 +551,12 @@ void TClientDataSet::ShareRowsWithClones() {
 }
 
 void TClientDataSet::FollowSource(std::shared_ptr<TRecordTable> table) {
-    if (!Active() || table == table_) {
-        return;
+    if (Active() && table != table_) {
+        ShowRows(std::move(table));
     }
+}
+
+void TClientDataSet::ShowRows(std::shared_ptr<TRecordTable> table) {
     if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert) {
         CheckBrowseMode();
     }

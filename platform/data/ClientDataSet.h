@@ -183,6 +183,8 @@ private:
     void ShareRowsWithClones();
     // A clone shows Table, the rows its source detail shows now, from the first one.
     void FollowSource(std::shared_ptr<TRecordTable> table);
+    // Shows Table's rows from the first one, after posting a pending edit of the rows shown.
+    void ShowRows(std::shared_ptr<TRecordTable> table);
     void DetachFromSource();
     struct SortKey {
         int Column = 0;

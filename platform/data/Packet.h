@@ -98,6 +98,9 @@ struct TDeltaRow {
     TUpdateStatus Status = TUpdateStatus::usUnmodified;
     TRow Original; // modified and deleted rows
     TRow Values;   // all but deleted rows
+    // Per column of a modified row, whether the packet marked its current value as the original
+    // one (empty when it marked none): a provider need not compare those.
+    std::vector<bool> Kept;
     // Per column, the changed nested rows (empty for other columns, and no entries at all when
     // the table has no data-set columns). A provider
     // applies the nested rows of a deleted master before it, of other masters after it.

@@ -40,13 +40,6 @@ public:
 
 class DoubleFormCommandsTest : public testing::ServerFixture {
 protected:
-    void SetUp() override {
-        ServerFixture::SetUp();
-        const std::unique_ptr<TfrmSingle> single(
-            platform::MakeObject<TfrmSingle>(nullptr).release());
-        if (single->pgHead == nullptr)
-            GTEST_SKIP() << "the single-table form has no pages yet";
-    }
     void TearDown() override {
         form_.reset();
         ServerFixture::TearDown();
@@ -99,8 +92,8 @@ protected:
         Head().FieldByName("TE001")->SetAsString(key);
         Head().FieldByName("TE002")->SetAsString("新报表");
         for (const char* line : lines) {
+            // The line takes its report's number when the document is saved.
             Body().Append();
-            Body().FieldByName("TF001")->SetAsString(key);
             Body().FieldByName("TF002")->SetAsString(line);
             Body().FieldByName("TF008")->SetAsString("项目");
             Body().Post();
@@ -151,6 +144,18 @@ TEST_F(DoubleFormCommandsTest, WithKeepOnAddANewDocumentStartsTheNextAndAnEditRe
     EXPECT_EQ(Form().Mode(), DocumentMode::Browse);
     EXPECT_TRUE(Form().RequeriedByKeys);
     EXPECT_EQ(ServerRows("ACTTE", "TE002 = '本期利润表（改）'"), 1);
+}
+
+TEST_F(DoubleFormCommandsTest, ANewDocumentConfirmedAfterItsSaveIsShownAlone) {
+    Open();
+    Form().AutoConfirmAfterInsert = 1;
+    AddDocument("NEW6", {"0010"});
+    ASSERT_TRUE(Form().DoSave());
+    EXPECT_EQ(Form().Mode(), DocumentMode::Browse);
+    EXPECT_TRUE(Form().RequeriedByKeys);
+    ASSERT_EQ(Head().RecordCount(), 1);
+    EXPECT_EQ(Head().FieldByName("TE001")->AsString(), "NEW6");
+    EXPECT_EQ(Body().RecordCount(), 1);
 }
 
 TEST_F(DoubleFormCommandsTest, EditedLinesAreSavedWithTheirHead) {
@@ -216,14 +221,56 @@ TEST_F(DoubleFormCommandsTest, ALineWithoutItsNumberIsRefusedBeforeItIsPosted) {
     ASSERT_TRUE(Form().DoAdd(true));
     Head().FieldByName("TE001")->SetAsString("NEW3");
     Body().Append();
-    Body().FieldByName("TF001")->SetAsString("NEW3");
     Body().FieldByName("TF002")->Clear();
     dialogs_.Answer(mrOk);
-    EXPECT_FALSE(Form().ValidateRequired(&Body()));
+    EXPECT_THROW(Body().Post(), platform::EAbort);
     EXPECT_EQ(Body().State(), platform::TDataSetState::dsInsert);
     const std::vector<String> messages = TakeMessages();
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_NE(messages[0].find("TF002"), String::npos) << messages[0];
+}
+
+TEST_F(DoubleFormCommandsTest, TheSettingsDocumentMakesBodyFieldsRequiredOnShow) {
+    Sql("UPDATE ADMMF SET MF003 = ?1 WHERE MF001 = 'DEMO' AND MF002 = 'KOVI27'",
+        {String("<?xml version=\"1.0\"?><MT_User CompanyID=\"DEMO\" ProgID=\"KOVI27\">"
+                "<Components><Component ID=\"edTE002\"><Required>-1</Required></Component>"
+                "</Components><gdBody1><Field ID=\"TF008\"><Required>-1</Required></Field>"
+                "</gdBody1></MT_User>")});
+    Open();
+    Form().Show();
+    EXPECT_NE(Form().RequiredFields.find("cdsBody1:TF008"), String::npos) << Form().RequiredFields;
+    EXPECT_NE(Form().RequiredFields.find("cdsMain:TE002"), String::npos) << Form().RequiredFields;
+
+    ASSERT_TRUE(Form().DoAdd(true));
+    Head().FieldByName("TE001")->SetAsString("NEW4");
+    Head().FieldByName("TE002")->SetAsString("新报表");
+    Body().Append();
+    Body().FieldByName("TF002")->SetAsString("0010");
+    dialogs_.Answer(mrOk);
+    EXPECT_THROW(Body().Post(), platform::EAbort);
+    EXPECT_EQ(TakeMessages().size(), 1U);
+    Form().Hide();
+}
+
+TEST_F(DoubleFormCommandsTest, ANewDocumentIsPrintedAfterItsFirstSaveWhenTheProgramAsks) {
+    Open();
+    Form().PrintAfterSave = 1;
+    Form().PreviewOnPrint = true;
+    AddDocument("NEW5", {"0010"});
+    log_.clear();
+    ASSERT_TRUE(Form().DoSave());
+    // Printed at once, without a preview, with the keys of the document just stored.
+    ASSERT_EQ(log_.size(), 1U);
+    EXPECT_EQ(log_[0], "print [False, [NEW5]]");
+
+    // An edited document is not printed again (reopened first: the server filled in the
+    // columns the new record left empty).
+    Form().Requery();
+    ASSERT_TRUE(Form().DoEdit());
+    Head().FieldByName("TE002")->SetAsString("改过的报表");
+    log_.clear();
+    ASSERT_TRUE(Form().DoSave());
+    EXPECT_TRUE(log_.empty());
 }
 
 // --- The closing-date lock and locked documents -------------------------------------------------
@@ -232,8 +279,6 @@ class DoubleFormLockTest : public DoubleFormCommandsTest {
 protected:
     void SetUp() override {
         DoubleFormCommandsTest::SetUp();
-        if (IsSkipped())
-            return;
         Sql("UPDATE ACTTE SET CREATE_DATE = '20260110' WHERE TE001 = 'BS01'");
         Sql("UPDATE ACTTE SET CREATE_DATE = '20260220' WHERE TE001 = 'IS01'");
         Open();

@@ -321,6 +321,31 @@ TEST_F(DoubleFormTest, CtrlDeleteDeletesABodyRowOnlyWhileEditingAndAfterTheQuest
     form.DoCancel(false);
 }
 
+TEST_F(DoubleFormTest, CtrlDownMovesIntoTheBodyAndLookupsStayOffTheReadOnlyBody) {
+    TfrmDouble& form = Form();
+    form.Show();
+    form.pgHead->SetActivePage(form.tbsHead1);
+    platform::Word key = platform::VK_DOWN;
+    form.HandleKeyDown(key, {platform::ssCtrl});
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(form.pgBody->Visible());
+    EXPECT_EQ(form.ActiveControl(), form.gdBody1);
+
+    // F2 on the browsing body goes no further than the form.
+    key = platform::VK_F2;
+    form.HandleKeyDown(key, {});
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(dialogs_.Shown().empty());
+    EXPECT_EQ(form.LookupCaptureState, 0);
+
+    // Enter in the grid is the grid's, never the form's next control.
+    char enter = '\r';
+    form.OnKeyPress(&form, enter);
+    EXPECT_EQ(enter, 0);
+    EXPECT_EQ(form.ActiveControl(), form.gdBody1);
+    form.Hide();
+}
+
 TEST_F(DoubleFormTest, TheBodyGridIsReadOnlyWhileBrowsing) {
     TfrmDouble& form = Form();
     EXPECT_TRUE(form.gdBody1->ReadOnly());
@@ -445,6 +470,8 @@ TEST_F(DoubleFormTest, TheBodySummaryShowsTheTextsOfItsFields) {
     form.SetupBodySummary();
     form.ShowBodySummary();
     EXPECT_EQ(PanelText(1), "0020 库存现金 1001");
+    Body().Next();
+    EXPECT_EQ(PanelText(1), "0030 银行存款 1002") << "the summary follows the body's row";
 
     form.BodySummaryFields.clear();
     form.SetupBodySummary();

@@ -105,6 +105,7 @@ TEST(Packet, DeltaCarriesChangedRowsAndNestedChangesWithRowNumbers) {
     // The values a change kept travel once and come back in both rows.
     EXPECT_EQ(std::get<String>(delta.Rows[0].Values[0]), "H2");
     EXPECT_EQ(delta.Rows[0].Values[2], delta.Rows[0].Original[2]);
+    EXPECT_EQ(delta.Rows[0].Kept, (std::vector<bool>{true, false, true, false}));
     const TDeltaRow& carrier = delta.Rows[1];
     EXPECT_EQ(carrier.Status, TUpdateStatus::usUnmodified);
     ASSERT_EQ(carrier.Nested[3].size(), 1u);
