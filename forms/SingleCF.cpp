@@ -151,8 +151,10 @@ void TfrmSingle::FormShow(TObject* sender) {
     if (TdmSingle* const dataModule = SingleDataModule();
         dataModule != nullptr && openedByCondition_)
         dataModule->RefreshHeadColors();
-    btnColorQuery->SetHint(platform::VarToStr(ConvertUIText(Variant(String("颜色筛选")))));
-    btnCalc->SetHint(platform::VarToStr(ConvertUIText(Variant(String("计算器")))));
+    btnColorQuery->SetHint(platform::VarToStr(
+        ConvertUIText(Variant(GetLangText("TfrmSingle", "sColorFilterHint", "颜色筛选")))));
+    btnCalc->SetHint(platform::VarToStr(
+        ConvertUIText(Variant(GetLangText("TfrmSingle", "sCalculatorHint", "计算器")))));
     // Closing is deferred until the show is over, so the steps below still run.
     if (importDone_)
         Close();
