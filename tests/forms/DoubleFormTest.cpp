@@ -16,6 +16,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/RecordingCanvas.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -350,6 +351,25 @@ TEST_F(DoubleFormTest, CtrlDownMovesIntoTheBodyAndLookupsStayOffTheReadOnlyBody)
     form.OnKeyPress(&form, enter);
     EXPECT_EQ(enter, 0);
     EXPECT_EQ(form.ActiveControl(), form.gdBody1);
+    form.Hide();
+}
+
+TEST_F(DoubleFormTest, EnterOnTheLastHeadControlMovesIntoTheBody) {
+    TfrmDouble& form = Form();
+    auto* const last = platform::NewComponent<platform::TEdit>(&form);
+    last->SetName("edLast");
+    last->SetParent(form.tbsHead1);
+    form.LastEntryControl = "edLast";
+    form.Show();
+    ASSERT_TRUE(form.DoEdit());
+    form.pgHead->SetActivePage(form.tbsHead1);
+    last->SetFocus();
+    char enter = '\r';
+    form.OnKeyPress(&form, enter);
+    EXPECT_EQ(enter, 0);
+    EXPECT_EQ(form.ActiveControl(), form.gdBody1);
+    EXPECT_TRUE(form.pgBody->Visible());
+    form.DoCancel(false);
     form.Hide();
 }
 
