@@ -2,7 +2,7 @@
 // seeded database: the mode machine, the questions asked before unsaved work is given up, the
 // enabling and checking of every command by mode, rights and the host's mask, the Esc key and
 // the menu bar and the tool bar's pictures.
-#include "ServerFixture.h"
+#include "DocumentFormFixture.h"
 #include "datalayer/BaseCD.h"
 #include "datalayer/MT_Doc.h"
 #include "forms/BaseCF.h"
@@ -60,7 +60,7 @@ public:
     }
 };
 
-class BaseFormTest : public testing::ServerFixture {
+class BaseFormTest : public testing::DocumentFormFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
@@ -78,18 +78,6 @@ protected:
 
     TfrmBaseProbe& Form() { return *form_; }
     platform::TClientDataSet& Head() { return *form_->MainDataSet(); }
-    // The messages shown since the last call.
-    std::vector<String> TakeMessages() {
-        std::vector<String> texts;
-        for (std::size_t i = seen_; i < dialogs_.Shown().size(); ++i)
-            texts.push_back(platform::Trim(dialogs_.Shown()[i].Message));
-        seen_ = dialogs_.Shown().size();
-        return texts;
-    }
-    int ServerRows(const char* condition = "1=1") {
-        return static_cast<int>(appserver::ValueInt(services_->Database().Connection().QueryValue(
-            String("SELECT COUNT(*) FROM ACTTE WHERE ") + condition)));
-    }
     // Runs what the user does; true when the form went (a document form the user closes frees
     // itself once the messages queued meanwhile are handled).
     bool GoesAway(const std::function<void()>& userAction) {
@@ -113,10 +101,7 @@ protected:
         Head().FieldByName("TE002")->SetAsString(name);
     }
 
-    platform::TScriptedDialogService dialogs_;
-    platform::TDialogServiceScope dialogScope_{dialogs_};
     std::unique_ptr<TfrmBaseProbe> form_;
-    std::size_t seen_ = 0;
 };
 
 // --- Enabling and rights ---------------------------------------------------------------------
@@ -336,7 +321,7 @@ TEST_F(BaseFormTest, AnEmptyRequiredFieldStopsThePostAndKeepsTheEdit) {
     Head().FieldByName("TE004")->SetAsString("filled");
     EXPECT_NO_THROW(Head().Post());
     EXPECT_TRUE(form.DoSave());
-    EXPECT_EQ(ServerRows("TE004 = 'filled'"), 1);
+    EXPECT_EQ(ServerRows("ACTTE", "TE004 = 'filled'"), 1);
 }
 
 TEST_F(BaseFormTest, FieldGroupRightsLockTheFieldsAndTheirControls) {
@@ -459,14 +444,14 @@ TEST_F(BaseFormTest, AddWhileEditingAsksFirstAndKeepsTheEditOnCancel) {
     EXPECT_TRUE(Form().DoAdd(true));
     EXPECT_EQ(TakeMessages().size(), 1u);
     EXPECT_EQ(Form().Mode(), DocumentMode::Insert);
-    EXPECT_EQ(ServerRows("TE002 = 'Changed'"), 0);
+    EXPECT_EQ(ServerRows("ACTTE", "TE002 = 'Changed'"), 0);
 }
 
 TEST_F(BaseFormTest, AddWhileEditingSavesWhenTheUserSaysYes) {
     EditName("Saved first");
     dialogs_.Answer(mrYes);
     EXPECT_TRUE(Form().DoAdd(true));
-    EXPECT_EQ(ServerRows("TE002 = 'Saved first'"), 1);
+    EXPECT_EQ(ServerRows("ACTTE", "TE002 = 'Saved first'"), 1);
     EXPECT_EQ(Form().Mode(), DocumentMode::Insert);
 }
 
@@ -521,7 +506,7 @@ TEST_F(BaseFormTest, DeleteAsksAndReachesTheServer) {
     EXPECT_EQ(TakeMessages().back(), "确定要删除这笔资料吗?");
     EXPECT_EQ(Head().RecordCount(), 2);
     EXPECT_EQ(Head().ChangeCount(), 0);
-    EXPECT_EQ(ServerRows(("TE001 = '" + key + "'").c_str()), 0);
+    EXPECT_EQ(ServerRows("ACTTE", "TE001 = '" + key + "'"), 0);
 }
 
 TEST_F(BaseFormTest, ADeleteTheServerRefusesBringsTheRecordBackAndLeavesNothingToSend) {
@@ -534,13 +519,13 @@ TEST_F(BaseFormTest, ADeleteTheServerRefusesBringsTheRecordBackAndLeavesNothingT
     EXPECT_EQ(Head().RecordCount(), 3);
     EXPECT_EQ(Head().ChangeCount(), 0);
     EXPECT_EQ(Form().Mode(), DocumentMode::Browse);
-    EXPECT_EQ(ServerRows(), 3);
+    EXPECT_EQ(ServerRows("ACTTE"), 3);
 
     // A later save sends no delete.
     services_->Database().Connection().Execute("DROP TRIGGER keep_formats");
     EditName("After refusal");
     ASSERT_TRUE(Form().DoSave());
-    EXPECT_EQ(ServerRows(), 3);
+    EXPECT_EQ(ServerRows("ACTTE"), 3);
 }
 
 // --- Closing and keys ------------------------------------------------------------------------
@@ -554,7 +539,7 @@ TEST_F(BaseFormTest, ClosingWhileEditingAsksOnceAndNoGivesTheEditUp) {
     dialogs_.Answer(mrNo);
     EXPECT_TRUE(CloseAndSeeItGo());
     EXPECT_EQ(TakeMessages().size(), 2u);
-    EXPECT_EQ(ServerRows("TE002 = 'Dropped'"), 0);
+    EXPECT_EQ(ServerRows("ACTTE", "TE002 = 'Dropped'"), 0);
 }
 
 TEST_F(BaseFormTest, EscInBrowseModeClosesTheForm) {

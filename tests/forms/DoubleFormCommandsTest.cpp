@@ -2,8 +2,8 @@
 // application server on a seeded database of report formats (ACTTE) and their lines (ACTTF):
 // saving head and lines with the body-required test and the closing-date lock, what follows a
 // save, deleting, printing and requerying.
+#include "DocumentFormFixture.h"
 #include "DoubleFormProbe.h"
-#include "ServerFixture.h"
 #include "appserver/KoviServerObject.h"
 #include "controls/FDBGrid.h"
 #include "datalayer/DoubleCD.h"
@@ -27,18 +27,9 @@ using platform::VarArrayOf;
 using platform::Variant;
 
 using testing::TdmDoubleProbe;
+using testing::TfrmDoubleProbe;
 
-class TfrmDoubleProbe : public TfrmDouble {
-    KOVI_CLASS(TfrmDoubleProbe, TfrmDouble)
-
-public:
-    explicit TfrmDoubleProbe(platform::TComponent* owner) : TfrmDouble(owner) {}
-    const platform::TClass* DataModuleClass() const override {
-        return TdmDoubleProbe::StaticClass();
-    }
-};
-
-class DoubleFormCommandsTest : public testing::ServerFixture {
+class DoubleFormCommandsTest : public testing::DocumentFormFixture {
 protected:
     void TearDown() override {
         form_.reset();
@@ -62,10 +53,6 @@ protected:
     void Sql(const char* text, std::vector<appserver::SqlValue> values = {}) {
         services_->Database().Connection().Execute(text, values);
     }
-    int ServerRows(const char* table, const String& condition) {
-        return static_cast<int>(appserver::ValueInt(services_->Database().Connection().QueryValue(
-            String("SELECT COUNT(*) FROM ") + table + " WHERE " + condition)));
-    }
 
     TfrmDoubleProbe& Form() { return *form_; }
     TdmDouble& Module() { return *Form().DoubleDataModule(); }
@@ -76,13 +63,6 @@ protected:
             dynamic_cast<appserver::TKoviServerObject*>(Module().AppServer.AsDispatch().get());
         EXPECT_NE(server, nullptr);
         return server->Session();
-    }
-    std::vector<String> TakeMessages() {
-        std::vector<String> texts;
-        for (std::size_t i = seen_; i < dialogs_.Shown().size(); ++i)
-            texts.push_back(platform::Trim(dialogs_.Shown()[i].Message));
-        seen_ = dialogs_.Shown().size();
-        return texts;
     }
     bool Locate(const char* key) { return Head().Locate("TE001", Variant(String(key))); }
 
@@ -100,10 +80,7 @@ protected:
         }
     }
 
-    platform::TScriptedDialogService dialogs_;
-    platform::TDialogServiceScope dialogScope_{dialogs_};
     std::unique_ptr<TfrmDoubleProbe> form_;
-    std::size_t seen_ = 0;
 };
 
 // --- Saving ------------------------------------------------------------------------------------

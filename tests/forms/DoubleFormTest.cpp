@@ -2,8 +2,8 @@
 // seeded database (report formats ACTTE with their lines ACTTF): the status pictures, the
 // document status display and the enabling of the status commands, the page layout of head and
 // body with its record counts, the body grid's keys, title colours and the body summary.
+#include "DocumentFormFixture.h"
 #include "DoubleFormProbe.h"
-#include "ServerFixture.h"
 #include "controls/FDBGrid.h"
 #include "controls/StatusPictures.h"
 #include "datalayer/DoubleCD.h"
@@ -30,16 +30,7 @@ using platform::mrOk;
 using platform::String;
 
 using testing::TdmDoubleProbe;
-
-class TfrmDoubleProbe : public TfrmDouble {
-    KOVI_CLASS(TfrmDoubleProbe, TfrmDouble)
-
-public:
-    explicit TfrmDoubleProbe(platform::TComponent* owner) : TfrmDouble(owner) {}
-    const platform::TClass* DataModuleClass() const override {
-        return TdmDoubleProbe::StaticClass();
-    }
-};
+using testing::TfrmDoubleProbe;
 
 // Whether two pictures have the same size and pixels.
 bool SamePicture(const platform::TBitmap& a, const platform::TBitmap& b) {
@@ -89,7 +80,7 @@ TEST(FieldListNamesTest, MatchesWholeEntriesOnly) {
         EXPECT_EQ(FieldListNames(c.List, c.Field), c.Named) << c.List << " / " << c.Field;
 }
 
-class DoubleFormTest : public testing::ServerFixture {
+class DoubleFormTest : public testing::DocumentFormFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
@@ -133,8 +124,6 @@ protected:
         Form().ConfirmField = Head().FieldByName("TE004");
     }
 
-    platform::TScriptedDialogService dialogs_;
-    platform::TDialogServiceScope dialogScope_{dialogs_};
     std::unique_ptr<TfrmDoubleProbe> form_;
 };
 

@@ -2,7 +2,7 @@
 // and the application server on a seeded database: saving, adding, editing, deleting,
 // cancelling and querying, the enabling of its own commands, the page rules and keys, the
 // calculator keys, drill-down links, title sorts, the colour filter and the saved schemes.
-#include "ServerFixture.h"
+#include "DocumentFormFixture.h"
 #include "SingleFormProbe.h"
 #include "controls/FDBGrid.h"
 #include "datalayer/SingleCD.h"
@@ -97,7 +97,7 @@ private:
     std::vector<TGridColorCondition> conditions_;
 };
 
-class SingleFormCommandsTest : public testing::ServerFixture {
+class SingleFormCommandsTest : public testing::DocumentFormFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
@@ -116,18 +116,7 @@ protected:
     TfrmSingleProbe& Form() { return *form_; }
     TdmSingle& DataModule() { return *form_->SingleDataModule(); }
     platform::TClientDataSet& Head() { return *form_->MainDataSet(); }
-    std::vector<String> TakeMessages() {
-        std::vector<String> texts;
-        for (std::size_t i = seen_; i < dialogs_.Shown().size(); ++i)
-            texts.push_back(platform::Trim(dialogs_.Shown()[i].Message));
-        seen_ = dialogs_.Shown().size();
-        return texts;
-    }
     void Execute(const String& sql) { services_->Database().Connection().Execute(sql); }
-    int ServerRows(const String& table, const String& condition) {
-        return static_cast<int>(appserver::ValueInt(services_->Database().Connection().QueryValue(
-            "SELECT COUNT(*) FROM " + table + " WHERE " + condition)));
-    }
     void GoTo(const char* key) { ASSERT_TRUE(Head().Locate("TE001", Variant(String(key)))); }
     platform::TDBEdit* EditOn(platform::TWinControl* parent, const char* name, const char* field) {
         auto* const edit = platform::NewComponent<platform::TDBEdit>(&Form());
@@ -155,10 +144,7 @@ protected:
         return key;
     }
 
-    platform::TScriptedDialogService dialogs_;
-    platform::TDialogServiceScope dialogScope_{dialogs_};
     std::unique_ptr<TfrmSingleProbe> form_;
-    std::size_t seen_ = 0;
 };
 
 // --- Enabling --------------------------------------------------------------------------------

@@ -2,8 +2,8 @@
 // services and the application server on a seeded database: the start modes with the user's
 // rights and the host's mask, the values the host passes, the host's condition, the import of
 // documents, and the close code the host reads.
+#include "DocumentFormFixture.h"
 #include "DoubleFormProbe.h"
-#include "ServerFixture.h"
 #include "SingleFormProbe.h"
 #include "controls/FDBGrid.h"
 #include "datalayer/SingleCD.h"
@@ -63,7 +63,7 @@ Variant HostValues(const std::vector<std::pair<String, Variant>>& pairs) {
 
 constexpr std::int32_t AllRights = 255;
 
-class SingleFormStartTest : public testing::ServerFixture {
+class SingleFormStartTest : public testing::DocumentFormFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
@@ -103,17 +103,6 @@ protected:
     void Hide() { controller_->SetVisible(0); }
     // Lets the messages queued meanwhile run (a form that closed itself goes then).
     static void Settle() { platform::Application->ProcessMessages(); }
-    std::vector<String> TakeMessages() {
-        std::vector<String> texts;
-        for (std::size_t i = seen_; i < dialogs_.Shown().size(); ++i)
-            texts.push_back(platform::Trim(dialogs_.Shown()[i].Message));
-        seen_ = dialogs_.Shown().size();
-        return texts;
-    }
-    int ServerRows(const String& condition = "1=1", const String& table = "ACTTE") {
-        return static_cast<int>(appserver::ValueInt(services_->Database().Connection().QueryValue(
-            "SELECT COUNT(*) FROM " + table + " WHERE " + condition)));
-    }
     String ServerValue(const String& column, const String& key) {
         return appserver::ValueText(services_->Database().Connection().QueryValue(
             "SELECT " + column + " FROM ACTTE WHERE TE001 = '" + key + "'"));
@@ -128,12 +117,9 @@ protected:
         return count;
     }
 
-    platform::TScriptedDialogService dialogs_;
-    platform::TDialogServiceScope dialogScope_{dialogs_};
     const platform::TClass* previousFormClass_ = nullptr;
     std::unique_ptr<TDLLMTCtrller> controller_;
     std::vector<std::int32_t> codes_;
-    std::size_t seen_ = 0;
 };
 
 // --- Start modes -----------------------------------------------------------------------------
@@ -196,7 +182,7 @@ TEST_P(SingleFormRefusedStartTest, DoesNothingButSaySo) {
     EXPECT_FALSE(Form().CloseAfterSave);
     EXPECT_FALSE(Form().ImportDone());
     EXPECT_EQ(Head().RecordCount(), 3);
-    EXPECT_EQ(ServerRows(), 3);
+    EXPECT_EQ(ServerRows("ACTTE"), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,7 +216,7 @@ TEST_F(SingleFormStartTest, AReShowThatAddsAsksBeforeGivingUpTheDocumentInHand) 
     EXPECT_EQ(TakeMessages().size(), 1u);
     EXPECT_EQ(Form().Mode(), DocumentMode::Insert);
     EXPECT_EQ(Head().FieldByName("TE001")->AsString(), "");
-    EXPECT_EQ(ServerRows("TE001 = 'HALF'"), 0);
+    EXPECT_EQ(ServerRows("ACTTE", "TE001 = 'HALF'"), 0);
 }
 
 TEST_F(SingleFormStartTest, AReShowThatAddsWithValuesKeepsTheDocumentInHandApart) {
@@ -369,7 +355,7 @@ TEST_F(SingleFormStartTest, AnImportSavesEveryDocumentAndTheHostCountsThem) {
     Start(13);
     Show();
     EXPECT_TRUE(TakeMessages().empty());
-    EXPECT_EQ(ServerRows(), 5);
+    EXPECT_EQ(ServerRows("ACTTE"), 5);
     EXPECT_EQ(ServerValue("TE002", "IM02"), "Second");
     // The import text does not say who made the documents, nor for which company.
     EXPECT_EQ(ServerValue("CREATOR", "IM01"), "ADMIN");
@@ -391,8 +377,8 @@ TEST_F(SingleFormStartTest, ASaveTheServerRefusesEndsTheImportAndTheHostSeesWhat
     Show();
     const std::vector<String> messages = TakeMessages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "资料保存失败!"), messages.end());
-    EXPECT_EQ(ServerRows(), 4);
-    EXPECT_EQ(ServerRows("TE001 = 'IM03'"), 0);
+    EXPECT_EQ(ServerRows("ACTTE"), 4);
+    EXPECT_EQ(ServerRows("ACTTE", "TE001 = 'IM03'"), 0);
     EXPECT_NE(ServerValue("TE002", "BS01"), "A second BS01");
     Settle();
     ASSERT_TRUE(controller_->IsEmpty());
@@ -426,10 +412,10 @@ TEST_F(DoubleFormImportTest, TheBodyRowsOfADocumentAreSavedWithIt) {
     Start(13);
     Show();
     EXPECT_TRUE(TakeMessages().empty());
-    EXPECT_EQ(ServerRows("TE001 = 'IM10'"), 1);
-    EXPECT_EQ(ServerRows("TF001 = 'IM10'", "ACTTF"), 2);
-    EXPECT_EQ(ServerRows("TF001 = 'IM10' AND TF008 = 'Second line'", "ACTTF"), 1);
-    EXPECT_EQ(ServerRows("TF001 = 'IM10' AND CREATOR = 'FORGED'", "ACTTF"), 0);
+    EXPECT_EQ(ServerRows("ACTTE", "TE001 = 'IM10'"), 1);
+    EXPECT_EQ(ServerRows("ACTTF", "TF001 = 'IM10'"), 2);
+    EXPECT_EQ(ServerRows("ACTTF", "TF001 = 'IM10' AND TF008 = 'Second line'"), 1);
+    EXPECT_EQ(ServerRows("ACTTF", "TF001 = 'IM10' AND CREATOR = 'FORGED'"), 0);
     Settle();
     ASSERT_TRUE(controller_->IsEmpty());
     EXPECT_EQ(controller_->ResultValue.AsInteger(), 1);
@@ -454,7 +440,7 @@ TEST_P(SingleFormImportFailureTest, EndsTheImportShowsWhyAndCloses) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(c.Shown), String::npos) << messages[0];
     EXPECT_TRUE(Form().ImportDone());
-    EXPECT_EQ(ServerRows(), 3);
+    EXPECT_EQ(ServerRows("ACTTE"), 3);
     Settle();
     ASSERT_TRUE(controller_->IsEmpty()) << "the form closes after the show";
     EXPECT_EQ(controller_->ResultValue.AsInteger(), 0);
