@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <map>
 
 namespace kovi::appserver {
 
@@ -159,6 +160,30 @@ TRow ToRow(const SqlRow& values, const TTableSchema& schema) {
     return row;
 }
 
+// The defaults of a table's columns by upper-case name; only plain literals (a number or a
+// quoted text), which a change text may carry as they stand.
+std::map<String, String> ColumnDefaults(Database& db, const String& table) {
+    const auto isLiteral = [](const String& text) {
+        if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
+            const String inner = text.substr(1, text.size() - 2);
+            for (std::size_t i = 0; i < inner.size(); ++i) {
+                if (inner[i] == '\'' && (i + 1 == inner.size() || inner[++i] != '\''))
+                    return false;
+            }
+            return true;
+        }
+        return !text.empty() && text.find_first_not_of("0123456789.-") == String::npos;
+    };
+    std::map<String, String> defaults;
+    for (const SqlRow& column :
+         db.Query("SELECT name, dflt_value FROM pragma_table_info(?1)", {table}).Rows) {
+        const String text = ValueText(column.at(1));
+        if (isLiteral(text))
+            defaults.emplace(platform::UpperCase(ValueText(column.at(0))), text);
+    }
+    return defaults;
+}
+
 // The level's columns as the select text delivers them, and which of them are the table's.
 ProviderLevel DescribeLevel(Database& db, const String& table, const String& keys,
                             const String& select, const char* prefix) {
@@ -174,11 +199,14 @@ ProviderLevel DescribeLevel(Database& db, const String& table, const String& key
                        ? "SELECT * FROM " + QuoteIdentifier(table)
                        : select;
     Statement shape = PrepareClientQuery(db, {level.Select, "", "", "0", {}, 0});
+    const std::map<String, String> defaults = ColumnDefaults(db, table);
     level.Schema = std::make_shared<TTableSchema>();
     for (int i = 0; i < shape.ColumnCount(); ++i) {
         level.Schema->Columns.push_back(ColumnOf(shape, i));
         level.WritableColumn.push_back(SameText(shape.OriginTable(i), table) ? shape.OriginColumn(i)
                                                                              : String());
+        const auto found = defaults.find(platform::UpperCase(level.WritableColumn.back()));
+        level.ColumnDefault.push_back(found != defaults.end() ? found->second : String());
     }
     for (const String& key : level.Keys) {
         const int column = ColumnIndex(level, key);
@@ -500,10 +528,18 @@ const String& TDocumentSource::ChangeText(bool isBody, const ProviderLevel& leve
                        QuoteIdentifier(level.WritableColumn[column]) + " = " + next();
     if (modify && level.FlagColumn >= 0 && !AdvancesFlag(level, changed))
         assignments += ", FLAG = (CAST(FLAG AS INTEGER) + 1) % 1000";
+    // A value the row was read without matches the column's default too: the row was added
+    // without it, and the server stored the default.
     String condition;
-    for (const std::size_t column : ComparedColumns(level, changed))
+    for (const std::size_t column : ComparedColumns(level, changed)) {
+        const String name = QuoteIdentifier(level.WritableColumn[column]);
+        const String marker = next();
+        const String& fallback = level.ColumnDefault[column];
         condition += (condition.empty() ? "" : " AND ") +
-                     QuoteIdentifier(level.WritableColumn[column]) + " IS " + next();
+                     (fallback.empty() ? name + " IS " + marker
+                                       : "(" + name + " IS " + marker + " OR (" + marker +
+                                             " IS NULL AND " + name + " IS " + fallback + "))");
+    }
     text = modify ? "UPDATE " + QuoteIdentifier(level.Table) + " SET " + assignments + " WHERE " +
                         condition
                   : "DELETE FROM " + QuoteIdentifier(level.Table) + " WHERE " + condition;

@@ -35,6 +35,9 @@ struct ProviderLevel {
     String Select;            // the select text the rows are read with
     std::shared_ptr<platform::TTableSchema> Schema;
     std::vector<String> WritableColumn; // per schema column: the table's column, or ""
+    // Per schema column: the literal the table's column defaults to, or "". A row added without
+    // a value holds it on the server while the client still holds nothing.
+    std::vector<String> ColumnDefault;
     // The schema columns of the keys, in key order, and of the table's FLAG (-1 without one).
     std::vector<std::size_t> KeyColumns;
     int FlagColumn = -1;

@@ -1,5 +1,6 @@
 #include "forms/BaseCF.h"
 
+#include "controls/ToolBarPictures.h"
 #include "datalayer/BaseCD.h"
 #include "datalayer/DataSetRoutines.h"
 #include "datalayer/GridLayouts.h"
@@ -78,6 +79,7 @@ bool HasRecords(const TClientDataSet& dataSet) {
 
 TfrmBase::TfrmBase(platform::TComponent* owner)
     : TfrmRadical(owner), imageList_(std::make_unique<platform::TImageList>(18, 18)) {
+    AddDocumentToolPictures(*imageList_);
     OnCreate = platform::TNotifyEvent(this, &TfrmBase::FormCreate);
     OnClose = platform::TCloseEvent(this, &TfrmBase::FormClose);
     OnCloseQuery = platform::TCloseQueryEvent(this, &TfrmBase::FormCloseQuery);

@@ -150,12 +150,12 @@ void TfrmDouble::DescribeClass(platform::TClassBuilder<TfrmDouble>& c) {
     c.Method("miBBConfirmClick", &TfrmDouble::miBBConfirmClick);
     c.Method("miBBCancelConfirmClick", &TfrmDouble::miBBCancelConfirmClick);
     c.Method("miBodyToExcelClick", &TfrmDouble::miBodyToExcelClick);
-    c.Method("DateFieldDBComboDlgExit", &TfrmDouble::DateFieldDBComboDlgExit);
 }
 
 // --- Components ------------------------------------------------------------------------------
 
 void TfrmDouble::CreateBodyComponents() {
+    using namespace platform;
     pnlFoot = platform::NewComponent<platform::TPanel>(this);
     pnlFoot->SetName("pnlFoot");
     pnlFoot->SetCaption("pnlFoot");
@@ -186,7 +186,6 @@ void TfrmDouble::CreateBodyComponents() {
     gdBody1->SetTitleButtons(true);
     AddSortPictures(*sortMapList_);
     gdBody1->SetTitleImageList(sortMapList_.get());
-    using namespace platform;
     gdBody1->SetKeyOptions({dgEnterToTab});
     gdBody1->SetOptions({dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
                          dgTabs, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit,
@@ -506,7 +505,7 @@ void TfrmDouble::gdBody1KeyDown(TObject* /*Sender*/, Word& Key, TShiftState Shif
     if (Mode() == DocumentMode::Browse && ctrl) {
         const bool linkShown = !gdBody1->Hint().empty();
         gdBody1->SetCursor(linkShown ? platform::crHandPoint : platform::crDefault);
-        BodyLinkArmed = linkShown;
+        bodyLinkArmed_ = linkShown;
     }
     if (Key != platform::VK_DELETE || !ctrl)
         return;
@@ -523,7 +522,7 @@ void TfrmDouble::gdBody1KeyDown(TObject* /*Sender*/, Word& Key, TShiftState Shif
 }
 
 void TfrmDouble::gdBody1KeyUp(TObject* /*Sender*/, Word& /*Key*/, TShiftState /*Shift*/) {
-    BodyLinkArmed = false;
+    bodyLinkArmed_ = false;
     gdBody1->SetCursor(platform::crDefault);
 }
 
@@ -590,13 +589,13 @@ void TfrmDouble::SetBodyLinkHint(bool on, bool ctrlHeld) {
     if (!on) {
         gdBody1->SetHint(String());
         gdBody1->SetCursor(platform::crDefault);
-        BodyLinkArmed = false;
+        bodyLinkArmed_ = false;
         return;
     }
     gdBody1->SetHint(GetLangText("TfrmSingle", "sGridHint", "按住CTRL并单击鼠标以跟踪链接"));
     gdBody1->SetShowHint(true);
     gdBody1->SetCursor(ctrlHeld ? platform::crHandPoint : platform::crDefault);
-    BodyLinkArmed = ctrlHeld;
+    bodyLinkArmed_ = ctrlHeld;
 }
 
 void TfrmDouble::gdBody1MouseMove(TObject* /*Sender*/, TShiftState Shift, int X, int Y) {
@@ -618,16 +617,16 @@ void TfrmDouble::gdBody1MouseMove(TObject* /*Sender*/, TShiftState Shift, int X,
 
 void TfrmDouble::gdBody1MouseDown(TObject* /*Sender*/, platform::TMouseButton Button,
                                   TShiftState /*Shift*/, int /*X*/, int /*Y*/) {
-    if (Button != platform::mbLeft || !BodyLinkArmed)
+    if (Button != platform::mbLeft || !bodyLinkArmed_)
         return;
-    BodyLinkArmed = false;
+    bodyLinkArmed_ = false;
     if (TdmDouble* const dataModule = DoubleDataModule())
         FollowLink(gdBody1, dataModule->cdsBody1);
 }
 
 void TfrmDouble::gdBody1MouseUp(TObject* /*Sender*/, platform::TMouseButton /*Button*/,
                                 TShiftState /*Shift*/, int /*X*/, int /*Y*/) {
-    BodyLinkArmed = false;
+    bodyLinkArmed_ = false;
     gdBody1->SetCursor(platform::crDefault);
 }
 

@@ -334,7 +334,7 @@ private:
     void ShowAttachmentState();
     // Sends a lookup request for the control the lookup popup was opened on to this form.
     void SendLookupToSelf(platform::Cardinal message);
-    bool BodyLinkArmed = false;
+    bool bodyLinkArmed_ = false;
 
     std::unique_ptr<platform::TImageList> sortMapList_;
     std::array<std::unique_ptr<platform::TBitmap>, 3> statusBitmaps_;

@@ -1,6 +1,7 @@
 #include "forms/SingleCF.h"
 
 #include "controls/FDBGrid.h"
+#include "controls/ToolBarPictures.h"
 #include "datalayer/AuditFields.h"
 #include "datalayer/SingleCD.h"
 #include "forms/DataImport.h"
@@ -72,17 +73,17 @@ platform::TToolButton* TfrmSingle::AddStartUpButton(const char* name, int imageI
 
 void TfrmSingle::FormCreate(TObject* sender) {
     // The buttons come after the first group of the tool bar (add to print): the colour filter
-    // belongs with the query, the calculator beside it. The form has no pictures of its own
-    // yet, so their images follow those of the base form.
+    // belongs with the query, the calculator beside it. Their pictures follow the base form's.
     platform::TToolButton* firstSeparator = nullptr;
     for (int i = 0; i < ToolBar1->ButtonCount() && firstSeparator == nullptr; ++i)
         if (ToolBar1->Buttons(i)->IsSeparator())
             firstSeparator = ToolBar1->Buttons(i);
-    const int imageCount = ImageList1().Count();
-    btnColorQuery = AddStartUpButton("btnColorQuery", imageCount + 1, firstSeparator,
-                                     &TfrmSingle::btnColorQueryClick);
+    const int firstImage = AddSingleFormToolPictures(ImageList1());
+    btnColorQuery = AddStartUpButton("btnColorQuery", firstImage + ColorFilterToolImageOffset,
+                                     firstSeparator, &TfrmSingle::btnColorQueryClick);
     btnColorQuery->SetStyle(platform::tbsDropDown);
-    btnCalc = AddStartUpButton("btnCalc", imageCount, btnColorQuery, &TfrmSingle::btnCalcClick);
+    btnCalc = AddStartUpButton("btnCalc", firstImage + CalculatorToolImageOffset, btnColorQuery,
+                               &TfrmSingle::btnCalcClick);
     // Shown once a show finds colour rules to filter by.
     btnColorQuery->SetVisible(false);
     TfrmBase::FormCreate(sender);
@@ -151,8 +152,10 @@ void TfrmSingle::FormShow(TObject* sender) {
     if (TdmSingle* const dataModule = SingleDataModule();
         dataModule != nullptr && openedByCondition_)
         dataModule->RefreshHeadColors();
-    btnColorQuery->SetHint(platform::VarToStr(ConvertUIText(Variant(String("颜色筛选")))));
-    btnCalc->SetHint(platform::VarToStr(ConvertUIText(Variant(String("计算器")))));
+    btnColorQuery->SetHint(platform::VarToStr(
+        ConvertUIText(Variant(GetLangText("TfrmSingle", "sColorFilterHint", "颜色筛选")))));
+    btnCalc->SetHint(platform::VarToStr(
+        ConvertUIText(Variant(GetLangText("TfrmSingle", "sCalculatorHint", "计算器")))));
     // Closing is deferred until the show is over, so the steps below still run.
     if (importDone_)
         Close();

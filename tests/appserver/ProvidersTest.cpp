@@ -398,6 +398,39 @@ TEST_F(Providers, ANewDocumentWithItsLinesAndItsDeletion) {
     EXPECT_EQ(Stored("SELECT count(*) FROM ACTTE WHERE TE001 = 'NEW1'"), "0");
 }
 
+// A document is edited and deleted right after it was added, without being read again: the
+// columns it was added without hold their defaults on the server and nothing on the client, and
+// that difference is no change by another user.
+TEST_F(Providers, ANewDocumentIsEditedAndDeletedWithoutBeingReadAgain) {
+    auto heads = admin_.Open("1=0");
+    TRow head = heads->NewRow();
+    head[static_cast<std::size_t>(Column(*heads, "TE001"))] = String("NEW2");
+    head[static_cast<std::size_t>(Column(*heads, "TE003"))] = String("1");
+    head[static_cast<std::size_t>(Column(*heads, "FLAG"))] = 1.0;
+    heads->Insert(head, true);
+    ASSERT_TRUE(admin_.Apply(*heads).Errors.empty());
+    heads->MergeChangeLog();
+    ASSERT_EQ(Stored("SELECT MODIFIER FROM ACTTE WHERE TE001 = 'NEW2'"), "");
+
+    ChangeAndAdvanceFlag(*heads, 0, "MODIFIER", String("ADMIN"));
+    const platform::TApplyResult edited = admin_.Apply(*heads);
+    ASSERT_TRUE(edited.Errors.empty()) << edited.Errors.front().Message;
+    heads->MergeChangeLog();
+    EXPECT_EQ(Stored("SELECT MODIFIER FROM ACTTE WHERE TE001 = 'NEW2'"), "ADMIN");
+
+    // A delete compares every column it was read with.
+    heads->Remove(*heads->Records().at(0), true);
+    const platform::TApplyResult deleted = admin_.Apply(*heads);
+    ASSERT_TRUE(deleted.Errors.empty()) << deleted.Errors.front().Message;
+    EXPECT_EQ(Stored("SELECT count(*) FROM ACTTE WHERE TE001 = 'NEW2'"), "0");
+
+    // A value another user stored in between is still a change by another user.
+    auto again = admin_.Open("TE001 = 'DP01'");
+    db_.Execute("UPDATE ACTTE SET TE004 = 'changed' WHERE TE001 = 'DP01'");
+    again->Remove(*again->Records().at(0), true);
+    EXPECT_FALSE(admin_.Apply(*again).Errors.empty());
+}
+
 // A new document's lines are part of adding it: they take the Add right, not the Edit right.
 TEST_F(Providers, TheLinesOfANewDocumentTakeTheAddRight) {
     struct Case {

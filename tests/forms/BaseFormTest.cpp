@@ -1,7 +1,7 @@
 // The base document form in process over the host's services and the application server on a
 // seeded database: the mode machine, the questions asked before unsaved work is given up, the
 // enabling and checking of every command by mode, rights and the host's mask, the Esc key and
-// the menu bar.
+// the menu bar and the tool bar's pictures.
 #include "ServerFixture.h"
 #include "datalayer/BaseCD.h"
 #include "datalayer/MT_Doc.h"
@@ -13,6 +13,8 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/RecordingCanvas.h"
+#include "platform/ui/ToolBar.h"
 
 #include <gtest/gtest.h>
 
@@ -639,6 +641,47 @@ TEST_F(BaseFormTest, TheMenusShowAboveTheToolBarAndMergeByGroupIndex) {
     for (const platform::TMenuItem* item : Form().MainMenu->VisibleTopItems())
         captions.push_back(item->Caption());
     EXPECT_EQ(captions, (std::vector<String>{"资料(&D)", "窗口(&W)", "退出(&X)"}));
+}
+
+// --- Tool bar --------------------------------------------------------------------------------
+
+TEST_F(BaseFormTest, EveryToolButtonShowsItsPictureGreyedWhileDisabled) {
+    const platform::TToolBar& bar = *Form().ToolBar1;
+    int buttons = 0;
+    for (int i = 0; i < bar.ButtonCount(); ++i) {
+        platform::TToolButton* const button = bar.Buttons(i);
+        if (button->IsSeparator())
+            continue;
+        SCOPED_TRACE(button->Name());
+        ++buttons;
+        platform::TRecordingCanvas canvas(button->ClientRect());
+        button->PaintTo(canvas);
+        const auto copies = canvas.CallsOf(platform::TCanvasOp::CopyBitmap);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0].Rect, platform::Bounds(3, 3, 18, 18)) << "centred on the 25x25 face";
+    }
+    EXPECT_EQ(buttons, 10);
+
+    // The platform greys a disabled button's picture: no colour is left in it.
+    const auto coloured = [&](platform::TToolButton& button) {
+        platform::TBitmap face(button.Width(), button.Height());
+        button.PaintTo(face.Canvas());
+        int count = 0;
+        for (int y = 0; y < face.Height(); ++y)
+            for (int x = 0; x < face.Width(); ++x) {
+                const platform::TColor pixel = face.Pixel(x, y);
+                count += platform::GetRValue(pixel) != platform::GetGValue(pixel) ||
+                                 platform::GetGValue(pixel) != platform::GetBValue(pixel)
+                             ? 1
+                             : 0;
+            }
+        return count;
+    };
+    platform::TToolButton& add = *Form().btnAdd;
+    ASSERT_TRUE(add.Enabled());
+    EXPECT_GT(coloured(add), 0);
+    add.SetEnabled(false);
+    EXPECT_EQ(coloured(add), 0);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/RecordingCanvas.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -275,7 +276,7 @@ TEST_F(DoubleFormTest, TheHeadPagesKeepTheirHeightAndTheStatusStampSitsAtThePane
     EXPECT_EQ(form.ImgConfirm->Left() + form.ImgConfirm->Width(), form.pnlHead->ClientWidth() - 5);
 }
 
-TEST_F(DoubleFormTest, AnEmptyBodyCountsZeroOfZero) {
+TEST_F(DoubleFormTest, AnEmptyBodyCountsZeroOfZeroAndCtrlDeleteAsksNothing) {
     Execute("DELETE FROM ACTTF WHERE TF001 = 'IS01'");
     Form().Requery();
     GoTo("IS01");
@@ -283,6 +284,13 @@ TEST_F(DoubleFormTest, AnEmptyBodyCountsZeroOfZero) {
     Form().pgHead->SetActivePage(Form().tbsHead1);
     Form().pgHeadChange(Form().pgHead);
     EXPECT_EQ(PanelText(3), "0/0");
+
+    ASSERT_TRUE(Form().DoEdit());
+    platform::Word key = platform::VK_DELETE;
+    Form().gdBody1->OnKeyDown(Form().gdBody1, key, {platform::ssCtrl});
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(dialogs_.Shown().empty());
+    Form().DoCancel(false);
 }
 
 // --- Body grid -----------------------------------------------------------------------------------
@@ -343,6 +351,25 @@ TEST_F(DoubleFormTest, CtrlDownMovesIntoTheBodyAndLookupsStayOffTheReadOnlyBody)
     form.OnKeyPress(&form, enter);
     EXPECT_EQ(enter, 0);
     EXPECT_EQ(form.ActiveControl(), form.gdBody1);
+    form.Hide();
+}
+
+TEST_F(DoubleFormTest, EnterOnTheLastHeadControlMovesIntoTheBody) {
+    TfrmDouble& form = Form();
+    auto* const last = platform::NewComponent<platform::TEdit>(&form);
+    last->SetName("edLast");
+    last->SetParent(form.tbsHead1);
+    form.LastEntryControl = "edLast";
+    form.Show();
+    ASSERT_TRUE(form.DoEdit());
+    form.pgHead->SetActivePage(form.tbsHead1);
+    last->SetFocus();
+    char enter = '\r';
+    form.OnKeyPress(&form, enter);
+    EXPECT_EQ(enter, 0);
+    EXPECT_EQ(form.ActiveControl(), form.gdBody1);
+    EXPECT_TRUE(form.pgBody->Visible());
+    form.DoCancel(false);
     form.Hide();
 }
 

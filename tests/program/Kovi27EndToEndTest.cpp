@@ -190,6 +190,8 @@ TEST_F(Kovi27EndToEndTest, AReportFormatIsAddedWithItsLinesCheckedSavedAndReopen
     ASSERT_TRUE(Enter(lines, "TF021", "03"));
     Enter(lines, "TF022", "02", "不可小于");
     ASSERT_TRUE(Enter(lines, "TF022", "05"));
+    Enter(lines, "TF021", "06", "不可小于");
+    EXPECT_EQ(Text(lines, "TF021"), "03");
     ASSERT_TRUE(Enter(lines, "TF009", ""));
     ASSERT_TRUE(Enter(lines, "TF008", "销售费用合计"));
     EXPECT_EQ(Text(lines, "TF009"), "销售费用合计");

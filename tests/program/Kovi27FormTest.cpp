@@ -306,13 +306,7 @@ TEST_P(Kovi27FormLanguageTest, TheFormShowsNoSimplifiedText) {
         }
         std::vector<String> texts;
         for (int i = 0; i < Form().ComponentCount(); ++i) {
-            platform::TComponent& component = *Form().Components(i);
-            // The single-table form gives these two buttons their hints on every show, through
-            // the script conversion only, not from its language file: they convert to the
-            // traditional script but stay Chinese in English.
-            if (english && (component.Name() == "btnColorQuery" || component.Name() == "btnCalc"))
-                continue;
-            CollectTexts(component, texts);
+            CollectTexts(*Form().Components(i), texts);
         }
         for (const String& text : texts)
             EXPECT_EQ(ChineseCharacters(text, !english), "")
