@@ -31,10 +31,10 @@ const String& CheckedUserFolder(const String& userID) {
     return userID;
 }
 
-String UserFolder(const String& userID) {
-    const String folder = GridLayoutFolder();
-    return userID.empty() ? folder
-                          : platform::ResolveStoredPath(folder + CheckedUserFolder(userID) + "/");
+String UserFolder(const String& layoutFolder, const String& userID) {
+    return userID.empty()
+               ? layoutFolder
+               : platform::ResolveStoredPath(layoutFolder + CheckedUserFolder(userID) + "/");
 }
 
 bool ReadInteger(const String& text, int& value) {
@@ -54,14 +54,17 @@ String GridLayoutFolder() {
 }
 
 String GridLayoutFileToRead(const String& userID, const String& fileBase) {
-    const String own = platform::ResolveStoredPath(UserFolder(userID) + fileBase + ".ugs");
+    // One reading of the configuration serves both places.
+    const String layoutFolder = GridLayoutFolder();
+    const String own =
+        platform::ResolveStoredPath(UserFolder(layoutFolder, userID) + fileBase + ".ugs");
     if (platform::FileExists(own))
         return own;
-    return platform::ResolveStoredPath(GridLayoutFolder() + fileBase + ".ugs");
+    return platform::ResolveStoredPath(layoutFolder + fileBase + ".ugs");
 }
 
 String GridLayoutFileToWrite(const String& userID, const String& fileBase) {
-    return platform::ResolveStoredPath(UserFolder(userID) + fileBase + ".ugs");
+    return platform::ResolveStoredPath(UserFolder(GridLayoutFolder(), userID) + fileBase + ".ugs");
 }
 
 void LoadGridLayout(const String& userID, const String& fileBase, TDataSet* dataSet) {

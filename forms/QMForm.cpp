@@ -149,7 +149,7 @@ void TQMForm::GetLangText(const String& className, const String& key, String& te
                           const String& defaultText) const {
     const String fallback =
         convert ? QmConverter->ConvertToUI(defaultText).AsString() : defaultText;
-    text = GetLangMessage(LangController->DesignType(), className, key, fallback);
+    text = LangController->LangMessage(className, key, fallback);
 }
 
 std::unique_ptr<TBitmap> TQMForm::MakeDisabledGlyph(TBitmap& bitmap) {

@@ -54,20 +54,29 @@ bool LanguageFileExists(const String& fileName) {
     return IsAbsolute(fileName) && FileExists(fileName);
 }
 
+namespace {
+
+// The message in the package's file of the language folder Folder (empty when there is none).
+String LangMessageIn(const String& folder, const String& packageName, const String& messageId,
+                     const String& defaultText) {
+    if (folder.empty())
+        return defaultText;
+    const String fileName = ResolveStoredPath(folder + packageName + ".Lng");
+    if (!LanguageFileExists(fileName))
+        return defaultText;
+    XmlDocument document;
+    if (!document.Load(fileName))
+        return defaultText;
+    const XmlNode message = document.SelectSingleNode(Format("//%s/@%s", {messageId, "Msg"}));
+    return message ? message.Text() : defaultText;
+}
+
+} // namespace
+
 String GetLangMessage(TDesignType designType, const String& packageName, const String& messageId,
                       const String& defaultText) {
     try {
-        const String folder = GetMultiLanguageDir(designType);
-        if (folder.empty())
-            return defaultText;
-        const String fileName = ResolveStoredPath(folder + packageName + ".Lng");
-        if (!LanguageFileExists(fileName))
-            return defaultText;
-        XmlDocument document;
-        if (!document.Load(fileName))
-            return defaultText;
-        const XmlNode message = document.SelectSingleNode(Format("//%s/@%s", {messageId, "Msg"}));
-        return message ? message.Text() : defaultText;
+        return LangMessageIn(GetMultiLanguageDir(designType), packageName, messageId, defaultText);
     } catch (const Exception&) {
         // A configuration that cannot be read or an identifier that is no name: the default.
         return defaultText;
@@ -184,11 +193,33 @@ TLangReader& TLanguageController::GetReader() const {
     return *reader_;
 }
 
+void TQmLangController::SetDesignType(TDesignType designType) {
+    if (designType == designType_)
+        return;
+    designType_ = designType;
+    languageFolder_.reset();
+}
+
 void TQmLangController::SetLangPackageName(const String& name) {
     if (name == langPackageName_)
         return;
     langPackageName_ = name;
-    SetFileName(GetMultiLanguageDir(designType_) + name + ".Lng");
+    SetFileName(LanguageFolder() + name + ".Lng");
+}
+
+const String& TQmLangController::LanguageFolder() const {
+    if (!languageFolder_)
+        languageFolder_ = GetMultiLanguageDir(designType_);
+    return *languageFolder_;
+}
+
+String TQmLangController::LangMessage(const String& packageName, const String& messageId,
+                                      const String& defaultText) const {
+    try {
+        return LangMessageIn(LanguageFolder(), packageName, messageId, defaultText);
+    } catch (const Exception&) {
+        return defaultText;
+    }
 }
 
 void TQmLangController::DescribeClass(TClassBuilder<TQmLangController>& c) {

@@ -16,6 +16,7 @@
 #include "platform/core/Strings.h"
 
 #include <memory>
+#include <optional>
 
 namespace kovi {
 
@@ -100,17 +101,25 @@ public:
 
     TDesignType DesignType() const { return designType_; }
     // Takes effect with the next package name.
-    void SetDesignType(TDesignType designType) { designType_ = designType; }
+    void SetDesignType(TDesignType designType);
     const String& LangPackageName() const { return langPackageName_; }
     // A new name sets FileName to the language folder + name + ".Lng", which closes the
     // controller.
     void SetLangPackageName(const String& name);
+    // GetMultiLanguageDir of the design type, read from the configuration once per controller
+    // and design type: a form sets a package name for each of its class levels and reads many
+    // messages, and each reading of the configuration searches the disk.
+    const String& LanguageFolder() const;
+    // GetLangMessage in the controller's language folder. Never raises.
+    String LangMessage(const String& packageName, const String& messageId,
+                       const String& defaultText) const;
 
     static void DescribeClass(platform::TClassBuilder<TQmLangController>& c);
 
 private:
     TDesignType designType_ = dtClient;
     String langPackageName_;
+    mutable std::optional<String> languageFolder_;
 };
 
 } // namespace kovi

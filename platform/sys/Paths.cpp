@@ -84,9 +84,11 @@ String NativePath(const String& storedPath) {
 
 namespace {
 
+// Whether the entry exists, a link counting whether or not it leads anywhere. A path that
+// cannot be examined at all cannot be examined following links either: one look is enough.
 bool Exists(const fs::path& path) {
     std::error_code error;
-    return fs::exists(fs::symlink_status(path, error)) || fs::exists(path, error);
+    return fs::exists(fs::symlink_status(path, error));
 }
 
 std::vector<String> SplitComponents(const String& path) {
@@ -111,7 +113,9 @@ std::vector<String> SplitComponents(const String& path) {
 // clock cannot go unnoticed.
 class FolderListings {
 public:
-    std::vector<String> Names(const fs::path& folder) {
+    // The names in Folder; nullopt when it cannot be listed (it does not exist, is no folder or
+    // may not be read).
+    std::optional<std::vector<String>> Names(const fs::path& folder) {
         // Relative folders depend on the working folder: they are listed each time.
         std::error_code error;
         const bool kept = folder.is_absolute();
@@ -128,7 +132,9 @@ public:
         for (fs::directory_iterator it(folder, error), end; !error && it != end;
              it.increment(error))
             names.push_back(it->path().filename().string());
-        if (kept && !error && modified < listed - std::chrono::seconds(2)) {
+        if (error)
+            return std::nullopt;
+        if (kept && modified < listed - std::chrono::seconds(2)) {
             const std::lock_guard lock(mutex_);
             if (listings_.size() >= MaxFolders)
                 listings_.clear();
@@ -156,7 +162,7 @@ FolderListings& Listings() {
 // search, then the longest prefix that exists), and lists each folder once.
 class LookupListings {
 public:
-    const std::vector<String>& Names(const fs::path& folder) {
+    const std::optional<std::vector<String>>& Names(const fs::path& folder) {
         const auto [found, added] = names_.try_emplace(folder.string());
         if (added)
             found->second = Listings().Names(folder);
@@ -164,22 +170,30 @@ public:
     }
 
 private:
-    std::unordered_map<String, std::vector<String>> names_;
+    std::unordered_map<String, std::optional<std::vector<String>>> names_;
 };
 
 // The entries of Folder spelt like Name ignoring case: the exact spelling first, then the others
-// in name order.
+// in name order. The listing tells whether the exact spelling exists; only a folder that cannot
+// be listed (one that may be passed but not read) is asked directly.
 std::vector<String> MatchesInFolder(LookupListings& listings, const fs::path& folder,
                                     const String& name) {
     if (name == "." || name == "..")
-        return {name};
+        return Exists(folder.empty() ? fs::path(name) : folder / name) ? std::vector{name}
+                                                                       : std::vector<String>{};
+    const auto& names = listings.Names(folder.empty() ? fs::path(".") : folder);
+    if (!names)
+        return Exists(folder / name) ? std::vector{name} : std::vector<String>{};
     std::vector<String> matches;
-    for (const String& candidate : listings.Names(folder.empty() ? fs::path(".") : folder)) {
-        if (candidate != name && SameText(candidate, name))
+    bool exact = false;
+    for (const String& candidate : *names) {
+        if (candidate == name)
+            exact = true;
+        else if (SameText(candidate, name))
             matches.push_back(candidate);
     }
     std::sort(matches.begin(), matches.end());
-    if (Exists(folder / name))
+    if (exact)
         matches.insert(matches.begin(), name);
     return matches;
 }
@@ -208,11 +222,8 @@ String WithTrailingDelimiterOf(const String& original, String result) {
 
 namespace {
 
-std::optional<String> FindIgnoringCase(LookupListings& listings, const String& path) {
-    if (path.empty())
-        return std::nullopt;
-    if (Exists(path))
-        return path;
+// The search for a path that does not exist as written.
+std::optional<String> FindOtherSpelling(LookupListings& listings, const String& path) {
     const auto found = FindFrom(listings, StartOf(path), SplitComponents(path), 0);
     if (!found)
         return std::nullopt;
@@ -222,24 +233,29 @@ std::optional<String> FindIgnoringCase(LookupListings& listings, const String& p
 } // namespace
 
 std::optional<String> FindPathIgnoringCase(const String& path) {
+    if (path.empty())
+        return std::nullopt;
+    if (Exists(path))
+        return path;
     LookupListings listings;
-    return FindIgnoringCase(listings, path);
+    return FindOtherSpelling(listings, path);
 }
 
 String ResolvePathCase(const String& path) {
     if (path.empty() || Exists(path))
         return path;
     LookupListings listings;
-    if (auto found = FindIgnoringCase(listings, path))
+    if (auto found = FindOtherSpelling(listings, path))
         return *found;
     // Nothing exists under any spelling: keep the longest prefix that does, taking the first
-    // spelling of each folder, and append the rest as written.
+    // spelling of each folder, and append the rest as written. Every match exists (it was listed
+    // or looked at), and the folders the search listed are not listed again.
     const auto parts = SplitComponents(path);
     fs::path current = StartOf(path);
     std::size_t matched = 0;
     for (; matched < parts.size(); ++matched) {
         const auto matches = MatchesInFolder(listings, current, parts[matched]);
-        if (matches.empty() || !Exists(current / matches.front()))
+        if (matches.empty())
             break;
         current /= matches.front();
     }

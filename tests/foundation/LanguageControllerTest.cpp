@@ -73,6 +73,34 @@ TEST(LanguageFolder, PackageNameNamesTheFileAndABareNameIsNeverRead) {
     std::filesystem::current_path(previous);
 }
 
+// A controller reads the configuration once for its design type: a form's many package names
+// and messages share the one reading, and a later change of the configuration waits for the
+// next controller or design type.
+TEST(LanguageFolder, IsReadOncePerControllerAndDesignType) {
+    const LanguageMachine machine("950");
+    machine.WriteClientFile("MultiLanguage/CHT/TdmSingle.Lng",
+                            "<TdmSingle><sSaved Msg='已存檔'/></TdmSingle>");
+    machine.WriteClientFile("MultiLanguage/CHS/TdmSingle.Lng",
+                            "<TdmSingle><sSaved Msg='已存档'/></TdmSingle>");
+    machine.Folder().Write("server/MultiLanguage/CHS/TdmSingle.Lng",
+                           "<TdmSingle><sSaved Msg='服务器'/></TdmSingle>");
+    TQmLangController controller(nullptr);
+    controller.SetLangPackageName("TfrmBase");
+    machine.WriteClientFile("TarvixC.ini", "[CodePage]\nUICodePage=936\n");
+
+    controller.SetLangPackageName("TfrmSingle");
+    EXPECT_EQ(controller.FileName(), machine.ClientPath() + "MultiLanguage/CHT/TfrmSingle.Lng");
+    EXPECT_EQ(controller.LangMessage("TdmSingle", "sSaved", "default"), "已存檔");
+    EXPECT_EQ(controller.LangMessage("TdmSingle", "sMissing", "default"), "default");
+    EXPECT_EQ(TQmLangController(nullptr).LangMessage("TdmSingle", "sSaved", "default"), "已存档");
+    EXPECT_EQ(GetLangMessage(dtClient, "TdmSingle", "sSaved", "default"), "已存档");
+
+    controller.SetDesignType(dtServer);
+    EXPECT_EQ(controller.LangMessage("TdmSingle", "sSaved", "default"), "服务器");
+    controller.SetDesignType(dtClient);
+    EXPECT_EQ(controller.LangMessage("TdmSingle", "sSaved", "default"), "已存档");
+}
+
 // A form with one of the platform's controls of each kind the language files address.
 class LanguageFileTest : public ::testing::Test {
 protected:

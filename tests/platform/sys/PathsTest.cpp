@@ -104,3 +104,18 @@ TEST(Paths, LookupFallsBackToAnotherLetterCasePerComponent) {
                                        R"(\c_data\u01\KOVI27C.ugs)"),
               root + "App/c_Data/u01/KOVI27C.ugs");
 }
+
+// What a component names is what the folder holds: a link counts whether or not it leads
+// anywhere, and ".." below a file names nothing.
+TEST(Paths, LookupTakesEntriesAsTheFolderHoldsThem) {
+    const TemporaryFolder tree;
+    tree.Write("App/c_Data/KOVI27C.ugs", "a");
+    const String root = tree.Path();
+    std::filesystem::create_symlink(root + "App/nowhere", root + "App/Dangling");
+
+    EXPECT_EQ(FindPathIgnoringCase(root + "app/DANGLING"), root + "App/Dangling");
+    EXPECT_EQ(FindPathIgnoringCase(root + "app/c_data/.."), root + "App/c_Data/..");
+    EXPECT_EQ(FindPathIgnoringCase(root + "app/c_data/kovi27c.ugs/.."), std::nullopt);
+    EXPECT_EQ(ResolvePathCase(root + "app/c_data/kovi27c.ugs/../x.ugs"),
+              root + "App/c_Data/KOVI27C.ugs/../x.ugs");
+}
