@@ -64,10 +64,8 @@ class BaseFormTest : public testing::DocumentFormFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
-        form_.reset(platform::MakeObject<TfrmBaseProbe>(nullptr).release());
-        form_->SetModuleFileName("/opt/work/KOVI27C.so");
-        form_->SetWorkManager(manager_.AsVariant());
-        ASSERT_TRUE(form_->Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})));
+        form_ = OpenDocumentForm<TfrmBaseProbe>();
+        ASSERT_NE(form_, nullptr);
         ASSERT_TRUE(Head().Active());
         ASSERT_EQ(Head().RecordCount(), 3);
     }

@@ -39,10 +39,8 @@ protected:
     // Opens the form as the host does; BodyRequired is item 8 of the program entry.
     void Open(const char* bodyRequired = "") {
         Sql("UPDATE ADMMB SET MB010 = ?1 WHERE MB001 = 'KOVI27'", {String(bodyRequired)});
-        form_.reset(platform::MakeObject<TfrmDoubleProbe>(nullptr).release());
-        form_->SetModuleFileName("/opt/work/KOVI27C.so");
-        form_->SetWorkManager(manager_.AsVariant());
-        ASSERT_TRUE(form_->Initialize(VarArrayOf({"ADMIN", "DEMO", "DEMO", 0, 0})));
+        form_ = OpenDocumentForm<TfrmDoubleProbe>();
+        ASSERT_NE(form_, nullptr);
         // Room for the body page under the head pages, as on a screen.
         form_->SetBounds(0, 0, 800, 600);
         ASSERT_TRUE(Head().Active());
