@@ -60,22 +60,13 @@ public:
     }
 };
 
-class BaseFormTest : public testing::DocumentFormFixture {
+class BaseFormTest : public testing::DocumentFormTest<TfrmBaseProbe> {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
-        form_ = OpenDocumentForm<TfrmBaseProbe>();
-        ASSERT_NE(form_, nullptr);
-        ASSERT_TRUE(Head().Active());
-        ASSERT_EQ(Head().RecordCount(), 3);
-    }
-    void TearDown() override {
-        form_.reset();
-        ServerFixture::TearDown();
+        OpenForm();
     }
 
-    TfrmBaseProbe& Form() { return *form_; }
-    platform::TClientDataSet& Head() { return *form_->MainDataSet(); }
     // Runs what the user does; true when the form went (a document form the user closes frees
     // itself once the messages queued meanwhile are handled).
     bool GoesAway(const std::function<void()>& userAction) {
@@ -98,8 +89,6 @@ protected:
         ASSERT_TRUE(Form().DoEdit());
         Head().FieldByName("TE002")->SetAsString(name);
     }
-
-    std::unique_ptr<TfrmBaseProbe> form_;
 };
 
 // --- Enabling and rights ---------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "platform/core/StringUtils.h"
 #include "platform/ui/Dialogs.h"
 
+#include <memory>
 #include <vector>
 
 namespace kovi::testing {
@@ -31,6 +32,27 @@ protected:
 
 private:
     std::size_t seen_ = 0;
+};
+
+// The same with a document form of class FormClass, opened as the host opens it on the seeded
+// company's three report formats.
+template <typename FormClass> class DocumentFormTest : public DocumentFormFixture {
+protected:
+    void OpenForm() {
+        form_ = OpenDocumentForm<FormClass>();
+        ASSERT_NE(form_, nullptr);
+        ASSERT_TRUE(Head().Active());
+        ASSERT_EQ(Head().RecordCount(), 3);
+    }
+    void TearDown() override {
+        form_.reset();
+        ServerFixture::TearDown();
+    }
+
+    FormClass& Form() { return *form_; }
+    platform::TClientDataSet& Head() { return *form_->MainDataSet(); }
+
+    std::unique_ptr<FormClass> form_;
 };
 
 } // namespace kovi::testing

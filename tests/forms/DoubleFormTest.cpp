@@ -80,7 +80,7 @@ TEST(FieldListNamesTest, MatchesWholeEntriesOnly) {
         EXPECT_EQ(FieldListNames(c.List, c.Field), c.Named) << c.List << " / " << c.Field;
 }
 
-class DoubleFormTest : public testing::DocumentFormFixture {
+class DoubleFormTest : public testing::DocumentFormTest<TfrmDoubleProbe> {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
@@ -89,19 +89,10 @@ protected:
         Execute("UPDATE ACTTE SET TE004 = NULL WHERE TE001 = 'BS01'");
         Execute("UPDATE ACTTE SET TE004 = 'U' WHERE TE001 = 'DP01'");
         Execute("UPDATE ACTTE SET TE004 = 'Y' WHERE TE001 = 'IS01'");
-        form_ = OpenDocumentForm<TfrmDoubleProbe>();
-        ASSERT_NE(form_, nullptr);
-        ASSERT_TRUE(Head().Active());
-        ASSERT_EQ(Head().RecordCount(), 3);
-    }
-    void TearDown() override {
-        form_.reset();
-        ServerFixture::TearDown();
+        OpenForm();
     }
     void Execute(const char* sql) { services_->Database().Connection().Execute(sql); }
 
-    TfrmDoubleProbe& Form() { return *form_; }
-    platform::TClientDataSet& Head() { return *form_->MainDataSet(); }
     platform::TClientDataSet& Body() { return *form_->DoubleDataModule()->cdsBody1; }
     // Puts the head on a report format.
     void GoTo(const char* format) {
@@ -123,8 +114,6 @@ protected:
         Form().ConfirmFieldName = "TE004";
         Form().ConfirmField = Head().FieldByName("TE004");
     }
-
-    std::unique_ptr<TfrmDoubleProbe> form_;
 };
 
 // --- Document status -----------------------------------------------------------------------------

@@ -97,23 +97,14 @@ private:
     std::vector<TGridColorCondition> conditions_;
 };
 
-class SingleFormCommandsTest : public testing::DocumentFormFixture {
+class SingleFormCommandsTest : public testing::DocumentFormTest<TfrmSingleProbe> {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
-        form_ = OpenDocumentForm<TfrmSingleProbe>();
-        ASSERT_NE(form_, nullptr);
-        ASSERT_TRUE(Head().Active());
-        ASSERT_EQ(Head().RecordCount(), 3);
-    }
-    void TearDown() override {
-        form_.reset();
-        ServerFixture::TearDown();
+        OpenForm();
     }
 
-    TfrmSingleProbe& Form() { return *form_; }
     TdmSingle& DataModule() { return *form_->SingleDataModule(); }
-    platform::TClientDataSet& Head() { return *form_->MainDataSet(); }
     void Execute(const String& sql) { services_->Database().Connection().Execute(sql); }
     void GoTo(const char* key) { ASSERT_TRUE(Head().Locate("TE001", Variant(String(key)))); }
     platform::TDBEdit* EditOn(platform::TWinControl* parent, const char* name, const char* field) {
@@ -141,8 +132,6 @@ protected:
         Form().HandleKeyPress(key);
         return key;
     }
-
-    std::unique_ptr<TfrmSingleProbe> form_;
 };
 
 // --- Enabling --------------------------------------------------------------------------------
