@@ -80,10 +80,6 @@ void CheckClientText(std::string_view text, const char* what) {
 
 } // namespace
 
-bool CaseInsensitiveLess::operator()(const String& a, const String& b) const {
-    return platform::CompareText(a, b) < 0;
-}
-
 // --- ReadOnlyGuard ---
 
 ReadOnlyGuard::ReadOnlyGuard(Database& db, ReadPolicy policy)
@@ -179,9 +175,16 @@ Statement PrepareReadOnly(Database& db, std::string_view sql, const ReadPolicy& 
 }
 
 TableSet TablesReadBy(Database& db, std::string_view select) {
-    ReadOnlyGuard guard(db, ReadPolicy{});
-    PrepareGuarded(db, select, guard, nullptr);
-    return guard.TablesRead();
+    if (std::optional<TableSet> learned = db.LearnedTablesRead(select))
+        return *std::move(learned);
+    TableSet tables;
+    {
+        ReadOnlyGuard guard(db, ReadPolicy{});
+        PrepareGuarded(db, select, guard, nullptr);
+        tables = guard.TablesRead();
+    }
+    db.LearnTablesRead(select, tables);
+    return tables;
 }
 
 Statement PrepareClientQuery(Database& db, const ClientQuery& query) {

@@ -18,11 +18,6 @@ namespace kovi::appserver {
 // A statement text was refused by the read-only rule; the message says why.
 KOVI_DECLARE_EXCEPTION(EQueryRefused, EDatabaseError);
 
-struct CaseInsensitiveLess {
-    bool operator()(const String& a, const String& b) const;
-};
-using TableSet = std::set<String, CaseInsensitiveLess>;
-
 // The functions a text from outside may call: the core scalar, aggregate and date functions.
 // Nothing that reads files, loads code or makes large values.
 bool IsConditionFunction(std::string_view name);
@@ -63,7 +58,8 @@ private:
 Statement PrepareReadOnly(Database& db, std::string_view sql, const ReadPolicy& policy,
                           int expectedParameters = -1);
 
-// The tables a trusted select text (a program definition) reads.
+// The tables a trusted select text (a program definition) reads. The connection keeps what it
+// learned until the schema changes.
 TableSet TablesReadBy(Database& db, std::string_view select);
 
 // A query of a program's rows narrowed by a client's condition.

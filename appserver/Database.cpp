@@ -75,6 +75,10 @@ std::optional<std::size_t> SqlRows::ColumnIndex(std::string_view name) const {
     return std::nullopt;
 }
 
+bool CaseInsensitiveLess::operator()(const String& a, const String& b) const {
+    return platform::CompareText(a, b) < 0;
+}
+
 // --- Statement ---
 
 Statement::Statement(Database& db, std::string_view sql, std::string_view* rest) : db_(&db) {
@@ -296,6 +300,8 @@ int Database::Busy(void* /*self*/, int attempts) {
 
 Database::~Database() {
     cache_.clear();
+    schemaCheck_.reset();
+    schemaVersion_.reset();
     sqlite3_close_v2(db_);
 }
 
@@ -341,6 +347,12 @@ Statement PrepareSingle(Database& db, std::string_view sql) {
     return statement;
 }
 
+// Resets a kept statement however its run ends, so that no binding or open read outlives the call.
+struct ResetAfterwards {
+    Statement& Used;
+    ~ResetAfterwards() { Used.Reset(); }
+};
+
 } // namespace
 
 SqlRows Database::Query(std::string_view sql, const std::vector<SqlValue>& params) {
@@ -371,11 +383,7 @@ Int64 Database::ExecuteCached(const String& sql, const std::vector<SqlValue>& pa
             cache_.clear();
         found = cache_.emplace(sql, std::make_unique<Statement>(PrepareSingle(*this, sql))).first;
     }
-    // Reset however the run ends, so that no binding outlives the call.
-    struct ResetAfterwards {
-        Statement& Used;
-        ~ResetAfterwards() { Used.Reset(); }
-    } statement{*found->second};
+    const ResetAfterwards statement{*found->second};
     statement.Used.BindAllInPlace(params);
     statement.Used.Run();
     return sqlite3_changes64(db_);
@@ -389,6 +397,36 @@ bool Database::TableExists(std::string_view table) {
     return !IsNull(QueryValue("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
                               "COLLATE NOCASE",
                               {String(table)}));
+}
+
+Int64 Database::SchemaVersion() {
+    // Reading the schema table makes SQLite compare its copy of the schema with the file's and
+    // reload it when another connection changed it; the pragma then gives the version of that copy.
+    const auto run = [this](std::unique_ptr<Statement>& statement, const char* sql) {
+        if (!statement)
+            statement = std::make_unique<Statement>(PrepareSingle(*this, sql));
+        const ResetAfterwards reset{*statement};
+        return statement->Step() ? ValueInt(statement->Column(0)) : Int64{0};
+    };
+    run(schemaCheck_, "SELECT 1 FROM sqlite_schema WHERE 0");
+    return run(schemaVersion_, "PRAGMA schema_version");
+}
+
+std::optional<TableSet> Database::LearnedTablesRead(std::string_view select) {
+    if (const Int64 version = SchemaVersion(); version != learnedVersion_) {
+        tablesRead_.clear();
+        learnedVersion_ = version;
+    }
+    const auto found = tablesRead_.find(String(select));
+    if (found == tablesRead_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void Database::LearnTablesRead(std::string_view select, TableSet tables) {
+    if (tablesRead_.size() >= MaxLearnedSelects)
+        tablesRead_.clear();
+    tablesRead_.insert_or_assign(String(select), std::move(tables));
 }
 
 bool Database::HasColumn(const String& table, const String& column) const {

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
@@ -42,6 +43,12 @@ struct SqlRows {
 };
 
 class Database;
+
+struct CaseInsensitiveLess {
+    bool operator()(const String& a, const String& b) const;
+};
+// Names of tables, ignoring letter case as SQLite does.
+using TableSet = std::set<String, CaseInsensitiveLess>;
 
 // What one statement may use. Texts from outside can make statements of any cost; these bounds
 // keep one of them from taking the server from everyone else.
@@ -138,6 +145,18 @@ public:
 
     bool InTransaction() const;
     bool TableExists(std::string_view table);
+    // The schema version of the main database as the connection sees it (it changes with every
+    // change of the schema, by any connection); the connection's copy of the schema is brought up
+    // to date first.
+    Int64 SchemaVersion();
+
+    // The tables that preparing a select text found it to read (see LearnTablesRead), while the
+    // schema is the one they were learned under; none otherwise. Preparing the same trusted text
+    // again would find the same tables, so the connection keeps them instead.
+    std::optional<TableSet> LearnedTablesRead(std::string_view select);
+    // Keeps the tables a select text reads, learned under the schema version that the last
+    // LearnedTablesRead saw.
+    void LearnTablesRead(std::string_view select, TableSet tables);
     // Whether a table of the main database has the column (names ignore case).
     bool HasColumn(const String& table, const String& column) const;
     const String& FileName() const { return fileName_; }
@@ -150,6 +169,8 @@ private:
     friend class Statement;
     // Statements of ExecuteCached by text; bounded, as the texts vary with the changed columns.
     static constexpr std::size_t MaxCachedStatements = 64;
+    // Select texts whose tables are kept; the texts are the program definitions, few per program.
+    static constexpr std::size_t MaxLearnedSelects = 64;
     enum class StopReason { None, TimeLimit, Abandoned };
 
     // A statement that began at `started` is about to run.
@@ -166,6 +187,12 @@ private:
     StopReason stopReason_ = StopReason::None;
     String fileName_;
     std::unordered_map<String, std::unique_ptr<Statement>> cache_;
+    // Statements of SchemaVersion, prepared on first use.
+    std::unique_ptr<Statement> schemaCheck_;
+    std::unique_ptr<Statement> schemaVersion_;
+    // The tables of select texts, all learned under this schema version.
+    Int64 learnedVersion_ = -1;
+    std::unordered_map<String, TableSet> tablesRead_;
 };
 
 // A transaction scope: rolls back on destruction unless Commit() ran. Scopes do not nest;

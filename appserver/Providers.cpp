@@ -175,11 +175,14 @@ std::map<String, String> ColumnDefaults(Database& db, const String& table) {
         return !text.empty() && text.find_first_not_of("0123456789.-") == String::npos;
     };
     std::map<String, String> defaults;
+    // The pragma itself rather than its table-valued form, which prepares it once more inside a
+    // select; the name is an identifier (DescribeLevel checks it), quoted.
+    // Its columns: cid, name, type, notnull, dflt_value, pk.
     for (const SqlRow& column :
-         db.Query("SELECT name, dflt_value FROM pragma_table_info(?1)", {table}).Rows) {
-        const String text = ValueText(column.at(1));
+         db.Query("PRAGMA table_info(" + QuoteIdentifier(table) + ")").Rows) {
+        const String text = ValueText(column.at(4));
         if (isLiteral(text))
-            defaults.emplace(platform::UpperCase(ValueText(column.at(0))), text);
+            defaults.emplace(platform::UpperCase(ValueText(column.at(1))), text);
     }
     return defaults;
 }

@@ -134,6 +134,34 @@ TEST_F(ConditionRunner, HostQueriesReadAnyTableButNeverWrite) {
     EXPECT_THROW(company.Query("SELECT 1 WHERE ?1 = ?2", {String("a")}), EQueryRefused);
 }
 
+// The connection keeps the tables a program select reads; a change of the schema, by this
+// connection or another one, must make it learn them anew, or a condition could read a table the
+// select no longer reads.
+TEST_F(ConditionRunner, TheTablesAProgramSelectReadsFollowChangesOfTheSchema) {
+    const char* const viewSelect = "SELECT HEADS.* FROM HEADS";
+    const auto accepts = [this, viewSelect](const char* where) {
+        try {
+            FirstColumn(PrepareClientQuery(db_, {viewSelect, where, ""}));
+            return true;
+        } catch (const EQueryRefused&) {
+            return false;
+        }
+    };
+    const char* const readsHeads = "TE001 IN (SELECT TE001 FROM ACTTE)";
+    const char* const readsUnits = "TE001 IN (SELECT ME001 FROM CMSME)";
+    Database other(DatabaseFile());
+    for (Database* changer : {&db_, &other}) {
+        changer->ExecuteScript("DROP VIEW IF EXISTS HEADS;"
+                               "CREATE VIEW HEADS AS SELECT TE001 FROM ACTTE;");
+        EXPECT_TRUE(accepts(readsHeads));
+        EXPECT_FALSE(accepts(readsUnits));
+        changer->ExecuteScript("DROP VIEW HEADS; CREATE VIEW HEADS AS SELECT ME001 AS TE001 FROM "
+                               "CMSME;");
+        EXPECT_FALSE(accepts(readsHeads)) << "the view no longer reads ACTTE";
+        EXPECT_TRUE(accepts(readsUnits));
+    }
+}
+
 TEST_F(ConditionRunner, ProgramSelectsWithClausesThatCannotTakeAConditionAreRejected) {
     EXPECT_THROW(PrepareClientQuery(db_, {"SELECT * FROM ACTTE ORDER BY TE001", "", ""}),
                  platform::EDatabaseError);
