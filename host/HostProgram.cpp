@@ -299,8 +299,9 @@ int RunHost(const THostOptions& options, std::ostream& log) {
     }
     const platform::OleFactoryRegistration manager = RegisterWorkManager(services);
     const platform::OleFactoryRegistration accountPicker = RegisterAccountTreePicker(services);
-    CheckLogin(settings, {ProgramIDOfModule(moduleFile), options.UserID, options.CompanyID,
-                          options.DataBase});
+    CheckLogin(settings,
+               {ProgramIDOfModule(moduleFile), options.UserID, options.CompanyID, options.DataBase},
+               services->Database().Connection());
 
     std::optional<platform::TDynamicLibrary> module;
     TGetControllerFunction getController = nullptr;
