@@ -50,13 +50,13 @@ constexpr TNamedBitmap ModuleBitmaps[] = {
     {GrayedBitmapName, GrayedBoxRows},
 };
 
-// Registers the module's bitmaps for as long as the module is loaded.
+// Registers the module's bitmaps for as long as the module is loaded; each is painted when it is
+// first loaded.
 class TModuleBitmaps {
 public:
     TModuleBitmaps() {
         for (const TNamedBitmap& bitmap : ModuleBitmaps)
-            platform::RegisterBitmapResource(
-                bitmap.Name, TPixelPicture(bitmap.Rows, BoxColors).EncodeBitmapFile());
+            RegisterPictureResource(bitmap.Name, bitmap.Rows, BoxColors);
     }
     ~TModuleBitmaps() {
         for (const TNamedBitmap& bitmap : ModuleBitmaps)

@@ -3,88 +3,55 @@
 #include "platform/ui/Colors.h"
 
 #include <algorithm>
+#include <array>
+#include <stdexcept>
 
 namespace kovi {
 
 using platform::Byte;
 using platform::EInvalidGraphic;
-using platform::TColor;
-
-namespace {
-
-void PutLittleEndian(std::vector<Byte>& bytes, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i)
-        bytes.push_back(static_cast<Byte>((value >> (8 * i)) & 0xFF));
-}
-
-} // namespace
 
 TPixelPicture::TPixelPicture(std::span<const std::string_view> rows,
                              std::span<const TPictureColor> palette)
-    : rows_(rows.begin(), rows.end()), palette_(palette.begin(), palette.end()) {
-    if (rows_.empty() || rows_.front().empty())
+    : palette_(palette.begin(), palette.end()) {
+    if (rows.empty() || rows.front().empty())
         throw EInvalidGraphic("A picture needs at least one pixel");
     if (palette_.empty() || palette_.size() > 16)
         throw EInvalidGraphic("A picture has 1 to 16 colours");
-    width_ = static_cast<int>(rows_.front().size());
-    for (std::size_t y = 0; y < rows_.size(); ++y) {
-        if (static_cast<int>(rows_[y].size()) != width_)
+    // The palette index of each character, the first colour of a character winning.
+    constexpr Byte NoColor = 0xFF;
+    std::array<Byte, 256> indexOf;
+    indexOf.fill(NoColor);
+    for (std::size_t i = palette_.size(); i-- > 0;)
+        indexOf[static_cast<unsigned char>(palette_[i].Key)] = static_cast<Byte>(i);
+    width_ = static_cast<int>(rows.front().size());
+    height_ = static_cast<int>(rows.size());
+    indexes_.reserve(static_cast<std::size_t>(width_) * rows.size());
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        if (static_cast<int>(rows[y].size()) != width_)
             throw EInvalidGraphic("Picture row " + std::to_string(y) + " has another width");
-        for (int x = 0; x < width_; ++x)
-            IndexAt(x, static_cast<int>(y));
+        for (const char key : rows[y]) {
+            const Byte index = indexOf[static_cast<unsigned char>(key)];
+            if (index == NoColor)
+                throw EInvalidGraphic(platform::String("Picture character '") + key +
+                                      "' has no colour");
+            indexes_.push_back(index);
+        }
     }
+}
+
+std::span<const Byte> TPixelPicture::Row(int y) const {
+    if (y < 0 || y >= height_)
+        throw std::out_of_range("Picture row " + std::to_string(y) + " is outside the picture");
+    return std::span(indexes_).subspan(static_cast<std::size_t>(y * width_),
+                                       static_cast<std::size_t>(width_));
 }
 
 int TPixelPicture::IndexAt(int x, int y) const {
-    const char key = rows_.at(static_cast<std::size_t>(y)).at(static_cast<std::size_t>(x));
-    const auto found = std::find_if(palette_.begin(), palette_.end(),
-                                    [key](const TPictureColor& c) { return c.Key == key; });
-    if (found == palette_.end())
-        throw EInvalidGraphic(platform::String("Picture character '") + key + "' has no colour");
-    return static_cast<int>(found - palette_.begin());
-}
-
-std::vector<Byte> TPixelPicture::EncodeBitmapFile() const {
-    // Rows of two pixels a byte, bottom row first, each padded to four bytes.
-    const int rowBytes = ((width_ + 1) / 2 + 3) / 4 * 4;
-    const std::uint32_t paletteBytes = 16 * 4;
-    const std::uint32_t offset = 14 + 40 + paletteBytes;
-    const std::uint32_t imageBytes = static_cast<std::uint32_t>(rowBytes * Height());
-    std::vector<Byte> bytes;
-    bytes.reserve(offset + imageBytes);
-    bytes.push_back('B');
-    bytes.push_back('M');
-    PutLittleEndian(bytes, offset + imageBytes, 4);
-    PutLittleEndian(bytes, 0, 4);
-    PutLittleEndian(bytes, offset, 4);
-    PutLittleEndian(bytes, 40, 4);
-    PutLittleEndian(bytes, static_cast<std::uint32_t>(width_), 4);
-    PutLittleEndian(bytes, static_cast<std::uint32_t>(Height()), 4);
-    PutLittleEndian(bytes, 1, 2); // planes
-    PutLittleEndian(bytes, 4, 2); // bits a pixel
-    PutLittleEndian(bytes, 0, 4); // no compression
-    PutLittleEndian(bytes, imageBytes, 4);
-    PutLittleEndian(bytes, 3780, 4); // 96 dots an inch
-    PutLittleEndian(bytes, 3780, 4);
-    PutLittleEndian(bytes, 16, 4);
-    PutLittleEndian(bytes, 0, 4);
-    for (std::size_t i = 0; i < 16; ++i) {
-        const TColor color =
-            i < palette_.size() ? platform::ColorToRGB(palette_[i].Color) : platform::clBlack;
-        bytes.push_back(platform::GetBValue(color));
-        bytes.push_back(platform::GetGValue(color));
-        bytes.push_back(platform::GetRValue(color));
-        bytes.push_back(0);
-    }
-    for (int y = Height() - 1; y >= 0; --y) {
-        std::vector<Byte> row(static_cast<std::size_t>(rowBytes), 0);
-        for (int x = 0; x < width_; ++x) {
-            const Byte index = static_cast<Byte>(IndexAt(x, y));
-            row[static_cast<std::size_t>(x / 2)] |= x % 2 == 0 ? Byte(index << 4) : index;
-        }
-        bytes.insert(bytes.end(), row.begin(), row.end());
-    }
-    return bytes;
+    const std::span<const Byte> row = Row(y);
+    if (x < 0 || x >= width_)
+        throw std::out_of_range("Picture column " + std::to_string(x) + " is outside the picture");
+    return row[static_cast<std::size_t>(x)];
 }
 
 void PaintPictures(platform::TBitmap& bitmap, std::span<const TPixelPicture* const> pictures) {
@@ -99,17 +66,39 @@ void PaintPictures(platform::TBitmap& bitmap, std::span<const TPixelPicture* con
             throw EInvalidGraphic("Pictures side by side have one height");
         width += picture->Width();
     }
-    bitmap.SetPixelFormat(platform::TPixelFormat::pf24bit);
-    bitmap.SetSize(width, height);
+    // Painted apart and handed over whole, so that who watches the bitmap hears of it once,
+    // with every picture in place.
+    platform::TBitmap strip(width, height, platform::TPixelFormat::pf24bit);
+    constexpr int PixelBytes = 3;
     int left = 0;
     for (const TPixelPicture* picture : pictures) {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < picture->Width(); ++x)
-                bitmap.SetPixel(left + x, y, picture->ColorAt(x, y));
+        // Each colour as a 24-bit row holds it: blue, green, red.
+        std::array<std::array<Byte, PixelBytes>, 16> bytesOf{};
+        const auto& palette = picture->Palette();
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            const platform::TColor rgb = platform::ColorToRGB(palette[i].Color);
+            bytesOf[i] = {platform::GetBValue(rgb), platform::GetGValue(rgb),
+                          platform::GetRValue(rgb)};
+        }
+        for (int y = 0; y < height; ++y) {
+            Byte* pixel = strip.ScanLine(y) + left * PixelBytes;
+            for (const Byte index : picture->Row(y))
+                pixel = std::copy(bytesOf[index].begin(), bytesOf[index].end(), pixel);
+        }
         left += picture->Width();
     }
-    bitmap.SetTransparentMode(platform::TTransparentMode::tmAuto);
-    bitmap.SetTransparent(true);
+    strip.SetTransparentMode(platform::TTransparentMode::tmAuto);
+    strip.SetTransparent(true);
+    bitmap.Assign(strip);
+}
+
+void RegisterPictureResource(const char* name, std::span<const std::string_view> rows,
+                             std::span<const TPictureColor> palette) {
+    platform::RegisterBitmapResource(name, [rows, palette](platform::TBitmap& bitmap) {
+        const TPixelPicture picture(rows, palette);
+        const TPixelPicture* const pictures[] = {&picture};
+        PaintPictures(bitmap, pictures);
+    });
 }
 
 } // namespace kovi

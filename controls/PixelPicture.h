@@ -25,23 +25,28 @@ public:
     TPixelPicture(std::span<const std::string_view> rows, std::span<const TPictureColor> palette);
 
     int Width() const { return width_; }
-    int Height() const { return static_cast<int>(rows_.size()); }
-    // The palette index of a pixel.
+    int Height() const { return height_; }
+    // The palette index of a pixel; raises std::out_of_range outside the picture.
     int IndexAt(int x, int y) const;
     platform::TColor ColorAt(int x, int y) const { return palette_[IndexAt(x, y)].Color; }
     const std::vector<TPictureColor>& Palette() const { return palette_; }
-
-    // The picture as the contents of a 16-colour bitmap file.
-    std::vector<platform::Byte> EncodeBitmapFile() const;
+    // The palette indexes of row y, left to right; raises std::out_of_range outside the picture.
+    std::span<const platform::Byte> Row(int y) const;
 
 private:
-    std::vector<std::string_view> rows_;
     std::vector<TPictureColor> palette_;
+    std::vector<platform::Byte> indexes_; // row by row, top row first
     int width_ = 0;
+    int height_ = 0;
 };
 
-// Fills Bitmap with the pictures side by side, all of one height; the bottom-left pixel's colour
-// is transparent, as glyphs of buttons have it.
+// Fills Bitmap with the pictures side by side, all of one height, as a 24-bit bitmap; the
+// bottom-left pixel's colour is transparent, as glyphs of buttons have it.
 void PaintPictures(platform::TBitmap& bitmap, std::span<const TPixelPicture* const> pictures);
+
+// Registers the picture as the process's bitmap resource Name, painted as PaintPictures paints it
+// when it is first loaded. Rows and Palette must outlive the registration.
+void RegisterPictureResource(const char* name, std::span<const std::string_view> rows,
+                             std::span<const TPictureColor> palette);
 
 } // namespace kovi

@@ -337,13 +337,13 @@ constexpr TStatusPicture StatusPictures[] = {
     {NoGoodEnglishPictureName, NoGoodEnglishRows, NoGoodColors},
 };
 
-// Registers the pictures for as long as the module is loaded.
+// Registers the pictures for as long as the module is loaded; each is painted when it is first
+// loaded.
 class TStatusPictures {
 public:
     TStatusPictures() {
         for (const TStatusPicture& picture : StatusPictures)
-            platform::RegisterBitmapResource(
-                picture.Name, TPixelPicture(picture.Rows, picture.Colors).EncodeBitmapFile());
+            RegisterPictureResource(picture.Name, picture.Rows, picture.Colors);
     }
     ~TStatusPictures() {
         for (const TStatusPicture& picture : StatusPictures)

@@ -101,15 +101,27 @@ constexpr const char* SumColumnMask = "#;1; ";
 
 constexpr char Backspace = '\b';
 
+// A mapped list-only combo, set up before it gets its parent: a combo of an edit style on a
+// parent builds its edit, which a later change to a list style would only drop.
+template <class Combo> Combo* ListOnlyCombo(Combo* combo) {
+    combo->SetStyle(platform::csDropDownList);
+    combo->SetMapList(true);
+    return combo;
+}
+
 void FillItems(platform::TwwDBComboBox& combo, std::initializer_list<const char*> items) {
     platform::TStrings& list = *combo.Items();
     list.Clear();
+    const platform::TStringsUpdate update(list);
     for (const char* item : items)
         list.Add(item);
 }
 
+// The list hears of the new lines once, at the end (a memo sets its text once, a grid lays
+// out its columns once).
 void FillLines(platform::TStrings& lines, std::initializer_list<const char*> texts) {
     lines.Clear();
+    const platform::TStringsUpdate update(lines);
     for (const char* text : texts)
         lines.Add(text);
 }
@@ -165,8 +177,8 @@ void TfrmKovi27::CreateHeadControls() {
         place(platform::NewComponent<TQmDBEdit>(this), "edTE001", "TE001", "报表编号", 96, 16, 100);
     edTE002 = place(platform::NewComponent<TQmBtnDBEdit>(this), "edTE002", "TE002", "报表名称", 96,
                     48, 300);
-    cboTE003 = place(platform::NewComponent<TQmDBComboBox>(this), "cboTE003", "TE003", "报表性质",
-                     496, 16, 120);
+    cboTE003 = place(ListOnlyCombo(platform::NewComponent<TQmDBComboBox>(this)), "cboTE003",
+                     "TE003", "报表性质", 496, 16, 120);
     edTE004 =
         place(platform::NewComponent<TQmBtnDBEdit>(this), "edTE004", "TE004", "备注", 96, 80, 520);
     for (TQmBtnDBEdit* const edit : {edTE002, edTE004}) {
@@ -175,17 +187,13 @@ void TfrmKovi27::CreateHeadControls() {
         edit->SetGlyphIndex(11);
         edit->SetButtonHint("常用语查询");
     }
-    cboTE003->SetStyle(platform::csDropDownList);
-    cboTE003->SetMapList(true);
     FillItems(*cboTE003, {"1.时点 \t1", "2.期间\t2"});
 
-    cboTE003G = platform::NewComponent<platform::TwwDBComboBox>(this);
+    cboTE003G = ListOnlyCombo(platform::NewComponent<platform::TwwDBComboBox>(this));
     cboTE003G->SetName("cboTE003G");
     cboTE003G->SetVisible(false);
     cboTE003G->SetParent(gdHead);
     cboTE003G->SetDataField("TE003");
-    cboTE003G->SetStyle(platform::csDropDownList);
-    cboTE003G->SetMapList(true);
     FillItems(*cboTE003G, {"1.时点\t1", "2.期间\t2"});
     FillLines(*gdHead->Selected(), HeadColumns);
 }
@@ -200,10 +208,8 @@ void TfrmKovi27::CreateLineEditors() {
     };
     const auto combo = [&](const char* name, const char* field,
                            std::initializer_list<const char*> items) {
-        auto* const editor =
-            prepare(platform::NewComponent<platform::TwwDBComboBox>(this), name, field);
-        editor->SetStyle(platform::csDropDownList);
-        editor->SetMapList(true);
+        auto* const editor = prepare(
+            ListOnlyCombo(platform::NewComponent<platform::TwwDBComboBox>(this)), name, field);
         FillItems(*editor, items);
         return editor;
     };

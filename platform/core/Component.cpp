@@ -157,9 +157,13 @@ void TComponent::Detach(TComponent* component) {
 void TComponent::DestroyComponents() {
     while (!components_.empty()) {
         TComponent* component = components_.back();
-        // Out of the list first, telling the rest of the tree, so no sibling keeps a pointer to
-        // it; then freed.
-        RemoveComponent(component);
+        // Out of the list first, then freed. Only a component that others hold on to (those it
+        // sends free notifications to) is announced to the rest of the tree: telling every
+        // sibling of every component would make freeing an owner quadratic in its components.
+        if (component->ComponentState().Contains(csFreeNotification))
+            RemoveComponent(component);
+        else
+            Detach(component);
         delete component;
     }
 }

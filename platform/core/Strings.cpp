@@ -7,22 +7,6 @@
 
 namespace platform {
 
-namespace {
-
-// BeginUpdate/EndUpdate that also end when a change fails half-way.
-class UpdateScope {
-public:
-    explicit UpdateScope(TStrings& strings) : strings_(strings) { strings_.BeginUpdate(); }
-    UpdateScope(const UpdateScope&) = delete;
-    UpdateScope& operator=(const UpdateScope&) = delete;
-    ~UpdateScope() { strings_.EndUpdate(); }
-
-private:
-    TStrings& strings_;
-};
-
-} // namespace
-
 // ---- TStrings --------------------------------------------------------------------------------
 
 KOVI_REGISTER_CLASS(TStringList);
@@ -39,7 +23,7 @@ void TStrings::CheckIndex(int index, int limit) const {
 
 void TStrings::Put(int index, const String& text) {
     TObject* object = GetObject(index);
-    const UpdateScope update(*this);
+    const TStringsUpdate update(*this);
     Delete(index);
     InsertObject(index, text, object);
 }
@@ -71,7 +55,7 @@ void TStrings::InsertObject(int index, const String& text, TObject* object) {
 }
 
 void TStrings::AddStrings(const TStrings& strings) {
-    const UpdateScope update(*this);
+    const TStringsUpdate update(*this);
     for (int i = 0; i < strings.Count(); ++i)
         AddObject(strings.Get(i), strings.GetObject(i));
 }
@@ -80,7 +64,7 @@ void TStrings::Move(int currentIndex, int newIndex) {
     if (currentIndex == newIndex)
         return;
     CheckIndex(newIndex, Count());
-    const UpdateScope update(*this);
+    const TStringsUpdate update(*this);
     const String text = Get(currentIndex);
     TObject* object = GetObject(currentIndex);
     Delete(currentIndex);
@@ -88,7 +72,7 @@ void TStrings::Move(int currentIndex, int newIndex) {
 }
 
 void TStrings::Exchange(int index1, int index2) {
-    const UpdateScope update(*this);
+    const TStringsUpdate update(*this);
     const String text1 = Get(index1);
     TObject* object1 = GetObject(index1);
     Put(index1, Get(index2));
@@ -171,7 +155,7 @@ String TStrings::Text() const {
 }
 
 void TStrings::SetText(const String& text) {
-    const UpdateScope update(*this);
+    const TStringsUpdate update(*this);
     Clear();
     std::size_t start = 0;
     while (start < text.size()) {
@@ -219,7 +203,7 @@ void TStrings::SplitDelimited(const String& text, char delimiter, char quoteChar
         return !strictDelimiter_ && i < text.size() && text[i] != '\0' &&
                static_cast<unsigned char>(text[i]) <= ' ';
     };
-    const UpdateScope update(*this);
+    const TStringsUpdate update(*this);
     Clear();
     std::size_t i = 0;
     while (blank(i))
@@ -336,7 +320,7 @@ void TStrings::Assign(const TPersistent* source) {
     }
     if (strings == this)
         return;
-    const UpdateScope update(*this);
+    const TStringsUpdate update(*this);
     Clear();
     nameValueSeparator_ = strings->nameValueSeparator_;
     delimiter_ = strings->delimiter_;

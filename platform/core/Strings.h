@@ -121,6 +121,19 @@ private:
     String lineBreak_ = "\r\n";
 };
 
+// BeginUpdate on construction, EndUpdate on destruction (also when a change fails half-way):
+// the lines filled in its scope are announced once.
+class TStringsUpdate {
+public:
+    explicit TStringsUpdate(TStrings& strings) : strings_(strings) { strings_.BeginUpdate(); }
+    TStringsUpdate(const TStringsUpdate&) = delete;
+    TStringsUpdate& operator=(const TStringsUpdate&) = delete;
+    ~TStringsUpdate() { strings_.EndUpdate(); }
+
+private:
+    TStrings& strings_;
+};
+
 class TStringList : public TStrings {
     KOVI_CLASS(TStringList, TStrings)
 

@@ -35,8 +35,14 @@ QImage ToMonochrome(const QImage& image) {
     return mono;
 }
 
-std::map<String, QImage>& Resources() {
-    static std::map<String, QImage> resources;
+// A registered picture, or how to paint it until it is first looked up.
+struct TBitmapResource {
+    QImage Image;
+    std::function<void(TBitmap&)> Paint;
+};
+
+std::map<String, TBitmapResource>& Resources() {
+    static std::map<String, TBitmapResource> resources;
     return resources;
 }
 
@@ -230,7 +236,7 @@ void TBitmap::Assign(const TPersistent* source) {
 }
 
 void RegisterBitmapResource(const String& name, const QImage& image) {
-    Resources()[UpperCase(name)] = image;
+    Resources()[UpperCase(name)] = {image, nullptr};
 }
 
 void RegisterBitmapResource(const String& name, std::span<const Byte> encoded) {
@@ -238,6 +244,10 @@ void RegisterBitmapResource(const String& name, std::span<const Byte> encoded) {
     if (!image.loadFromData(encoded.data(), static_cast<int>(encoded.size())))
         throw EInvalidGraphic("Bitmap resource " + name + " cannot be read");
     RegisterBitmapResource(name, image);
+}
+
+void RegisterBitmapResource(const String& name, std::function<void(TBitmap&)> paint) {
+    Resources()[UpperCase(name)] = {QImage(), std::move(paint)};
 }
 
 void UnregisterBitmapResource(const String& name) {
@@ -248,7 +258,14 @@ bool FindBitmapResource(const String& name, QImage& image) {
     const auto it = Resources().find(UpperCase(name));
     if (it == Resources().end())
         return false;
-    image = it->second;
+    TBitmapResource& resource = it->second;
+    if (resource.Paint) {
+        TBitmap painted;
+        resource.Paint(painted);
+        resource.Image = painted.Image();
+        resource.Paint = nullptr;
+    }
+    image = resource.Image;
     return true;
 }
 

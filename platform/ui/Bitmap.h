@@ -102,6 +102,9 @@ KOVI_DECLARE_EXCEPTION(EResNotFound, Exception);
 void RegisterBitmapResource(const String& name, const QImage& image);
 // Encoded data (BMP, PNG, ...); raises EInvalidGraphic when it cannot be read.
 void RegisterBitmapResource(const String& name, std::span<const Byte> encoded);
+// A resource painted when it is first looked up: Paint fills the bitmap whose picture becomes
+// the resource. A module registers its pictures so, and loading it builds none of them.
+void RegisterBitmapResource(const String& name, std::function<void(TBitmap&)> paint);
 void UnregisterBitmapResource(const String& name);
 bool FindBitmapResource(const String& name, QImage& image);
 

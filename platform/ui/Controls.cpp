@@ -550,9 +550,13 @@ void TWinControl::RefreshPalette() {
     QWidget* w = Widget();
     if (!w)
         return;
-    // A control that is yet to get a parent works its palette out against the parent's once it
-    // has one, or before its window first shows; a form, which never gets one, at once.
-    palettePending_ = !Parent() && !dynamic_cast<TCustomForm*>(this);
+    // A control works its palette out against what its widget inherits: once the widget sits in
+    // its parent's (SetParent takes the parent's font and colour first and moves the widget
+    // there next), or before its window first shows; a form without parent at once. A font set
+    // before the move would be the widget's own for good, and costly to set.
+    const bool attached = Parent() ? Parent()->Widget() && w->parentWidget() == Parent()->Widget()
+                                   : dynamic_cast<TCustomForm*>(this) != nullptr;
+    palettePending_ = !attached;
     if (palettePending_)
         return;
     ApplyPalette(*w);

@@ -82,6 +82,33 @@ TEST(Bitmap, ResourcesAreFoundByNameIgnoringCase) {
     EXPECT_THROW(RegisterBitmapResource("BAD", garbage), EInvalidGraphic);
 }
 
+TEST(Bitmap, PaintedResourceIsPaintedOnceWhenFirstLoaded) {
+    int paints = 0;
+    bool fail = true;
+    RegisterBitmapResource("Painted", [&](TBitmap& bitmap) {
+        ++paints;
+        if (fail)
+            throw EInvalidGraphic("not yet");
+        bitmap.SetSize(4, 3);
+        bitmap.SetPixel(1, 2, clNavy);
+    });
+    EXPECT_EQ(paints, 0) << "registering paints nothing";
+    TBitmap bitmap(2, 2);
+    EXPECT_THROW(bitmap.LoadFromResourceName("PAINTED"), EInvalidGraphic);
+    EXPECT_EQ(bitmap.Width(), 2) << "a failed paint leaves the bitmap as it was";
+    fail = false;
+    for (int load = 0; load < 2; ++load) {
+        TBitmap loaded;
+        loaded.LoadFromResourceName("painted");
+        EXPECT_EQ(loaded.Width(), 4);
+        EXPECT_EQ(loaded.Height(), 3);
+        EXPECT_EQ(loaded.Pixel(1, 2), clNavy);
+    }
+    EXPECT_EQ(paints, 2) << "painted again after the failure, then kept";
+    UnregisterBitmapResource("PAINTED");
+    EXPECT_THROW(bitmap.LoadFromResourceName("PAINTED"), EResNotFound);
+}
+
 TEST(Bitmap, CanvasDrawingIsSeenInPixelsAtOnce) {
     TBitmap bitmap(5, 5);
     bitmap.Canvas().Brush().SetColor(clBlue);

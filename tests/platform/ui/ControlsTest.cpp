@@ -199,6 +199,35 @@ TEST_F(OnAForm, ChildrenFollowTheEnabledStateAndTheParentFont) {
     EXPECT_EQ(edit->Color(), clWindow); // an edit has a colour of its own
 }
 
+TEST_F(OnAForm, WidgetsInheritTheParentsFontAndColoursUnlessTheirOwnDiffer) {
+    form->Font()->SetName("宋体");
+    form->Font()->SetHeight(-12);
+    auto* panel = Add<Swatch>(0, 0);
+    TEdit* big = NewComponent<TEdit>(form.get());
+    big->Font()->SetHeight(-20); // before it has a parent: a font of its own all the same
+    big->SetParent(panel);
+    TEdit* plain = NewComponent<TEdit>(form.get());
+    plain->SetParent(panel);
+    struct Case {
+        const char* name;
+        TWinControl* control;
+        bool ownFont;
+    };
+    for (const Case& c :
+         {Case{"panel", panel, false}, Case{"big", big, true}, Case{"plain", plain, false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.control->Widget()->font(), c.control->Font()->ToQFont());
+        EXPECT_EQ(c.control->Widget()->testAttribute(Qt::WA_SetFont), c.ownFont);
+        EXPECT_EQ(c.control->Widget()->palette().color(QPalette::Window),
+                  ToQColor(c.control->Color()));
+    }
+    // A font that follows the parent keeps following it.
+    form->Font()->SetName("Tahoma");
+    EXPECT_EQ(plain->Font()->Name(), "Tahoma");
+    EXPECT_EQ(plain->Widget()->font(), plain->Font()->ToQFont());
+    EXPECT_EQ(big->Widget()->font().pixelSize(), 20);
+}
+
 TEST_F(OnAForm, PropertiesArePublishedByName) {
     TEdit* edit = Add<TEdit>(0, 0);
     SetStrProp(*edit, "Text", "abc");

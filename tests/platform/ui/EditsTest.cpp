@@ -37,6 +37,29 @@ TEST_F(Memos, LinesAndTextAreOneText) {
     EXPECT_EQ(lines, memo->Lines());
 }
 
+TEST_F(Memos, LinesFilledInOneUpdateReachTheEditorOnce) {
+    auto* memo = Add<TMemo>();
+    memo->Lines()->Add("old");
+    int changes = 0;
+    memo->OnChange = [&](TObject*) {
+        ++changes;
+    };
+    auto* editor = static_cast<QPlainTextEdit*>(memo->Widget());
+    int editorTexts = 0;
+    QObject::connect(editor, &QPlainTextEdit::textChanged, [&] { ++editorTexts; });
+    {
+        const TStringsUpdate update(*memo->Lines());
+        memo->Lines()->Clear();
+        for (const char* line : {"一", "二", "三"})
+            memo->Lines()->Add(line);
+        EXPECT_EQ(memo->Text(), "old") << "the memo hears of the lines when the update ends";
+    }
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(memo->Text(), "一\r\n二\r\n三");
+    EXPECT_EQ(editor->toPlainText().toStdString(), "一\n二\n三");
+    EXPECT_EQ(editorTexts, 1);
+}
+
 TEST_F(Memos, EnterAndTabStayInTheMemoAsAsked) {
     auto* memo = Add<TMemo>();
     auto* after = Add<TMemo>(10, 120);
