@@ -80,6 +80,10 @@ void CheckClientText(std::string_view text, const char* what) {
 
 } // namespace
 
+bool CaseInsensitiveLess::operator()(const String& a, const String& b) const {
+    return platform::CompareText(a, b) < 0;
+}
+
 // --- ReadOnlyGuard ---
 
 ReadOnlyGuard::ReadOnlyGuard(Database& db, ReadPolicy policy)
@@ -175,15 +179,16 @@ Statement PrepareReadOnly(Database& db, std::string_view sql, const ReadPolicy& 
 }
 
 TableSet TablesReadBy(Database& db, std::string_view select) {
-    if (std::optional<TableSet> learned = db.LearnedTablesRead(select))
-        return *std::move(learned);
+    const String key = "tables read by\n" + String(select);
+    if (const TableSet* learned = db.Learned<TableSet>(key))
+        return *learned;
     TableSet tables;
     {
         ReadOnlyGuard guard(db, ReadPolicy{});
         PrepareGuarded(db, select, guard, nullptr);
         tables = guard.TablesRead();
     }
-    db.LearnTablesRead(select, tables);
+    db.Learn(key, tables);
     return tables;
 }
 

@@ -18,6 +18,11 @@ namespace kovi::appserver {
 // A statement text was refused by the read-only rule; the message says why.
 KOVI_DECLARE_EXCEPTION(EQueryRefused, EDatabaseError);
 
+struct CaseInsensitiveLess {
+    bool operator()(const String& a, const String& b) const;
+};
+using TableSet = std::set<String, CaseInsensitiveLess>;
+
 // The functions a text from outside may call: the core scalar, aggregate and date functions.
 // Nothing that reads files, loads code or makes large values.
 bool IsConditionFunction(std::string_view name);
