@@ -67,6 +67,11 @@ Statement PrepareReadOnly(Database& db, std::string_view sql, const ReadPolicy& 
 // learned until the schema changes.
 TableSet TablesReadBy(Database& db, std::string_view select);
 
+// Prepares a trusted program select to learn its result columns, never to run: it is checked as
+// PrepareClientQuery checks it, and the connection learns the tables it reads on the way, as
+// TablesReadBy would.
+Statement PrepareProgramSelect(Database& db, std::string_view select);
+
 // A query of a program's rows narrowed by a client's condition.
 struct ClientQuery {
     // The program's select text ("SELECT ACTTE.* FROM ACTTE ..."), trusted: it comes from the

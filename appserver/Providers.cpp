@@ -206,7 +206,7 @@ ProviderLevel DescribeLevel(Database& db, const String& table, const String& key
     const String learnedAs = "level\n" + table + "\n" + keys + "\n" + level.Select;
     if (const ProviderLevel* learned = db.Learned<ProviderLevel>(learnedAs))
         return *learned;
-    Statement shape = PrepareClientQuery(db, {level.Select, "", "", "0", {}, 0});
+    const Statement shape = PrepareProgramSelect(db, level.Select);
     const std::map<String, String> defaults = ColumnDefaults(db, table);
     level.Schema = std::make_shared<TTableSchema>();
     for (int i = 0; i < shape.ColumnCount(); ++i) {
