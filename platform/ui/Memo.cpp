@@ -5,6 +5,7 @@
 #include "platform/ui/detail/QtText.h"
 
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 namespace platform {
 
@@ -40,6 +41,17 @@ String FromWidgetText(const QString& text) {
             out += c;
     }
     return out;
+}
+
+// A text of the program's own is a new text in the editor: the caret at the start, nothing to
+// undo, the document unmodified. The document takes the text itself: the editor's setPlainText
+// also selects the whole new text to format it, which lays out its last line, a layout the end
+// of the change throws away.
+void ShowProgramText(QPlainTextEdit& editor, const QString& text) {
+    QTextDocument& document = *editor.document();
+    document.setPlainText(text);
+    document.setModified(false);
+    editor.moveCursor(QTextCursor::Start);
 }
 
 } // namespace
@@ -95,7 +107,7 @@ QPlainTextEdit* TCustomMemo::Editor() const {
 void TCustomMemo::SyncWidget() {
     inherited::SyncWidget();
     QPlainTextEdit* editor = Editor();
-    editor->setPlainText(ToQString(ToWidgetText(Text())));
+    ShowProgramText(*editor, ToQString(ToWidgetText(Text())));
     editor->setReadOnly(readOnly_);
     SetWordWrap(wordWrap_);
     SetScrollBars(scrollBars_);
@@ -116,7 +128,7 @@ void TCustomMemo::TextChanged() {
     if (QPlainTextEdit* editor = Editor();
         editor && FromWidgetText(editor->toPlainText()) != Text()) {
         TSyncGuard guard(*this);
-        editor->setPlainText(ToQString(ToWidgetText(Text())));
+        ShowProgramText(*editor, ToQString(ToWidgetText(Text())));
     }
     Change();
 }

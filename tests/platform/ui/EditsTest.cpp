@@ -7,6 +7,10 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace platform;
 using platform::testing_ui::OnForm;
@@ -58,6 +62,62 @@ TEST_F(Memos, LinesFilledInOneUpdateReachTheEditorOnce) {
     EXPECT_EQ(memo->Text(), "一\r\n二\r\n三");
     EXPECT_EQ(editor->toPlainText().toStdString(), "一\n二\n三");
     EXPECT_EQ(editorTexts, 1);
+}
+
+TEST_F(Memos, ATextFromTheProgramIsANewTextInTheEditor) {
+    // Whatever the user did before, a text the program sets leaves the caret at the start,
+    // nothing selected, nothing to undo, the document unmodified and the view at the top left.
+    struct Case {
+        bool ReadOnly;
+        bool WordWrap;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        auto* memo = Add<TMemo>();
+        memo->SetReadOnly(c.ReadOnly);
+        memo->SetWordWrap(c.WordWrap);
+        memo->SetScrollBars(ssBoth);
+        memo->Font()->SetHeight(-12);
+        form->Show();
+        auto* editor = static_cast<QPlainTextEdit*>(memo->Widget());
+        editor->setPlainText(QString("a long line of text the user typed ").repeated(8) +
+                             QString("\nline").repeated(40));
+        editor->moveCursor(QTextCursor::End);
+        editor->moveCursor(QTextCursor::StartOfLine, QTextCursor::KeepAnchor);
+        ASSERT_GT(editor->verticalScrollBar()->value(), 0);
+        int editorTexts = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(editor, &QPlainTextEdit::textChanged, [&] { ++editorTexts; });
+        memo->Lines()->SetText(String("first line of the program\r\n") + "second\r\n");
+        QObject::disconnect(counting);
+        SCOPED_TRACE(c.ReadOnly ? "read-only, no wrap" : "editable, wrapping");
+        EXPECT_EQ(editor->toPlainText().toStdString(), "first line of the program\nsecond");
+        EXPECT_EQ(editorTexts, 1);
+        const QTextCursor caret = editor->textCursor();
+        EXPECT_EQ(caret.position(), 0);
+        EXPECT_FALSE(caret.hasSelection());
+        EXPECT_FALSE(editor->document()->isUndoAvailable());
+        EXPECT_FALSE(editor->document()->isRedoAvailable());
+        EXPECT_FALSE(editor->document()->isModified());
+        EXPECT_EQ(editor->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(editor->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(editor->document()->blockCount(), 2);
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next())
+            EXPECT_EQ(block.charFormat(), QTextCharFormat()) << "no format of the old text";
+        EXPECT_EQ(caret.charFormat(), QTextCharFormat());
+        EXPECT_EQ(editor->font().pixelSize(), 12);
+        delete memo;
+    }
+
+    // So too the text a memo had before its editor was made.
+    auto* memo = NewComponent<TMemo>(form.get());
+    memo->Lines()->SetText("kept\r\nlines\r\n");
+    memo->SetParent(form.get());
+    auto* editor = static_cast<QPlainTextEdit*>(memo->Widget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->toPlainText().toStdString(), "kept\nlines");
+    EXPECT_EQ(editor->textCursor().position(), 0);
+    EXPECT_FALSE(editor->document()->isUndoAvailable());
+    EXPECT_FALSE(editor->document()->isModified());
 }
 
 TEST_F(Memos, EnterAndTabStayInTheMemoAsAsked) {
