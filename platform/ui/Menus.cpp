@@ -280,7 +280,8 @@ void TMenuItem::Click() {
 
 void TMenuItem::Notification(TComponent* component, TOperation operation) {
     inherited::Notification(component, operation);
-    if (operation == opRemove)
+    // Freeing a form tells every item of the removals; most items have no children to check.
+    if (operation == opRemove && !items_.empty())
         if (auto* item = dynamic_cast<TMenuItem*>(component); item && item->parent_ == this) {
             std::erase(items_, item);
             item->parent_ = nullptr;

@@ -57,6 +57,23 @@ TEST_F(Menus, ShortCutsReachTheFormWhereverTheFocusIsAndNotWhenDisabled) {
     EXPECT_EQ(keyDowns, 2);
 }
 
+TEST_F(Menus, AnItemTakenFromItsOwnerLeavesItsParentItem) {
+    auto* menu = NewComponent<TMainMenu>(form.get());
+    TMenuItem* file = Item(menu->Items(), "&File");
+    TMenuItem* save = Item(file, "&Save");
+    TMenuItem* print = Item(file, "Print");
+    TMenuItem* help = Item(menu->Items(), "Help"); // a leaf: it hears the removal too
+    form->RemoveComponent(save);
+    EXPECT_EQ(file->Count(), 1);
+    EXPECT_EQ(file->Items(0), print);
+    EXPECT_EQ(save->Parent(), nullptr);
+    EXPECT_EQ(help->Count(), 0);
+    EXPECT_EQ(menu->Items()->Count(), 2);
+    delete save;
+    delete print; // freed by its owner: it leaves its parent itself
+    EXPECT_EQ(file->Count(), 0);
+}
+
 TEST_F(Menus, RadioItemsOfAGroupExcludeEachOther) {
     auto* menu = NewComponent<TPopupMenu>(form.get());
     TMenuItem* a = Item(menu->Items(), "A");
