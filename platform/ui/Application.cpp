@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
-#include <QThreadPool>
 #include <algorithm>
 
 namespace platform {
@@ -62,28 +61,12 @@ void ShareControlDefaults() {
     QApplication::setPalette(palette);
 }
 
-// Qt's raster painter splits a fill of more than about a hundred spans into pieces for the
-// global thread pool, which starts up to a thread a core at a form's first paint (a grid's scroll
-// bars are enough). A form's fills are small: handing them to other threads and waiting for them
-// costs more than painting them here (the processor time of the host's start-up halves with one
-// pool thread). Nothing else of the program uses the pool.
-void KeepFillsOffManyThreads() {
-    if (QCoreApplication::instance())
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-}
-
-// What the platform sets in the Qt application it runs on.
-void AdaptQtApplication() {
-    ShareControlDefaults();
-    KeepFillsOffManyThreads();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 
 TApplication::TApplication(TComponent* owner) : TComponent(owner) {
-    AdaptQtApplication();
+    ShareControlDefaults();
     SetPostedMessageExceptionHandler([this](std::exception_ptr e) {
         try {
             std::rethrow_exception(e);
@@ -104,7 +87,7 @@ void TApplication::Initialize() {
     static char name[] = "kovi";
     static char* argv[] = {name, nullptr};
     OwnQtApplication() = std::make_unique<QApplication>(argc, argv);
-    AdaptQtApplication();
+    ShareControlDefaults();
 }
 
 void TApplication::SetTitle(const String& title) {
