@@ -80,6 +80,10 @@ void CheckClientText(std::string_view text, const char* what) {
 
 } // namespace
 
+bool CaseInsensitiveLess::operator()(const String& a, const String& b) const {
+    return platform::CompareText(a, b) < 0;
+}
+
 // --- ReadOnlyGuard ---
 
 ReadOnlyGuard::ReadOnlyGuard(Database& db, ReadPolicy policy)
@@ -155,13 +159,11 @@ Statement PrepareGuarded(Database& db, std::string_view sql, const ReadOnlyGuard
 
 } // namespace
 
-Statement PrepareReadOnly(Database& db, std::string_view sql, const ReadPolicy& policy,
-                          int expectedParameters) {
-    ReadOnlyGuard guard(db, policy);
-    std::string_view rest;
-    Statement statement = PrepareGuarded(db, sql, guard, &rest);
-    // Only the first statement of a text is prepared; anything after it is refused rather than
-    // silently dropped.
+namespace {
+
+// Only the first statement of a text is prepared; anything after it is refused rather than
+// silently dropped. The rest of what a read-only query must be is checked with it.
+void RequireOneQuery(const Statement& statement, std::string_view rest, int expectedParameters) {
     if (!IsBlank(rest))
         throw EQueryRefused("refused: the text holds more than one statement");
     if (!statement.IsReadOnly())
@@ -171,29 +173,62 @@ Statement PrepareReadOnly(Database& db, std::string_view sql, const ReadPolicy& 
     if (expectedParameters >= 0 &&
         sqlite3_bind_parameter_count(statement.Handle()) != expectedParameters)
         throw EQueryRefused("refused: the condition may not carry parameters");
+}
+
+// A condition is joined to a program's select after its WHERE; nothing may follow that.
+void RequireConditionable(std::string_view base) {
+    for (const std::string_view clause : {"ORDER", "GROUP", "LIMIT"}) {
+        if (FindTopLevelKeyword(base, clause) != std::string_view::npos)
+            throw platform::EDatabaseError("the program's select text may not carry " +
+                                           String(clause) + ": " + String(base));
+    }
+}
+
+String TablesReadKey(std::string_view select) {
+    return "tables read by\n" + String(select);
+}
+
+} // namespace
+
+Statement PrepareReadOnly(Database& db, std::string_view sql, const ReadPolicy& policy,
+                          int expectedParameters) {
+    ReadOnlyGuard guard(db, policy);
+    std::string_view rest;
+    Statement statement = PrepareGuarded(db, sql, guard, &rest);
+    RequireOneQuery(statement, rest, expectedParameters);
     return statement;
 }
 
 TableSet TablesReadBy(Database& db, std::string_view select) {
-    if (std::optional<TableSet> learned = db.LearnedTablesRead(select))
-        return *std::move(learned);
+    const String key = TablesReadKey(select);
+    if (const TableSet* learned = db.Learned<TableSet>(key))
+        return *learned;
     TableSet tables;
     {
         ReadOnlyGuard guard(db, ReadPolicy{});
         PrepareGuarded(db, select, guard, nullptr);
         tables = guard.TablesRead();
     }
-    db.LearnTablesRead(select, tables);
+    db.Learn(key, tables);
     return tables;
+}
+
+Statement PrepareProgramSelect(Database& db, std::string_view select) {
+    RequireConditionable(select);
+    const String key = TablesReadKey(select);
+    const bool known = db.Learned<TableSet>(key) != nullptr;
+    ReadOnlyGuard guard(db, ReadPolicy{});
+    std::string_view rest;
+    Statement statement = PrepareGuarded(db, select, guard, &rest);
+    RequireOneQuery(statement, rest, 0);
+    if (!known)
+        db.Learn(key, guard.TablesRead());
+    return statement;
 }
 
 Statement PrepareClientQuery(Database& db, const ClientQuery& query) {
     const std::string_view base = query.BaseSelect;
-    for (const std::string_view clause : {"ORDER", "GROUP", "LIMIT"}) {
-        if (FindTopLevelKeyword(base, clause) != std::string_view::npos)
-            throw platform::EDatabaseError("the program's select text may not carry " +
-                                           String(clause) + ": " + query.BaseSelect);
-    }
+    RequireConditionable(base);
 
     CheckClientText(query.Where, "condition");
     CheckClientText(query.OrderBy, "order");

@@ -18,6 +18,11 @@ namespace kovi::appserver {
 // A statement text was refused by the read-only rule; the message says why.
 KOVI_DECLARE_EXCEPTION(EQueryRefused, EDatabaseError);
 
+struct CaseInsensitiveLess {
+    bool operator()(const String& a, const String& b) const;
+};
+using TableSet = std::set<String, CaseInsensitiveLess>;
+
 // The functions a text from outside may call: the core scalar, aggregate and date functions.
 // Nothing that reads files, loads code or makes large values.
 bool IsConditionFunction(std::string_view name);
@@ -61,6 +66,11 @@ Statement PrepareReadOnly(Database& db, std::string_view sql, const ReadPolicy& 
 // The tables a trusted select text (a program definition) reads. The connection keeps what it
 // learned until the schema changes.
 TableSet TablesReadBy(Database& db, std::string_view select);
+
+// Prepares a trusted program select to learn its result columns, never to run: it is checked as
+// PrepareClientQuery checks it, and the connection learns the tables it reads on the way, as
+// TablesReadBy would.
+Statement PrepareProgramSelect(Database& db, std::string_view select);
 
 // A query of a program's rows narrowed by a client's condition.
 struct ClientQuery {

@@ -75,10 +75,6 @@ std::optional<std::size_t> SqlRows::ColumnIndex(std::string_view name) const {
     return std::nullopt;
 }
 
-bool CaseInsensitiveLess::operator()(const String& a, const String& b) const {
-    return platform::CompareText(a, b) < 0;
-}
-
 // --- Statement ---
 
 Statement::Statement(Database& db, std::string_view sql, std::string_view* rest) : db_(&db) {
@@ -412,21 +408,11 @@ Int64 Database::SchemaVersion() {
     return run(schemaVersion_, "PRAGMA schema_version");
 }
 
-std::optional<TableSet> Database::LearnedTablesRead(std::string_view select) {
+void Database::ForgetWhenTheSchemaChanged() {
     if (const Int64 version = SchemaVersion(); version != learnedVersion_) {
-        tablesRead_.clear();
+        learned_.clear();
         learnedVersion_ = version;
     }
-    const auto found = tablesRead_.find(String(select));
-    if (found == tablesRead_.end())
-        return std::nullopt;
-    return found->second;
-}
-
-void Database::LearnTablesRead(std::string_view select, TableSet tables) {
-    if (tablesRead_.size() >= MaxLearnedSelects)
-        tablesRead_.clear();
-    tablesRead_.insert_or_assign(String(select), std::move(tables));
 }
 
 bool Database::HasColumn(const String& table, const String& column) const {

@@ -7,12 +7,12 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Types.h"
 
+#include <any>
 #include <chrono>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
@@ -43,12 +43,6 @@ struct SqlRows {
 };
 
 class Database;
-
-struct CaseInsensitiveLess {
-    bool operator()(const String& a, const String& b) const;
-};
-// Names of tables, ignoring letter case as SQLite does.
-using TableSet = std::set<String, CaseInsensitiveLess>;
 
 // What one statement may use. Texts from outside can make statements of any cost; these bounds
 // keep one of them from taking the server from everyone else.
@@ -150,13 +144,21 @@ public:
     // to date first.
     Int64 SchemaVersion();
 
-    // The tables that preparing a select text found it to read (see LearnTablesRead), while the
-    // schema is the one they were learned under; none otherwise. Preparing the same trusted text
-    // again would find the same tables, so the connection keeps them instead.
-    std::optional<TableSet> LearnedTablesRead(std::string_view select);
-    // Keeps the tables a select text reads, learned under the schema version that the last
-    // LearnedTablesRead saw.
-    void LearnTablesRead(std::string_view select, TableSet tables);
+    // What the connection's users learned from its schema (the tables a select reads, the columns
+    // a select delivers), by key, while the schema is the one it was learned under; null otherwise.
+    // Learning it again would find the same, so the connection keeps it. The fact stays valid
+    // until the next Learn.
+    template <class Fact> const Fact* Learned(const String& key) {
+        ForgetWhenTheSchemaChanged();
+        const auto found = learned_.find(key);
+        return found == learned_.end() ? nullptr : std::any_cast<Fact>(&found->second);
+    }
+    // Keeps a fact learned under the schema version that the last Learned saw.
+    template <class Fact> void Learn(const String& key, Fact fact) {
+        if (learned_.size() >= MaxLearnedFacts)
+            learned_.clear();
+        learned_.insert_or_assign(key, std::any(std::move(fact)));
+    }
     // Whether a table of the main database has the column (names ignore case).
     bool HasColumn(const String& table, const String& column) const;
     const String& FileName() const { return fileName_; }
@@ -169,8 +171,8 @@ private:
     friend class Statement;
     // Statements of ExecuteCached by text; bounded, as the texts vary with the changed columns.
     static constexpr std::size_t MaxCachedStatements = 64;
-    // Select texts whose tables are kept; the texts are the program definitions, few per program.
-    static constexpr std::size_t MaxLearnedSelects = 64;
+    // Facts kept; their keys are the program definitions, a few per program.
+    static constexpr std::size_t MaxLearnedFacts = 64;
     enum class StopReason { None, TimeLimit, Abandoned };
 
     // A statement that began at `started` is about to run.
@@ -180,6 +182,7 @@ private:
     static int Progress(void* self);
     static int Busy(void* self, int attempts);
     bool ShouldStop();
+    void ForgetWhenTheSchemaChanged();
 
     sqlite3* db_ = nullptr;
     StatementLimits limits_;
@@ -190,9 +193,9 @@ private:
     // Statements of SchemaVersion, prepared on first use.
     std::unique_ptr<Statement> schemaCheck_;
     std::unique_ptr<Statement> schemaVersion_;
-    // The tables of select texts, all learned under this schema version.
+    // Facts of Learn, all learned under this schema version.
     Int64 learnedVersion_ = -1;
-    std::unordered_map<String, TableSet> tablesRead_;
+    std::unordered_map<String, std::any> learned_;
 };
 
 // A transaction scope: rolls back on destruction unless Commit() ran. Scopes do not nest;

@@ -201,7 +201,12 @@ ProviderLevel DescribeLevel(Database& db, const String& table, const String& key
     level.Select = select.find_first_not_of(' ') == String::npos
                        ? "SELECT * FROM " + QuoteIdentifier(table)
                        : select;
-    Statement shape = PrepareClientQuery(db, {level.Select, "", "", "0", {}, 0});
+    // The document and its colours describe the same levels, and every opening of the colours
+    // again: the connection keeps the description while the schema stays.
+    const String learnedAs = "level\n" + table + "\n" + keys + "\n" + level.Select;
+    if (const ProviderLevel* learned = db.Learned<ProviderLevel>(learnedAs))
+        return *learned;
+    const Statement shape = PrepareProgramSelect(db, level.Select);
     const std::map<String, String> defaults = ColumnDefaults(db, table);
     level.Schema = std::make_shared<TTableSchema>();
     for (int i = 0; i < shape.ColumnCount(); ++i) {
@@ -219,6 +224,7 @@ ProviderLevel DescribeLevel(Database& db, const String& table, const String& key
         level.KeyColumns.push_back(static_cast<std::size_t>(column));
     }
     level.FlagColumn = ColumnIndex(level, "FLAG");
+    db.Learn(learnedAs, level);
     return level;
 }
 

@@ -46,8 +46,14 @@ SchemeKey SchemeKey::FromArray(const std::array<String, 3>& items) {
 
 KoviServerSession::KoviServerSession(ServerOptions options)
     : options_(std::move(options)),
-      db_(std::make_unique<Database>(options_.DatabaseFile, OpenMode::ReadWrite)) {
+      ownConnection_(std::make_unique<Database>(options_.DatabaseFile, OpenMode::ReadWrite)),
+      db_(ownConnection_.get()) {
     db_->SetLimits(options_.Limits);
+    CheckSchema(*db_);
+}
+
+KoviServerSession::KoviServerSession(ServerOptions options, Database& connection)
+    : options_(std::move(options)), db_(&connection) {
     CheckSchema(*db_);
 }
 

@@ -93,7 +93,12 @@ struct RecordOwner {
 
 class KoviServerSession {
 public:
+    // A session on a connection of its own to options.DatabaseFile, with the options' limits.
     explicit KoviServerSession(ServerOptions options);
+    // A session on a connection that its caller keeps and that outlives the session: the host
+    // asks whether a login would be accepted on the connection it already has. The connection's
+    // limits stay as they are.
+    KoviServerSession(ServerOptions options, Database& connection);
     ~KoviServerSession();
     KoviServerSession(const KoviServerSession&) = delete;
     KoviServerSession& operator=(const KoviServerSession&) = delete;
@@ -159,7 +164,8 @@ private:
     bool SchemeExists(const SchemeKey& key);
 
     ServerOptions options_;
-    std::unique_ptr<Database> db_;
+    std::unique_ptr<Database> ownConnection_;
+    Database* db_;
     LoginRequest login_;
     bool loggedIn_ = false;
     String userGroup_;

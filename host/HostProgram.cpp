@@ -229,9 +229,10 @@ String PrepareDatabase(const THostOptions& options, const THostFolders& folders,
     return file;
 }
 
-void RequireCompanyDatabase(const String& file) {
+// The connection that checked the file serves the host's own services afterwards.
+appserver::CompanyDatabase RequireCompanyDatabase(const String& file) {
     try {
-        const appserver::CompanyDatabase database(file);
+        return appserver::CompanyDatabase(file);
     } catch (const platform::Exception& e) {
         throw EHostError("The database " + file + " cannot be used (" + e.Message +
                          "). It is damaged, unreadable or no company database: restore it from "
@@ -260,11 +261,12 @@ int RunHost(const THostOptions& options, std::ostream& log) {
     }
     const THostSettings settings = THostSettings::Read(settingsFile);
     const String databaseFile = PrepareDatabase(options, folders, log);
-    RequireCompanyDatabase(databaseFile);
+    appserver::CompanyDatabase hostDatabase = RequireCompanyDatabase(databaseFile);
 
     TShellWindow shell(nullptr);
     THostServicesOptions serviceOptions;
     serviceOptions.DatabaseFile = databaseFile;
+    serviceOptions.Database = std::move(hostDatabase);
     serviceOptions.MessageTableFile = messagesFile;
     serviceOptions.Phrases = ReadPhrases(shipped(options.PhrasesFile, "phrases.txt"));
     serviceOptions.Dialogs = CreateQtHostDialogs();
@@ -297,8 +299,9 @@ int RunHost(const THostOptions& options, std::ostream& log) {
     }
     const platform::OleFactoryRegistration manager = RegisterWorkManager(services);
     const platform::OleFactoryRegistration accountPicker = RegisterAccountTreePicker(services);
-    CheckLogin(settings, {ProgramIDOfModule(moduleFile), options.UserID, options.CompanyID,
-                          options.DataBase});
+    CheckLogin(settings,
+               {ProgramIDOfModule(moduleFile), options.UserID, options.CompanyID, options.DataBase},
+               services->Database().Connection());
 
     std::optional<platform::TDynamicLibrary> module;
     TGetControllerFunction getController = nullptr;

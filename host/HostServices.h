@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kovi::host {
 
@@ -26,6 +27,9 @@ inline constexpr int HostProductCode = 1;
 
 struct THostServicesOptions {
     String DatabaseFile;
+    // The connection to DatabaseFile when the caller has opened it already (to check the file);
+    // else the services open their own.
+    std::optional<appserver::CompanyDatabase> Database;
     String MessageTableFile;
     // The common phrases of the phrase picker.
     std::vector<String> Phrases;

@@ -43,13 +43,21 @@ String UnreachableText(const TServerAddress& server, const String& detail) {
            "HOST:PORT.";
 }
 
-void AskForLogin(const platform::OleObject& server, const TLoginCheck& login) {
-    const Variant request = platform::VarArrayOf({login.ProgramID, login.UserID, login.CompanyID,
-                                                  login.DataBase, String("True"), String("False")});
-    const auto result =
-        static_cast<appserver::LoginResult>(server.Call("Connect", {request}).AsInteger());
+// The login flag and sign-off items of the request, as the module sends them.
+constexpr const char* LoginFlag = "True";
+constexpr const char* SignOff = "False";
+
+void RequireAccepted(appserver::LoginResult result, const TLoginCheck& login) {
     if (result != appserver::LoginResult::Accepted)
         throw EHostError(RefusalText(result, login));
+}
+
+void AskForLogin(const platform::OleObject& server, const TLoginCheck& login) {
+    const Variant request =
+        platform::VarArrayOf({login.ProgramID, login.UserID, login.CompanyID, login.DataBase,
+                              String(LoginFlag), String(SignOff)});
+    RequireAccepted(
+        static_cast<appserver::LoginResult>(server.Call("Connect", {request}).AsInteger()), login);
 }
 
 } // namespace
@@ -65,10 +73,16 @@ String ProgramIDOfModule(const String& moduleFile) {
     return platform::UpperCase(name.substr(0, digit + 1));
 }
 
-void CheckLogin(const THostSettings& settings, const TLoginCheck& login) {
+void CheckLogin(const THostSettings& settings, const TLoginCheck& login,
+                appserver::Database& hostConnection) {
     if (settings.Server.InProcess()) {
-        AskForLogin(platform::OleObject(platform::CreateOleObject(appserver::AppServerProgID)),
-                    login);
+        // A connection of its own would read the whole schema once more only for this.
+        appserver::ServerOptions options;
+        options.DatabaseFile = hostConnection.FileName();
+        appserver::KoviServerSession session(std::move(options), hostConnection);
+        RequireAccepted(session.Connect({login.ProgramID, login.UserID, login.CompanyID,
+                                         login.DataBase, LoginFlag, SignOff}),
+                        login);
         return;
     }
     platform::TransportSettings transport;

@@ -3,6 +3,7 @@
 // refuses, end the host with a message that says which, instead of a form without rights.
 #pragma once
 
+#include "appserver/Database.h"
 #include "host/HostSettings.h"
 
 namespace kovi::host {
@@ -21,6 +22,9 @@ String ProgramIDOfModule(const String& moduleFile);
 // Raises EHostError unless the server of the settings (in process for 127.0.0.1, over the
 // socket with the settings' time-outs otherwise) accepts the login and serves the lookup-data
 // class beside the application server.
-void CheckLogin(const THostSettings& settings, const TLoginCheck& login);
+// The server in process answers on the host's own connection to its database file, the one the
+// host's services keep: a session that only logs in leaves nothing on it.
+void CheckLogin(const THostSettings& settings, const TLoginCheck& login,
+                appserver::Database& hostConnection);
 
 } // namespace kovi::host

@@ -22,8 +22,11 @@ String LogText(const Variant& value) {
 } // namespace
 
 THostServices::THostServices(THostServicesOptions options)
-    : options_(std::move(options)), database_(options_.DatabaseFile),
+    : options_(std::move(options)),
+      database_(options_.Database ? std::move(*options_.Database)
+                                  : appserver::CompanyDatabase(options_.DatabaseFile)),
       messages_(TMessageTable::LoadFromFile(options_.MessageTableFile)) {
+    options_.Database.reset();
     if (!options_.Dialogs)
         throw platform::Exception("The host services need their dialogs");
 }

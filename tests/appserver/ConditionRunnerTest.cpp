@@ -170,6 +170,35 @@ TEST_F(ConditionRunner, ProgramSelectsWithClausesThatCannotTakeAConditionAreReje
         platform::EDatabaseError);
 }
 
+// A program select prepared only to be described passes the checks of a client query, and
+// what it reads is what TablesReadBy finds.
+TEST_F(ConditionRunner, ProgramSelectsAreDescribedUnderTheSameChecks) {
+    const struct {
+        const char* Select;
+        const char* Expected; // empty: accepted
+    } cases[] = {
+        {"SELECT * FROM ACTTE ORDER BY TE001", "may not carry ORDER"},
+        {"SELECT TE003, count(*) FROM ACTTE GROUP BY TE003", "may not carry GROUP"},
+        {"SELECT * FROM ACTTE; DELETE FROM ACTTE", "more than one statement"},
+        {"DELETE FROM ACTTE RETURNING TE001", "not allowed"},
+        {"SELECT * FROM ACTTE WHERE TE001 = ?1", "may not carry parameters"},
+        {"SELECT load_extension('/tmp/x.so')", "function \"load_extension\""},
+        {BodySelect, ""},
+    };
+    for (const auto& c : cases) {
+        try {
+            const Statement shape = PrepareProgramSelect(db_, c.Select);
+            EXPECT_STREQ(c.Expected, "") << c.Select;
+            EXPECT_EQ(shape.ColumnName(shape.ColumnCount() - 1), "TF007C");
+        } catch (const platform::EDatabaseError& e) {
+            EXPECT_NE(*c.Expected, '\0') << c.Select << ": " << e.Message;
+            EXPECT_NE(e.Message.find(c.Expected), String::npos) << e.Message;
+        }
+    }
+    EXPECT_EQ(TablesReadBy(db_, BodySelect), (TableSet{"ACTMA", "ACTTF"}));
+    EXPECT_EQ(Rows("ACTTE"), 3);
+}
+
 TEST_F(ConditionRunner, ConditionsAreBoundedInSizeTimeAndByTheirCaller) {
     // Each level multiplies the text tenfold: 300 MB after eight.
     String huge = "TE002";

@@ -293,6 +293,30 @@ TEST_F(Providers, SavedSchemesAreServedReadOnly) {
               (std::vector<String>{"pvdMain", "pvdColor", "pvdConSave"}));
 }
 
+// The connection keeps a level's description; a change of the schema, by this connection or
+// another one, must show in the next one.
+TEST_F(Providers, ALevelsDescriptionFollowsChangesOfTheSchema) {
+    const auto describe = [this] {
+        return DescribeLevel(db_, "ACTTE", "TE001", "", "M11_");
+    };
+    Database other(DatabaseFile());
+    const struct {
+        Database* Changer;
+        const char* Column;
+    } cases[] = {{&db_, "TE900"}, {&other, "TE901"}};
+    for (const auto& c : cases) {
+        const ProviderLevel before = describe();
+        EXPECT_EQ(describe().WritableColumn, before.WritableColumn);
+        c.Changer->ExecuteScript(String("ALTER TABLE ACTTE ADD COLUMN ") + c.Column +
+                                 " VARCHAR(4) DEFAULT 'new'");
+        const ProviderLevel after = describe();
+        ASSERT_EQ(after.WritableColumn.size(), before.WritableColumn.size() + 1) << c.Column;
+        EXPECT_EQ(after.WritableColumn.back(), c.Column);
+        EXPECT_EQ(after.ColumnDefault.back(), "'new'");
+        EXPECT_EQ(after.Schema->Columns.back().Size, 4);
+    }
+}
+
 TEST_F(Providers, ColourRowsFollowTheProgramsRules) {
     const String rules = R"(<?xml version="1.0" encoding="GB2312"?>
 <root><colormanager>

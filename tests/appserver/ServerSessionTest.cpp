@@ -55,10 +55,22 @@ TEST_F(ServerSession, ConnectAcceptsKnownIdentitiesOnly) {
         {Login("ADMIN", "DEMO", "OTHERDB"), LoginResult::WrongDatabase},
         {Login("ADMIN", "DEMO", "DEMO", "KOVI99"), LoginResult::UnknownProgram},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(session_.Connect(c.Request), c.Expected) << c.Request.UserID;
-        EXPECT_EQ(session_.LoggedIn(), c.Expected == LoginResult::Accepted);
+    // A session on a connection its caller keeps (the host's check of a login) answers alike and
+    // leaves the connection as it found it.
+    Database kept(DatabaseFile());
+    kept.SetLimits({4096, std::chrono::milliseconds(1234)});
+    {
+        KoviServerSession onKept(ServerOptions{DatabaseFile(), FixedNow, 0}, kept);
+        for (KoviServerSession* session : {&session_, &onKept}) {
+            for (const Case& c : cases) {
+                EXPECT_EQ(session->Connect(c.Request), c.Expected) << c.Request.UserID;
+                EXPECT_EQ(session->LoggedIn(), c.Expected == LoginResult::Accepted);
+            }
+        }
     }
+    EXPECT_EQ(kept.Limits().MaxValueBytes, 4096);
+    EXPECT_EQ(kept.Limits().TimeLimit, std::chrono::milliseconds(1234));
+    EXPECT_EQ(ValueInt(kept.QueryValue("SELECT count(*) FROM QMCMA WHERE MA001 = 'ADMIN'")), 1);
     EXPECT_EQ(static_cast<int>(LoginResult::Accepted), 0);
 }
 
