@@ -233,12 +233,11 @@ std::vector<TTextLine> TCanvas::LayOutText(const String& text, const TRect& rect
     std::vector<TTextLine> laidOut;
     laidOut.reserve(lines.size());
     for (String& line : lines) {
-        const int width = MeasureWidth(line);
         int x = rect.Left;
         if (flags & DT_CENTER)
-            x = rect.Left + (rect.Width() - width) / 2;
+            x = rect.Left + (rect.Width() - MeasureWidth(line)) / 2;
         else if (flags & DT_RIGHT)
-            x = rect.Right - width;
+            x = rect.Right - MeasureWidth(line);
         laidOut.push_back({{x, y}, std::move(line), -1});
         y += lineHeight;
     }

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -37,6 +38,7 @@ public:
             OnShowPopup();
         if (!listMade_) {
             listMade_ = true;
+            TakePendingFontChange();
             setItemDelegate(new ui_detail::TOwnerDrawDelegate(items_, this));
         }
         QComboBox::showPopup();
@@ -47,9 +49,41 @@ public:
             OnHidePopup();
     }
 
+    QSize sizeHint() const override {
+        TakePendingFontChange();
+        return QComboBox::sizeHint();
+    }
+    QSize minimumSizeHint() const override {
+        TakePendingFontChange();
+        return QComboBox::minimumSizeHint();
+    }
+
+protected:
+    // Qt's combo builds its list on a font change, to pass the font on. A combo without edit
+    // and yet without list (most are never opened) takes the change once the list or its size
+    // is asked for; a list made then gets the combo's font as it is made.
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange && !lineEdit() &&
+            !findChild<QAbstractItemView*>()) {
+            fontChangePending_ = true;
+            QWidget::changeEvent(event);
+            return;
+        }
+        QComboBox::changeEvent(event);
+    }
+
 private:
+    void TakePendingFontChange() const {
+        if (!fontChangePending_)
+            return;
+        fontChangePending_ = false;
+        QEvent change(QEvent::FontChange);
+        const_cast<TPopupReportingCombo*>(this)->QComboBox::changeEvent(&change);
+    }
+
     TOwnerDrawItems& items_;
     bool listMade_ = false;
+    mutable bool fontChangePending_ = false;
 };
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace platform {
 
@@ -56,11 +58,66 @@ bool SameRgb(QRgb pixel, TColor key) {
 
 } // namespace
 
+// A font as Qt shows it, with its metrics and the widths of the texts measured in it: Qt finds
+// the font's engine once, and a text is shaped once however often it is measured.
+class TPainterCanvas::TQtFont {
+public:
+    explicit TQtFont(const TFontData& data)
+        : data_(data), font_(TFont::ToQFont(data)), metrics_(font_) {}
+
+    // The colour is the pen's affair, not the font's.
+    bool Shows(const TFontData& data) const {
+        return data.Name == data_.Name && data.Height == data_.Height &&
+               data.Style == data_.Style && data.Charset == data_.Charset &&
+               data.Pitch == data_.Pitch;
+    }
+    const QFont& Font() const { return font_; }
+    const QFontMetrics& Metrics() const { return metrics_; }
+
+    int Width(const String& text) {
+        if (text.empty())
+            return 0;
+        if (const auto found = widths_.find(text); found != widths_.end())
+            return found->second;
+        if (widths_.size() >= MaxWidths)
+            widths_.clear();
+        const int width = metrics_.horizontalAdvance(ToQString(text));
+        widths_.emplace(text, width);
+        return width;
+    }
+
+private:
+    static constexpr std::size_t MaxWidths = 512;
+
+    TFontData data_;
+    QFont font_;
+    QFontMetrics metrics_;
+    std::unordered_map<String, int> widths_;
+};
+
 TPainterCanvas::TPainterCanvas(QPainter& painter, const TRect& surface)
     : painter_(&painter), surfaceRect_(surface) {
 }
 
 TPainterCanvas::TPainterCanvas(TPaintSurface& surface) : surface_(&surface) {
+}
+
+TPainterCanvas::~TPainterCanvas() = default;
+
+TPainterCanvas::TQtFont& TPainterCanvas::QtFont() {
+    // A grid's cells take turns with a few fonts (titles, data, the highlighted row).
+    constexpr std::size_t MaxFonts = 4;
+    const TFontData& data = Font().Values();
+    const auto found = std::find_if(fonts_.begin(), fonts_.end(),
+                                    [&data](const auto& font) { return font->Shows(data); });
+    if (found != fonts_.end()) {
+        std::rotate(fonts_.begin(), found, found + 1);
+        return *fonts_.front();
+    }
+    if (fonts_.size() >= MaxFonts)
+        fonts_.pop_back();
+    fonts_.insert(fonts_.begin(), std::make_unique<TQtFont>(data));
+    return *fonts_.front();
 }
 
 TRect TPainterCanvas::SurfaceRect() const {
@@ -235,20 +292,21 @@ void TPainterCanvas::DoDrawFocusRect(const TRect& rect) {
 }
 
 void TPainterCanvas::DoTextOut(int x, int y, const String& text, const TTextOutOptions& options) {
+    TQtFont& font = QtFont();
     WithPainter([&](QPainter& p) {
-        const QFont font = Font().ToQFont();
-        const QFontMetrics metrics(font);
-        const QString qtext = ToQString(text);
+        const QFontMetrics& metrics = font.Metrics();
         if (options.Clip) {
             if (options.FillClip)
                 p.fillRect(ToQRect(*options.Clip), ToQBrush(Brush()));
             p.setClipRect(ToQRect(*options.Clip),
                           ClipRegion() ? Qt::IntersectClip : Qt::ReplaceClip);
         }
+        if (text.empty())
+            return;
         if (!options.FillClip && Brush().Style() != TBrushStyle::bsClear)
-            p.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
-                       ToQColor(Brush().Color()));
-        p.setFont(font);
+            p.fillRect(QRect(x, y, font.Width(text), metrics.height()), ToQColor(Brush().Color()));
+        const QString qtext = ToQString(text);
+        p.setFont(font.Font());
         p.setPen(ToQColor(Font().Color()));
         p.drawText(QPoint(x, y + metrics.ascent()), qtext);
         if (options.AcceleratorIndex >= 0 && options.AcceleratorIndex < qtext.size()) {
@@ -292,11 +350,11 @@ void TPainterCanvas::DoCopyBitmap(const TRect& dest, const TBitmap& bitmap, cons
 }
 
 int TPainterCanvas::MeasureWidth(const String& text) {
-    return QFontMetrics(Font().ToQFont()).horizontalAdvance(ToQString(text));
+    return QtFont().Width(text);
 }
 
 int TPainterCanvas::MeasureHeight(const String&) {
-    return QFontMetrics(Font().ToQFont()).height();
+    return QtFont().Metrics().height();
 }
 
 } // namespace platform

@@ -23,6 +23,7 @@ public:
     // Paints with a painter that is already active on its device (a paint event's painter).
     TPainterCanvas(QPainter& painter, const TRect& surface);
     explicit TPainterCanvas(TPaintSurface& surface);
+    ~TPainterCanvas() override;
 
     TRect SurfaceRect() const override;
 
@@ -40,6 +41,10 @@ protected:
     int MeasureHeight(const String& text) override;
 
 private:
+    class TQtFont;
+
+    // The Qt font of the canvas's font, made once for each font the canvas draws with.
+    TQtFont& QtFont();
     template <typename Paint> void WithPainter(Paint&& paint);
     void ApplyPen(QPainter& p) const;
     void DrawLineExcludingEnd(QPainter& p, TPoint from, TPoint to) const;
@@ -47,6 +52,7 @@ private:
     QPainter* painter_ = nullptr;
     TPaintSurface* surface_ = nullptr;
     TRect surfaceRect_;
+    std::vector<std::unique_ptr<TQtFont>> fonts_; // the most recently used first
 };
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/RecordingCanvas.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace platform;
 
@@ -134,6 +136,63 @@ TEST_F(PaintedBitmap, TextIsDrawnInTheFontColour) {
             dark += bitmap.Pixel(x, y) != clWhite;
     EXPECT_GT(dark, 10);
     EXPECT_GT(c.TextWidth("国国"), c.TextWidth("国"));
+}
+
+// A canvas keeps what it knows of the fonts it drew with; text must come out as a fresh canvas
+// draws it, whichever fonts came before and in whatever order.
+TEST(PaintedText, TextLooksTheSameWhateverTheCanvasDrewBefore) {
+    struct TCase {
+        TFontData Font;
+        TBrushStyle Brush;
+        unsigned Align;
+        String Text;
+    };
+    const auto font = [](const char* name, int height, TFontStyles style, TColor color) {
+        TFontData data;
+        data.Name = name;
+        data.Height = height;
+        data.Style = style;
+        data.Color = color;
+        return data;
+    };
+    const TCase cases[] = {
+        {font("宋体", -12, {}, clBlack), TBrushStyle::bsSolid, DT_RIGHT, "1,234.50"},
+        {font("宋体", -12, {}, clRed), TBrushStyle::bsSolid, DT_CENTER, "1,234.50"},
+        {font("宋体", -12, {fsBold}, clBlack), TBrushStyle::bsSolid, DT_LEFT, "资产 Wg"},
+        {font("宋体", -16, {}, clNavy), TBrushStyle::bsClear, DT_RIGHT, "资产 Wg"},
+        {font("宋体", -12, {fsItalic, fsUnderline}, clBlack), TBrushStyle::bsSolid, DT_LEFT,
+         "Wg 资产"},
+        {font("Sans", -12, {}, clBlack), TBrushStyle::bsSolid, DT_CENTER, "Wg 资产"},
+        {font("宋体", 15, {}, clMaroon), TBrushStyle::bsSolid, DT_RIGHT, "0"},
+        {font("宋体", -12, {}, clBlack), TBrushStyle::bsSolid, DT_LEFT, ""},
+    };
+    const auto paint = [](TCanvas& canvas, const TCase& c) {
+        canvas.Brush().SetColor(clWhite);
+        canvas.FillRect(Rect(0, 0, 90, 40));
+        canvas.Font().SetValues(c.Font);
+        canvas.Brush().SetColor(clYellow);
+        canvas.Brush().SetStyle(c.Brush);
+        TRect cell = Rect(2, 2, 88, 20);
+        canvas.DrawText(c.Text, cell, c.Align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        canvas.TextOut(2, 22, c.Text);
+        return canvas.TextWidth(c.Text);
+    };
+    std::vector<QImage> fresh;
+    std::vector<int> freshWidths;
+    for (const TCase& c : cases) {
+        TBitmap bitmap(90, 40);
+        freshWidths.push_back(paint(bitmap.Canvas(), c));
+        fresh.push_back(bitmap.Image());
+    }
+    TBitmap shared(90, 40);
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", case " << i);
+            EXPECT_EQ(paint(shared.Canvas(), cases[i]), freshWidths[i]);
+            EXPECT_TRUE(shared.Image() == fresh[i]);
+        }
+    EXPECT_FALSE(fresh[0] == fresh[1]) << "the colour alone tells the first two apart";
+    EXPECT_NE(freshWidths[2], freshWidths[3]);
 }
 
 // DrawText layout with the fixed metrics: 6 pixels a narrow character, 12 a wide one, lines of 12.

@@ -6,6 +6,7 @@
 #include "tests/platform/ui/UiFixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -117,6 +118,41 @@ TEST_F(ComboBoxes, TypingReportsOnceWhateverTheStylesWere) {
     emit edit->textEdited("Credit");
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(combo->ItemIndex(), 1) << "typed text that is an item selects it";
+}
+
+TEST_F(ComboBoxes, AListComboBuildsItsListWhenItFirstOpens) {
+    form->Font()->SetName("宋体");
+    form->Font()->SetHeight(-20);
+    auto* combo = NewComponent<TComboBox>(form.get());
+    combo->SetStyle(csDropDownList); // made list-only: never editable
+    combo->Items()->SetCommaText("借方,贷方余额");
+    auto* widget = static_cast<QComboBox*>(combo->Widget());
+    const QSize alone = widget->sizeHint();
+    combo->SetParent(form.get()); // the form's font reaches the combo
+    EXPECT_EQ(widget->findChild<QAbstractItemView*>(), nullptr) << "no list before it opens";
+    // The size the combo asks for is that of its font and items all the same.
+    QComboBox plain;
+    plain.setFont(widget->font());
+    plain.addItems({"借方", "贷方余额"});
+    EXPECT_NE(widget->sizeHint(), alone);
+    EXPECT_EQ(widget->sizeHint(), plain.sizeHint());
+    EXPECT_EQ(widget->minimumSizeHint(), plain.minimumSizeHint());
+
+    int dropDowns = 0;
+    combo->OnDropDown = [&](TObject*) {
+        ++dropDowns;
+    };
+    combo->SetDroppedDown(true);
+    EXPECT_EQ(dropDowns, 1);
+    ASSERT_NE(widget->findChild<QAbstractItemView*>(), nullptr);
+    EXPECT_EQ(widget->view()->font(), widget->font()) << "the list shows the combo's font";
+    EXPECT_EQ(widget->view()->model()->rowCount(), 2);
+    combo->SetDroppedDown(false);
+
+    // A font changed once the list exists reaches the list.
+    combo->Font()->SetHeight(-14);
+    EXPECT_EQ(widget->view()->font(), widget->font());
+    EXPECT_EQ(widget->view()->font().pixelSize(), 14);
 }
 
 using ListBoxes = OnForm;
