@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace platform {
@@ -61,12 +62,27 @@ void ShareControlDefaults() {
     QApplication::setPalette(palette);
 }
 
+// Qt's raster painter splits a fill of more than about a hundred spans into pieces for the
+// global thread pool, which starts up to seven threads at a form's first paint (the scroll bars of
+// its grids are enough). A form's fills are small: with one pool thread the host's start-up takes
+// a few per cent less time and processor time. Nothing else of the program uses the pool.
+void KeepFillsOffManyThreads() {
+    if (QCoreApplication::instance())
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+}
+
+// What the platform sets in the Qt application it runs on.
+void AdaptQtApplication() {
+    ShareControlDefaults();
+    KeepFillsOffManyThreads();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 
 TApplication::TApplication(TComponent* owner) : TComponent(owner) {
-    ShareControlDefaults();
+    AdaptQtApplication();
     SetPostedMessageExceptionHandler([this](std::exception_ptr e) {
         try {
             std::rethrow_exception(e);
@@ -87,7 +103,7 @@ void TApplication::Initialize() {
     static char name[] = "kovi";
     static char* argv[] = {name, nullptr};
     OwnQtApplication() = std::make_unique<QApplication>(argc, argv);
-    ShareControlDefaults();
+    AdaptQtApplication();
 }
 
 void TApplication::SetTitle(const String& title) {
