@@ -25,6 +25,20 @@ bool IsCheckBox(const TwwControlType& type) {
     return SameText(type.Kind, "CheckBox");
 }
 
+// Draws text in a cell just filled with the canvas's solid brush. The text's own background
+// would be the same colour over the same pixels, so it is left out, and with it the measuring
+// of the text that it needs.
+void DrawTextOnFilledCell(TCanvas& canvas, const String& text, TRect& rect, unsigned flags) {
+    TBrush& brush = canvas.Brush();
+    if (brush.Style() != TBrushStyle::bsSolid) {
+        canvas.DrawText(text, rect, flags);
+        return;
+    }
+    brush.SetStyle(TBrushStyle::bsClear);
+    canvas.DrawText(text, rect, flags);
+    brush.SetStyle(TBrushStyle::bsSolid);
+}
+
 } // namespace
 
 // The grid's binding to its data source.
@@ -880,7 +894,7 @@ void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState sta
                                                                  : DT_LEFT;
             const unsigned lines =
                 options_.Contains(dgWordWrap) ? DT_WORDBREAK : DT_VCENTER | DT_SINGLELINE;
-            canvas.DrawText(column.Title, text, align | lines | DT_NOPREFIX);
+            DrawTextOnFilledCell(canvas, column.Title, text, align | lines | DT_NOPREFIX);
         }
         return;
     }
@@ -939,9 +953,11 @@ void TwwDBGrid::DrawTitleImage(const TwwColumn& column, const TRect& rect, TRect
 void TwwDBGrid::DrawDataCell(const TRect& rect, TField* field, TGridDrawState) {
     if (!DefaultDrawing() || !field)
         return;
+    // The cell was filled with the brush when it was prepared (PaintCell).
     TRect text = rect.Inflate(-2, 0);
     const unsigned align = IsNumericField(*field) ? DT_RIGHT : DT_LEFT;
-    Canvas().DrawText(field->DisplayText(), text, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextOnFilledCell(Canvas(), field->DisplayText(), text,
+                         align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 void TwwDBGrid::DrawCheckBox(const TRect& rect, bool checked) {

@@ -208,7 +208,21 @@ void TPainterCanvas::DrawLineExcludingEnd(QPainter& p, TPoint from, TPoint to) c
         const double v = from + static_cast<double>(delta) * (steps - 1) / steps;
         return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
     };
-    p.drawLine(from.X, from.Y, back(from.X, dx), back(from.Y, dy));
+    const QPoint last(back(from.X, dx), back(from.Y, dy));
+    // A plain one-pixel line along an axis covers a one-pixel-wide rectangle, which Qt fills
+    // far faster than it strokes the line.
+    const QPen& pen = p.pen();
+    const bool plain = pen.style() == Qt::SolidLine && pen.isCosmetic() && pen.widthF() == 0 &&
+                       pen.brush().style() == Qt::SolidPattern &&
+                       p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                       p.transform().type() <= QTransform::TxTranslate;
+    if (plain && (dx == 0 || dy == 0)) {
+        p.fillRect(QRect(QPoint(std::min(from.X, last.x()), std::min(from.Y, last.y())),
+                         QPoint(std::max(from.X, last.x()), std::max(from.Y, last.y()))),
+                   pen.color());
+        return;
+    }
+    p.drawLine(QPoint(from.X, from.Y), last);
 }
 
 void TPainterCanvas::DoLine(TPoint from, TPoint to) {

@@ -4,6 +4,9 @@
 #include "platform/ui/RecordingCanvas.h"
 #include "tests/platform/ui/UiFixture.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace platform;
 using platform::testing_ui::OnForm;
 
@@ -93,6 +96,81 @@ TEST_F(DataGrids, DrawingEachRowMakesRecNoFollowIt) {
     for (const TCanvasCall& call : canvas.CallsOf(TCanvasOp::FillRect))
         yellow = yellow || (call.Rect == grid->CellRect(2, 3) && call.BrushColor == clYellow);
     EXPECT_TRUE(yellow) << "the handler's colour fills the cell of record 3";
+}
+
+// Every pixel of a cell is its colour or a shade of its text's colour over it: the text lies on
+// the cell's own colour, for titles, plain and highlighted records and colours a handler sets.
+TEST_F(DataGrids, TextLiesOnTheColourOfItsCell) {
+    data->SetRecNo(2);
+    grid->SetColWidths(2, 90);
+    grid->OnCalcCellColors = [&](TObject*, TField*, TGridDrawState, bool highlight, TFont* font,
+                                 TBrush* brush) {
+        if (data->RecNo() == 3 && !highlight) {
+            brush->SetColor(clYellow);
+            font->SetColor(clNavy);
+        }
+    };
+    grid->OnCalcTitleAttributes = [](TObject*, const String& field, TFont*, TBrush* brush,
+                                     TAlignment& alignment) {
+        if (field == "NAME") {
+            brush->SetColor(clAqua);
+            alignment = taRightJustify;
+        }
+    };
+    TBitmap bitmap(grid->ClientWidth(), grid->ClientHeight());
+    bitmap.Canvas().Brush().SetColor(clLime);
+    bitmap.Canvas().FillRect(grid->ClientRect());
+    grid->PaintTo(bitmap.Canvas());
+
+    // A shade of the text over the cell: each channel the same part of the way from one to the
+    // other.
+    const auto shadeOf = [](TColor pixel, TColor background, TColor text) {
+        const Byte channels[3][3] = {
+            {GetRValue(pixel), GetRValue(background), GetRValue(text)},
+            {GetGValue(pixel), GetGValue(background), GetGValue(text)},
+            {GetBValue(pixel), GetBValue(background), GetBValue(text)},
+        };
+        double low = 0;
+        double high = 1;
+        for (const auto& [value, from, to] : channels) {
+            if (from == to) {
+                if (std::abs(value - from) > 2)
+                    return false;
+                continue;
+            }
+            const double part = static_cast<double>(value - from) / (to - from);
+            low = std::max(low, part - 0.05);
+            high = std::min(high, part + 0.05);
+        }
+        return low <= high;
+    };
+    struct TCase {
+        int Col;
+        int Row;
+        TColor Cell;
+        TColor Text;
+    };
+    for (const TCase& c : {TCase{1, 0, clBtnFace, clWindowText}, TCase{2, 0, clAqua, clWindowText},
+                           TCase{2, 1, clWindow, clWindowText}, TCase{1, 3, clYellow, clNavy},
+                           TCase{2, 3, clYellow, clNavy}, TCase{3, 4, clWindow, clWindowText}}) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.Col << "," << c.Row);
+        const TRect cell = grid->CellRect(c.Col, c.Row);
+        const TColor background = ColorToRGB(c.Cell);
+        const TColor text = ColorToRGB(c.Text);
+        int shaded = 0;
+        // The raised edge of a title cell is its first and last line of pixels.
+        const int edge = c.Row == 0 ? 1 : 0;
+        for (int y = cell.Top + edge; y < cell.Bottom - edge; ++y)
+            for (int x = cell.Left + edge; x < cell.Right - edge; ++x) {
+                const TColor pixel = bitmap.Pixel(x, y);
+                if (pixel == background)
+                    continue;
+                ++shaded;
+                ASSERT_TRUE(shadeOf(pixel, background, text))
+                    << "pixel " << x << "," << y << " is " << std::hex << pixel;
+            }
+        EXPECT_GT(shaded, 0) << "the cell shows its text";
+    }
 }
 
 TEST_F(DataGrids, ClickMovesTheRecordAndColumnBeforeTheMouseEvent) {

@@ -2,6 +2,9 @@
 #include "platform/ui/RecordingCanvas.h"
 
 #include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -51,6 +54,59 @@ TEST_F(PaintedBitmap, LineLeavesOutItsLastPoint) {
     EXPECT_EQ(bitmap.Pixel(9, 5), clBlack);
     EXPECT_EQ(bitmap.Pixel(10, 5), clWhite);
     EXPECT_EQ(c.PenPos(), Point(10, 5));
+}
+
+// A line along an axis covers exactly the pixels from its first point up to the one before its
+// last, in either direction, on a bitmap and through a moved and clipped widget painter alike.
+TEST(PaintedLines, AxisLinesCoverTheirPixelsUpToTheEnd) {
+    struct TCase {
+        TPoint From;
+        TPoint To;
+    };
+    const TCase cases[] = {
+        {{2, 3}, {30, 3}},  {{30, 5}, {2, 5}},  {{4, 1}, {4, 25}}, {{6, 25}, {6, 1}},
+        {{10, 8}, {12, 8}}, {{10, 9}, {11, 9}}, {{0, 0}, {39, 0}}, {{8, 29}, {8, 0}},
+    };
+    const TPoint origin{3, 2};      // where the borrowed painter's control sits
+    const TRect clip{0, 0, 20, 24}; // the part of it the painter may paint
+    const QRgb white = qRgb(255, 255, 255);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.From.X << "," << c.From.Y << " to " << c.To.X << "," << c.To.Y);
+        const auto covered = [&c](int x, int y) {
+            const int steps = std::max(std::abs(c.To.X - c.From.X), std::abs(c.To.Y - c.From.Y));
+            for (int i = 0; i < steps; ++i)
+                if (x == c.From.X + (c.To.X - c.From.X) / steps * i &&
+                    y == c.From.Y + (c.To.Y - c.From.Y) / steps * i)
+                    return true;
+            return false;
+        };
+        TBitmap bitmap(40, 30);
+        bitmap.Canvas().Pen().SetColor(clNavy);
+        bitmap.Canvas().MoveTo(c.From.X, c.From.Y);
+        bitmap.Canvas().LineTo(c.To.X, c.To.Y);
+
+        QImage widget(50, 40, QImage::Format_RGB32);
+        widget.fill(white);
+        {
+            QPainter painter(&widget);
+            painter.translate(origin.X, origin.Y);
+            painter.setClipRect(clip.Left, clip.Top, clip.Width(), clip.Height());
+            TPainterCanvas canvas(painter, Rect(0, 0, 40, 30));
+            canvas.Pen().SetColor(clNavy);
+            canvas.MoveTo(c.From.X, c.From.Y);
+            canvas.LineTo(c.To.X, c.To.Y);
+        }
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool on = covered(x, y);
+                ASSERT_EQ(bitmap.Pixel(x, y), on ? clNavy : clWhite) << x << "," << y;
+                const bool shown = on && clip.Contains({x, y});
+                ASSERT_EQ(widget.pixel(x + origin.X, y + origin.Y),
+                          shown ? ToQColor(clNavy).rgb() : white)
+                    << "through the widget painter at " << x << "," << y;
+            }
+    }
 }
 
 TEST_F(PaintedBitmap, FrameRectDrawsOnePixelBorderWithTheBrush) {
