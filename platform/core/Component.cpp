@@ -71,8 +71,11 @@ void TComponent::SendFreeNotifications() {
         TComponent* other = freeNotifies_.back();
         freeNotifies_.pop_back();
         std::erase(other->freeNotifies_, this);
+        if (other->freeNotifies_.empty())
+            other->state_.Exclude(csFreeNotification);
         other->Notification(this, opRemove);
     }
+    state_.Exclude(csFreeNotification);
 }
 
 void TComponent::SetName(const String& name) {
@@ -192,7 +195,9 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
-    if (operation == opRemove && component)
+    // The flag and the lists are kept together, both sides: with no free notifications of its
+    // own this component has none with the removed one to drop (most of a freed form's tree).
+    if (operation == opRemove && component && !freeNotifies_.empty())
         RemoveFreeNotification(component);
     Broadcast(component, operation);
 }

@@ -175,6 +175,9 @@ TEST_F(ComponentTest, FreeNotificationClearsReferencesWhicheverSideDiesFirst) {
             EXPECT_THAT(log, ::testing::Contains("Holder drops Target"));
         }
         EXPECT_FALSE(ownerA->ComponentState().Contains(csFreeNotification));
+        const TProbe* const survivor = c.holderDiesFirst ? target : holder;
+        EXPECT_FALSE(survivor->ComponentState().Contains(csFreeNotification))
+            << "nothing left to announce when the survivor is freed";
     }
 }
 
