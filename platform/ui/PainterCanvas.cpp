@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
+#include <utility>
 
 namespace platform {
 
@@ -148,6 +149,17 @@ template <typename Paint> void TPainterCanvas::WithPainter(Paint&& paint) {
     surface_->EndPaint();
 }
 
+template <typename Paint> void TPainterCanvas::FillWithPainter(Paint&& paint) {
+    // Saving and restoring the state of a widget's painter costs more than a fill: a painter
+    // that already paints as the canvas would have it is used as it is.
+    constexpr auto hints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
+    if (painter_ && !ClipRegion() && !(painter_->renderHints() & hints)) {
+        paint(*painter_);
+        return;
+    }
+    WithPainter(std::forward<Paint>(paint));
+}
+
 void TPainterCanvas::ApplyPen(QPainter& p) const {
     const TPen& pen = Pen();
     if (pen.Style() == TPenStyle::psClear || pen.Mode() == TPenMode::pmNop) {
@@ -251,11 +263,11 @@ void TPainterCanvas::DoPolyline(const std::vector<TPoint>& points, bool closed) 
 void TPainterCanvas::DoFillRect(const TRect& rect) {
     if (Brush().Style() == TBrushStyle::bsClear)
         return;
-    WithPainter([&](QPainter& p) { p.fillRect(ToQRect(rect), ToQBrush(Brush())); });
+    FillWithPainter([&](QPainter& p) { p.fillRect(ToQRect(rect), ToQBrush(Brush())); });
 }
 
 void TPainterCanvas::DoFrameRect(const TRect& rect) {
-    WithPainter([&](QPainter& p) {
+    FillWithPainter([&](QPainter& p) {
         const QColor color = ToQColor(Brush().Color());
         p.fillRect(QRect(rect.Left, rect.Top, rect.Width(), 1), color);
         p.fillRect(QRect(rect.Left, rect.Bottom - 1, rect.Width(), 1), color);

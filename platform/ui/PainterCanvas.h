@@ -46,6 +46,8 @@ private:
     // The Qt font of the canvas's font, made once for each font the canvas draws with.
     TQtFont& QtFont();
     template <typename Paint> void WithPainter(Paint&& paint);
+    // For Paint that only fills: it leaves the painter's state as it found it.
+    template <typename Paint> void FillWithPainter(Paint&& paint);
     void ApplyPen(QPainter& p) const;
     void DrawLineExcludingEnd(QPainter& p, TPoint from, TPoint to) const;
 
