@@ -4,6 +4,8 @@
 
 #include "platform/ui/Canvas.h"
 
+#include <span>
+
 class QImage;
 class QPainter;
 
@@ -50,6 +52,10 @@ private:
     template <typename Paint> void FillWithPainter(Paint&& paint);
     void ApplyPen(QPainter& p) const;
     void DrawLineExcludingEnd(QPainter& p, TPoint from, TPoint to) const;
+    // Whether the pen's lines cover whole pixels in the pen's colour, as rectangles would.
+    bool DrawsPlainLines() const;
+    // The lines from each point to the next, each leaving out its last point.
+    void DrawLines(std::span<const TPoint> points);
 
     QPainter* painter_ = nullptr;
     TPaintSurface* surface_ = nullptr;
