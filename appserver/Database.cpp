@@ -176,28 +176,31 @@ String Statement::ColumnName(int column) const {
     return name ? String(name) : String();
 }
 
+// A column's value is read through its sqlite3_value: one call that takes the connection's lock
+// instead of one per question. The statement's thread is the only one that steps it, and a text of
+// the UTF-8 database is read where it is, without a conversion that would allocate.
 SqlValue Statement::Column(int column) const {
-    switch (sqlite3_column_type(stmt_, column)) {
+    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        return Int64{sqlite3_column_int64(stmt_, column)};
+        return Int64{sqlite3_value_int64(value)};
     case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt_, column);
+        return sqlite3_value_double(value);
     case SQLITE_NULL:
         return std::monostate{};
     default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return String(text ? text : "",
-                      static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return String(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
     }
     }
 }
 
 std::optional<std::string_view> Statement::ColumnTextView(int column) const {
-    if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT)
+    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
         return std::nullopt;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return std::string_view(text ? text : "",
-                            static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
 }
 
 SqlRow Statement::CurrentRow() const {

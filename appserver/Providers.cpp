@@ -177,12 +177,12 @@ std::map<String, String> ColumnDefaults(Database& db, const String& table) {
     std::map<String, String> defaults;
     // The pragma itself rather than its table-valued form, which prepares it once more inside a
     // select; the name is an identifier (DescribeLevel checks it), quoted.
-    // Its columns: cid, name, type, notnull, dflt_value, pk.
-    for (const SqlRow& column :
-         db.Query("PRAGMA table_info(" + QuoteIdentifier(table) + ")").Rows) {
-        const String text = ValueText(column.at(4));
+    // Its columns: cid, name, type, notnull, dflt_value, pk; only two of them are read.
+    Statement columns(db, "PRAGMA table_info(" + QuoteIdentifier(table) + ")");
+    while (columns.Step()) {
+        const String text = ValueText(columns.Column(4));
         if (isLiteral(text))
-            defaults.emplace(platform::UpperCase(ValueText(column.at(1))), text);
+            defaults.emplace(platform::UpperCase(ValueText(columns.Column(1))), text);
     }
     return defaults;
 }

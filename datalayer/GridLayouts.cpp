@@ -9,7 +9,9 @@
 #include "platform/sys/IniFiles.h"
 #include "platform/sys/Paths.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 namespace kovi {
 
@@ -44,6 +46,29 @@ bool ReadInteger(const String& text, int& value) {
            !trimmed.empty();
 }
 
+// Applies the lines of the data set's section (LoadFieldLayout).
+void ApplyFieldLayout(const platform::TCustomIniFile& ini, TDataSet* dataSet) {
+    for (const String& line : ini.ReadSectionValues(dataSet->Name())) {
+        String value = line;
+        const String name = SplitFirst(value, "=");
+        TField* field = dataSet->FindField(name);
+        if (!field || value.empty())
+            continue;
+        String rest = value;
+        int position = 0;
+        int width = 0;
+        // Both numbers are read before anything is applied, so a bad line changes nothing.
+        if (!ReadInteger(SplitFirst(rest, ";"), position) ||
+            !ReadInteger(SplitFirst(rest, ";"), width) || position < 0 ||
+            position >= dataSet->FieldCount())
+            continue;
+        field->SetDisplayWidth(width);
+        if (IsNumberField(*field) && !platform::Trim(rest).empty())
+            field->SetDisplayFormat(rest);
+        field->SetIndex(position);
+    }
+}
+
 } // namespace
 
 String GridLayoutFolder() {
@@ -68,9 +93,22 @@ String GridLayoutFileToWrite(const String& userID, const String& fileBase) {
 }
 
 void LoadGridLayout(const String& userID, const String& fileBase, TDataSet* dataSet) {
-    if (!dataSet || dataSet->Name().empty())
+    LoadGridLayouts(userID, fileBase, {dataSet});
+}
+
+void LoadGridLayouts(const String& userID, const String& fileBase,
+                     const std::vector<TDataSet*>& dataSets) {
+    std::vector<TDataSet*> named;
+    std::copy_if(dataSets.begin(), dataSets.end(), std::back_inserter(named),
+                 [](const TDataSet* dataSet) { return dataSet && !dataSet->Name().empty(); });
+    if (named.empty())
         return;
-    LoadFieldLayout(GridLayoutFileToRead(userID, fileBase), dataSet);
+    const String fileName = GridLayoutFileToRead(userID, fileBase);
+    if (!platform::FileExists(fileName))
+        return;
+    const platform::TMemIniFile ini(fileName);
+    for (TDataSet* dataSet : named)
+        ApplyFieldLayout(ini, dataSet);
 }
 
 void SaveGridLayout(const String& userID, const String& fileBase, TDataSet* dataSet) {
@@ -84,26 +122,7 @@ void SaveGridLayout(const String& userID, const String& fileBase, TDataSet* data
 void LoadFieldLayout(const String& fileName, TDataSet* dataSet) {
     if (!dataSet || !platform::FileExists(fileName))
         return;
-    const platform::TMemIniFile ini(fileName);
-    for (const String& line : ini.ReadSectionValues(dataSet->Name())) {
-        String value = line;
-        const String name = SplitFirst(value, "=");
-        TField* field = dataSet->FindField(name);
-        if (!field || value.empty())
-            continue;
-        String rest = value;
-        int position = 0;
-        int width = 0;
-        // Both numbers are read before anything is applied, so a bad line changes nothing.
-        if (!ReadInteger(SplitFirst(rest, ";"), position) ||
-            !ReadInteger(SplitFirst(rest, ";"), width) || position < 0 ||
-            position >= dataSet->FieldCount())
-            continue;
-        field->SetDisplayWidth(width);
-        if (IsNumberField(*field) && !platform::Trim(rest).empty())
-            field->SetDisplayFormat(rest);
-        field->SetIndex(position);
-    }
+    ApplyFieldLayout(platform::TMemIniFile(fileName), dataSet);
 }
 
 void SaveFieldLayout(const String& fileName, const TDataSet* dataSet) {

@@ -11,6 +11,8 @@
 #include "foundation/Prelude.h"
 #include "platform/data/DataSet.h"
 
+#include <vector>
+
 namespace kovi {
 
 // The layout folder of the client configuration, with a trailing delimiter; an existing folder
@@ -24,6 +26,9 @@ String GridLayoutFileToWrite(const String& userID, const String& fileBase);
 
 // Nothing for a data set without a name.
 void LoadGridLayout(const String& userID, const String& fileBase, platform::TDataSet* dataSet);
+// LoadGridLayout for the data sets of one program: the file is found and read once.
+void LoadGridLayouts(const String& userID, const String& fileBase,
+                     const std::vector<platform::TDataSet*>& dataSets);
 // Creates the user's folder with every missing parent.
 void SaveGridLayout(const String& userID, const String& fileBase, platform::TDataSet* dataSet);
 

@@ -533,9 +533,10 @@ void TfrmBase::SaveGridViews() {
 }
 
 void TfrmBase::LoadGridViews() {
-    const String fileBase = GetProgramID() + "C";
-    ForEachDataSet(BaseDataModule(),
-                   [&](TDataSet* dataSet) { LoadGridLayout(Brokers().UserID, fileBase, dataSet); });
+    std::vector<TDataSet*> dataSets;
+    ForEachDataSet(BaseDataModule(), [&](TDataSet* dataSet) { dataSets.push_back(dataSet); });
+    if (!dataSets.empty())
+        LoadGridLayouts(Brokers().UserID, GetProgramID() + "C", dataSets);
 }
 
 // --- Colour set ----------------------------------------------------------------------------------

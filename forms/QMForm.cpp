@@ -5,7 +5,9 @@
 #include "platform/core/Rtti.h"
 #include "platform/ui/Colors.h"
 
+#include <cstring>
 #include <deque>
+#include <utility>
 
 namespace kovi {
 
@@ -53,10 +55,17 @@ bool IsDark(TColor color) {
     return GetRValue(rgb) + GetGValue(rgb) + GetBValue(rgb) < 384;
 }
 
-void Fill(TBitmap& bitmap, TColor color) {
-    for (int y = 0; y < bitmap.Height(); ++y)
-        for (int x = 0; x < bitmap.Width(); ++x)
-            bitmap.SetPixel(x, y, color);
+// Pixels of a pf24bit scan line: blue, green, red. Colours are plain RGB ones.
+TColor PixelOf(const Byte* line, int x) {
+    const Byte* const pixel = line + 3 * x;
+    return RGB(pixel[2], pixel[1], pixel[0]);
+}
+
+void SetPixelOf(Byte* line, int x, TColor rgb) {
+    Byte* const pixel = line + 3 * x;
+    pixel[0] = GetBValue(rgb);
+    pixel[1] = GetGValue(rgb);
+    pixel[2] = GetRValue(rgb);
 }
 
 } // namespace
@@ -152,13 +161,14 @@ void TQMForm::GetLangText(const String& className, const String& key, String& te
     text = LangController->LangMessage(className, key, fallback);
 }
 
+// Both work on scan lines: a pixel at a time through the bitmap would announce every pixel.
 std::unique_ptr<TBitmap> TQMForm::MakeDisabledGlyph(TBitmap& bitmap) {
     bitmap.SetPixelFormat(TPixelFormat::pf24bit);
     const int width = bitmap.Width();
     const int height = bitmap.Height();
     const TColor transparent = bitmap.TransparentColor();
     auto isTransparent = [&](int x, int y) {
-        return bitmap.Pixel(x, y) == transparent;
+        return PixelOf(std::as_const(bitmap).ScanLine(y), x) == transparent;
     };
 
     // The outline and the dark parts of the shape; at the borders a pixel stands in for its
@@ -172,22 +182,27 @@ std::unique_ptr<TBitmap> TQMForm::MakeDisabledGlyph(TBitmap& bitmap) {
                               isTransparent(x, y + 1 < height ? y + 1 : y) ||
                               isTransparent(x > 0 ? x - 1 : x, y) ||
                               isTransparent(x + 1 < width ? x + 1 : x, y);
-            marked[static_cast<std::size_t>(y) * width + x] = edge || IsDark(bitmap.Pixel(x, y));
+            marked[static_cast<std::size_t>(y) * width + x] =
+                edge || IsDark(PixelOf(std::as_const(bitmap).ScanLine(y), x));
         }
 
     auto result = std::make_unique<TBitmap>(width, height);
-    Fill(*result, ColorToRGB(clBtnFace));
+    const TColor face = ColorToRGB(clBtnFace);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            SetPixelOf(result->ScanLine(y), x, face);
     // The highlight one pixel down and right, the shadow over it: the embossed look.
     const TColor highlight = ColorToRGB(clBtnHighlight);
     const TColor shadow = ColorToRGB(clBtnShadow);
+    for (int y = 0; y + 1 < height; ++y)
+        for (int x = 0; x + 1 < width; ++x)
+            if (marked[static_cast<std::size_t>(y) * width + x])
+                SetPixelOf(result->ScanLine(y + 1), x + 1, highlight);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             if (marked[static_cast<std::size_t>(y) * width + x])
-                result->SetPixel(x + 1, y + 1, highlight);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (marked[static_cast<std::size_t>(y) * width + x])
-                result->SetPixel(x, y, shadow);
+                SetPixelOf(result->ScanLine(y), x, shadow);
+    result->SetModified(true);
     return result;
 }
 
@@ -195,16 +210,15 @@ void TQMForm::AddDisabledGlyph(TBitmap& bitmap) {
     TBitmap source;
     source.Assign(bitmap);
     const std::unique_ptr<TBitmap> disabled = MakeDisabledGlyph(source);
-    const int width = source.Width();
-    const TColor transparent = source.TransparentColor();
+    const auto rowBytes = static_cast<std::size_t>(source.Width()) * 3;
     bitmap.SetPixelFormat(TPixelFormat::pf24bit);
-    bitmap.SetSize(width * 2, source.Height());
-    Fill(bitmap, transparent);
-    for (int y = 0; y < source.Height(); ++y)
-        for (int x = 0; x < width; ++x) {
-            bitmap.SetPixel(x, y, source.Pixel(x, y));
-            bitmap.SetPixel(width + x, y, disabled->Pixel(x, y));
-        }
+    bitmap.SetSize(source.Width() * 2, source.Height());
+    for (int y = 0; y < source.Height(); ++y) {
+        Byte* const line = bitmap.ScanLine(y);
+        std::memcpy(line, std::as_const(source).ScanLine(y), rowBytes);
+        std::memcpy(line + rowBytes, std::as_const(*disabled).ScanLine(y), rowBytes);
+    }
+    bitmap.SetModified(true);
 }
 
 void TQMForm::DescribeClass(TClassBuilder<TQMForm>& c) {

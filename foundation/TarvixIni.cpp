@@ -117,7 +117,8 @@ TTarvixIniBase::OpenConfiguration(const String& folderValueName, const String& f
         }
     }
     IniFileName = platform::ResolveStoredPath(ProfilePath + fileName);
-    if (!platform::FileExists(IniFileName)) {
+    // Without a profile folder of its own the shared file was the one looked for.
+    if (ProfilePath != installFolder && !platform::FileExists(IniFileName)) {
         ProfilePath = installFolder;
         IniFileName = platform::ResolveStoredPath(installFolder + fileName);
     }

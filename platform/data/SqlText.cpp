@@ -83,6 +83,8 @@ std::size_t QuotedEnd(std::string_view text, std::size_t at) {
 }
 
 std::size_t FindTopLevelKeyword(std::string_view sql, std::string_view keyword, std::size_t from) {
+    // Most characters are not the keyword's first letter: they are passed over without a call.
+    const char first = keyword.empty() ? '\0' : AsciiUpper(keyword.front());
     int depth = 0;
     for (std::size_t i = 0; i < sql.size(); ++i) {
         const char c = sql[i];
@@ -94,7 +96,8 @@ std::size_t FindTopLevelKeyword(std::string_view sql, std::string_view keyword, 
             ++depth;
         } else if (c == ')') {
             --depth;
-        } else if (i >= from && depth == 0 && SameText(sql.substr(i, keyword.size()), keyword) &&
+        } else if (i >= from && depth == 0 && (keyword.empty() || AsciiUpper(c) == first) &&
+                   SameText(sql.substr(i, keyword.size()), keyword) &&
                    (i == 0 || !IsIdentifierCharacter(sql[i - 1])) &&
                    (i + keyword.size() == sql.size() ||
                     !IsIdentifierCharacter(sql[i + keyword.size()]))) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <unordered_map>
@@ -111,11 +112,14 @@ std::vector<String> SplitComponents(const String& path) {
 // again only while the folder's modification time is the one it was listed at, and only when
 // that time was well before the listing: a change made in the same tick of the file system's
 // clock cannot go unnoticed.
+// A folder's names, shared by the look-ups that use them rather than copied for each.
+using FolderNames = std::shared_ptr<const std::vector<String>>;
+
 class FolderListings {
 public:
-    // The names in Folder; nullopt when it cannot be listed (it does not exist, is no folder or
+    // The names in Folder; null when it cannot be listed (it does not exist, is no folder or
     // may not be read).
-    std::optional<std::vector<String>> Names(const fs::path& folder) {
+    FolderNames Names(const fs::path& folder) {
         // Relative folders depend on the working folder: they are listed each time.
         std::error_code error;
         const bool kept = folder.is_absolute();
@@ -128,12 +132,13 @@ public:
                 return found->second.Names;
         }
         const auto listed = fs::file_time_type::clock::now();
-        std::vector<String> names;
+        auto listing = std::make_shared<std::vector<String>>();
         for (fs::directory_iterator it(folder, error), end; !error && it != end;
              it.increment(error))
-            names.push_back(it->path().filename().string());
+            listing->push_back(it->path().filename().string());
         if (error)
-            return std::nullopt;
+            return nullptr;
+        FolderNames names = std::move(listing);
         if (kept && modified < listed - std::chrono::seconds(2)) {
             const std::lock_guard lock(mutex_);
             if (listings_.size() >= MaxFolders)
@@ -147,7 +152,7 @@ private:
     static constexpr std::size_t MaxFolders = 256;
     struct Listing {
         fs::file_time_type Modified;
-        std::vector<String> Names;
+        FolderNames Names;
     };
     std::mutex mutex_;
     std::unordered_map<String, Listing> listings_;
@@ -162,7 +167,7 @@ FolderListings& Listings() {
 // search, then the longest prefix that exists), and lists each folder once.
 class LookupListings {
 public:
-    const std::optional<std::vector<String>>& Names(const fs::path& folder) {
+    const FolderNames& Names(const fs::path& folder) {
         const auto [found, added] = names_.try_emplace(folder.string());
         if (added)
             found->second = Listings().Names(folder);
@@ -170,7 +175,7 @@ public:
     }
 
 private:
-    std::unordered_map<String, std::optional<std::vector<String>>> names_;
+    std::unordered_map<String, FolderNames> names_;
 };
 
 // The entries of Folder spelt like Name ignoring case: the exact spelling first, then the others

@@ -63,10 +63,9 @@ void ShareControlDefaults() {
 }
 
 // Qt's raster painter splits a fill of more than about a hundred spans into pieces for the
-// global thread pool, which starts up to a thread a core at a form's first paint (a grid's scroll
-// bars are enough). A form's fills are small: handing them to other threads and waiting for them
-// costs more than painting them here (the processor time of the host's start-up halves with one
-// pool thread). Nothing else of the program uses the pool.
+// global thread pool, which starts up to seven threads at a form's first paint (the scroll bars of
+// its grids are enough). A form's fills are small: with one pool thread the host's start-up takes
+// a few per cent less time and processor time. Nothing else of the program uses the pool.
 void KeepFillsOffManyThreads() {
     if (QCoreApplication::instance())
         QThreadPool::globalInstance()->setMaxThreadCount(1);

@@ -221,7 +221,15 @@ void TBitmap::SetImage(const QImage& image) {
     Changed();
 }
 
+void TBitmap::SetModified(bool v) {
+    if (v)
+        Changed();
+    else
+        modified_ = false;
+}
+
 void TBitmap::Changed() {
+    modified_ = true;
     OnChange(this);
 }
 

@@ -55,8 +55,13 @@ public:
     void SetPixel(int x, int y, TColor color);
     // The bytes of row y in the classic layouts: pf24bit blue, green, red; pf32bit blue, green,
     // red, unused; pf1bit one bit a pixel, the leftmost the highest. Null outside the bitmap.
+    // Writing through a scan line raises no change: set Modified when the picture is done.
     Byte* ScanLine(int y);
     const Byte* ScanLine(int y) const;
+
+    // Set by every change; setting it raises OnChange, clearing it only clears it.
+    bool Modified() const { return modified_; }
+    void SetModified(bool v);
 
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool v) { transparent_ = v; }
@@ -92,6 +97,7 @@ private:
     bool transparent_ = false;
     TTransparentMode transparentMode_ = TTransparentMode::tmAuto;
     TColor transparentColor_ = clDefault;
+    bool modified_ = false;
     std::unique_ptr<TPainterCanvas> canvas_;
 };
 

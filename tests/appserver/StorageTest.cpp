@@ -29,6 +29,16 @@ TEST(Storage, ValuesAreBoundNotSpliced) {
     EXPECT_EQ(ValueText(rows.Rows[0][2]), "2.5");
     EXPECT_TRUE(IsNull(rows.Rows[0][3]));
     EXPECT_EQ(rows.ColumnIndex("c"), 2u);
+    // Texts keep their length (an empty one, one with a NUL inside); only texts are seen in place.
+    const String withNul("a\0b", 3);
+    db.Execute("INSERT INTO T VALUES (?1, 1, 1.0, ?2)", {withNul, String()});
+    Statement statement(db, "SELECT A, D, B FROM T WHERE B = 1");
+    ASSERT_TRUE(statement.Step());
+    EXPECT_EQ(ValueText(statement.Column(0)), withNul);
+    EXPECT_EQ(statement.ColumnTextView(0), std::optional<std::string_view>(withNul));
+    EXPECT_EQ(statement.ColumnTextView(1), std::optional<std::string_view>(""));
+    EXPECT_FALSE(IsNull(statement.Column(1)));
+    EXPECT_EQ(statement.ColumnTextView(2), std::nullopt);
     EXPECT_THROW(db.Execute("INSERT INTO T VALUES (?1, ?2, ?3, ?4)", {Int64{1}}),
                  platform::EDatabaseError);
     EXPECT_THROW(db.Query("SELECT nothing FROM T"), platform::EDatabaseError);

@@ -86,6 +86,28 @@ TEST_F(GridLayoutsTest, ABadLineChangesNothingOfItsField) {
     EXPECT_EQ(Order(), (std::vector<String>{"CODE", "AMOUNT", "NAME"}));
 }
 
+// The data sets of one program share one file: each takes its own section; those without a
+// name take none.
+TEST_F(GridLayoutsTest, TheDataSetsOfAProgramTakeTheirSectionsOfOneFile) {
+    LayoutFolder(folder_.Path() + "layouts");
+    folder_.Write("layouts/KOVI27C.ugs", "[cdsMain]\nNAME=0;7\n[cdsBody1]\nLINE=0;9\n"
+                                         "[]\nCODE=2;3\n");
+    TClientDataSet body;
+    body.SetName("cdsBody1");
+    body.FieldDefs().Add("LINE", platform::TFieldType::ftString, 4);
+    body.CreateDataSet();
+    TClientDataSet nameless;
+    nameless.FieldDefs().Add("CODE", platform::TFieldType::ftString, 4);
+    nameless.CreateDataSet();
+    LoadGridLayouts("", "KOVI27C", {&dataSet, nullptr, &nameless, &body});
+    EXPECT_EQ(Order(), (std::vector<String>{"NAME", "CODE", "AMOUNT"}));
+    EXPECT_EQ(dataSet.FieldByName("NAME")->DisplayWidth(), 7);
+    EXPECT_EQ(body.FieldByName("LINE")->DisplayWidth(), 9);
+    EXPECT_EQ(nameless.FieldByName("CODE")->DisplayWidth(), 4);
+    // Without a named data set nothing is looked up, not even a bad user's folder.
+    EXPECT_NO_THROW(LoadGridLayouts("../ADMIN", "KOVI27C", {&nameless}));
+}
+
 TEST_F(GridLayoutsTest, AUserIdentifierCannotLeaveTheFolder) {
     LayoutFolder(folder_.Path() + "layouts");
     for (const char* user : {"..", "../ADMIN", "a/b", "a\\b"}) {

@@ -176,13 +176,38 @@ TEST(DisabledGlyph, OutlinesTheShapeAndItsDarkParts) {
     for (const Case& c : cases)
         EXPECT_EQ(disabled->Pixel(c.X, c.Y), c.Expected) << c.Why;
 
+    // The whole picture: . face, S shadow, H highlight.
+    const char* const picture[] = {".......", ".SSSSS.", ".SHSHSH", ".SH.HSH",
+                                   ".SH..SH", ".SSSSSH", "..HHHHH"};
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const char expected = picture[y][x];
+            EXPECT_EQ(disabled->Pixel(x, y), expected == 'S'   ? shadow
+                                             : expected == 'H' ? highlight
+                                                               : face)
+                << x << "," << y;
+        }
+
+    // Listeners of the glyph (its button) find the finished picture when told of the change.
     TBitmap two(7, 7);
     two.Assign(glyph);
+    int changes = 0;
+    TColor lastSeen = platform::clNone;
+    two.OnChange = [&](platform::TObject*) {
+        ++changes;
+        lastSeen = two.Pixel(7 + 4, 3);
+    };
     TQMForm::AddDisabledGlyph(two);
     ASSERT_EQ(two.Width(), 14);
-    EXPECT_EQ(two.Pixel(3, 2), platform::clBlack);
-    EXPECT_EQ(two.Pixel(7 + 3, 2), shadow);
-    EXPECT_EQ(two.Pixel(7 + 4, 3), highlight);
+    ASSERT_EQ(two.Height(), 7);
+    EXPECT_EQ(two.PixelFormat(), platform::TPixelFormat::pf24bit);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x) {
+            EXPECT_EQ(two.Pixel(x, y), glyph.Pixel(x, y)) << x << "," << y;
+            EXPECT_EQ(two.Pixel(7 + x, y), disabled->Pixel(x, y)) << x << "," << y;
+        }
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(lastSeen, highlight);
 }
 
 TEST(RootForm, ConvertsOnceAndLooksUpLanguageTexts) {

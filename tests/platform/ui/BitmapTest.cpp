@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace platform;
 
@@ -23,6 +24,30 @@ TEST(Bitmap, ScanLinesHaveTheClassicLayouts) {
     bitmap.SetPixel(0, 1, clBlack);
     EXPECT_EQ(bitmap.ScanLine(1)[0] & 0x80, 0); // leftmost pixel in the highest bit, black = 0
     EXPECT_EQ(bitmap.ScanLine(1)[0] & 0x40, 0x40);
+}
+
+TEST(Bitmap, ScanLineWritesAreAnnouncedBySettingModified) {
+    TBitmap bitmap(2, 1);
+    std::vector<TColor> seen; // the pixel a listener finds at each change
+    bitmap.OnChange = [&](TObject*) {
+        seen.push_back(bitmap.Pixel(1, 0));
+    };
+    EXPECT_TRUE(bitmap.Modified()) << "made";
+    bitmap.SetModified(false);
+    EXPECT_FALSE(bitmap.Modified());
+    Byte* const line = bitmap.ScanLine(0);
+    line[3] = 30;
+    line[4] = 20;
+    line[5] = 10;
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(bitmap.Modified());
+    bitmap.SetModified(true);
+    EXPECT_EQ(seen, std::vector<TColor>{RGB(10, 20, 30)});
+    EXPECT_TRUE(bitmap.Modified());
+    bitmap.SetModified(false);
+    bitmap.SetPixel(0, 0, clRed);
+    EXPECT_TRUE(bitmap.Modified()) << "every change sets it";
+    EXPECT_EQ(seen.size(), 2U);
 }
 
 TEST(Bitmap, MonochromeKeepsWhiteAndBlackensTheRest) {
