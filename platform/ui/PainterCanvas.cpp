@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
+#include <utility>
 
 namespace platform {
 
@@ -49,6 +50,21 @@ QBrush ToQBrush(const TBrush& brush) {
         break;
     }
     return QBrush(ToQColor(brush.Color()), style);
+}
+
+// How many pixels a line steps along its major axis.
+int Steps(TPoint from, TPoint to) {
+    return std::max(std::abs(to.X - from.X), std::abs(to.Y - from.Y));
+}
+
+// The last point a line covers: one step before its end along the major axis.
+TPoint LastPoint(TPoint from, TPoint to) {
+    const int steps = Steps(from, to);
+    const auto back = [steps](int start, int delta) {
+        const double v = start + static_cast<double>(delta) * (steps - 1) / steps;
+        return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
+    };
+    return {back(from.X, to.X - from.X), back(from.Y, to.Y - from.Y)};
 }
 
 bool SameRgb(QRgb pixel, TColor key) {
@@ -148,6 +164,17 @@ template <typename Paint> void TPainterCanvas::WithPainter(Paint&& paint) {
     surface_->EndPaint();
 }
 
+template <typename Paint> void TPainterCanvas::FillWithPainter(Paint&& paint) {
+    // Saving and restoring the state of a widget's painter costs more than a fill: a painter
+    // that already paints as the canvas would have it is used as it is.
+    constexpr auto hints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
+    if (painter_ && !ClipRegion() && !(painter_->renderHints() & hints)) {
+        paint(*painter_);
+        return;
+    }
+    WithPainter(std::forward<Paint>(paint));
+}
+
 void TPainterCanvas::ApplyPen(QPainter& p) const {
     const TPen& pen = Pen();
     if (pen.Style() == TPenStyle::psClear || pen.Mode() == TPenMode::pmNop) {
@@ -194,52 +221,79 @@ void TPainterCanvas::ApplyPen(QPainter& p) const {
 }
 
 void TPainterCanvas::DrawLineExcludingEnd(QPainter& p, TPoint from, TPoint to) const {
-    const int dx = to.X - from.X;
-    const int dy = to.Y - from.Y;
-    const int steps = std::max(std::abs(dx), std::abs(dy));
+    const int steps = Steps(from, to);
     if (steps == 0)
         return;
     if (steps == 1) {
         p.drawPoint(from.X, from.Y);
         return;
     }
-    // The point one step before the end along the major axis.
-    const auto back = [steps](int from, int delta) {
-        const double v = from + static_cast<double>(delta) * (steps - 1) / steps;
-        return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
-    };
-    const QPoint last(back(from.X, dx), back(from.Y, dy));
-    // A plain one-pixel line along an axis covers a one-pixel-wide rectangle, which Qt fills
-    // far faster than it strokes the line.
-    const QPen& pen = p.pen();
-    const bool plain = pen.style() == Qt::SolidLine && pen.isCosmetic() && pen.widthF() == 0 &&
-                       pen.brush().style() == Qt::SolidPattern &&
-                       p.compositionMode() == QPainter::CompositionMode_SourceOver &&
-                       p.transform().type() <= QTransform::TxTranslate;
-    if (plain && (dx == 0 || dy == 0)) {
-        p.fillRect(QRect(QPoint(std::min(from.X, last.x()), std::min(from.Y, last.y())),
-                         QPoint(std::max(from.X, last.x()), std::max(from.Y, last.y()))),
-                   pen.color());
-        return;
-    }
-    p.drawLine(QPoint(from.X, from.Y), last);
+    const TPoint last = LastPoint(from, to);
+    p.drawLine(from.X, from.Y, last.X, last.Y);
 }
 
-void TPainterCanvas::DoLine(TPoint from, TPoint to) {
+bool TPainterCanvas::DrawsPlainLines() const {
+    const TPen& pen = Pen();
+    if (pen.Width() != 1 ||
+        (pen.Style() != TPenStyle::psSolid && pen.Style() != TPenStyle::psInsideFrame))
+        return false;
+    switch (pen.Mode()) {
+    case TPenMode::pmNop:
+    case TPenMode::pmXor:
+    case TPenMode::pmNot:
+    case TPenMode::pmMask:
+    case TPenMode::pmMerge:
+        return false;
+    default:
+        break;
+    }
+    return !painter_ || (painter_->compositionMode() == QPainter::CompositionMode_SourceOver &&
+                         painter_->transform().type() <= QTransform::TxTranslate);
+}
+
+void TPainterCanvas::DrawLines(std::span<const TPoint> points) {
+    const auto alongAxes = [points] {
+        for (std::size_t i = 1; i < points.size(); ++i)
+            if (points[i].X != points[i - 1].X && points[i].Y != points[i - 1].Y)
+                return false;
+        return true;
+    };
+    if (DrawsPlainLines() && alongAxes()) {
+        // A plain one-pixel line along an axis covers a one-pixel-wide rectangle, which Qt
+        // fills far faster than it strokes the line.
+        const QColor color = ToQColor(Pen().Color());
+        FillWithPainter([&](QPainter& p) {
+            for (std::size_t i = 1; i < points.size(); ++i) {
+                const TPoint from = points[i - 1];
+                if (Steps(from, points[i]) == 0)
+                    continue;
+                const TPoint last = LastPoint(from, points[i]);
+                p.fillRect(QRect(QPoint(std::min(from.X, last.X), std::min(from.Y, last.Y)),
+                                 QPoint(std::max(from.X, last.X), std::max(from.Y, last.Y))),
+                           color);
+            }
+        });
+        return;
+    }
     WithPainter([&](QPainter& p) {
         ApplyPen(p);
-        DrawLineExcludingEnd(p, from, to);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            DrawLineExcludingEnd(p, points[i - 1], points[i]);
     });
 }
 
+void TPainterCanvas::DoLine(TPoint from, TPoint to) {
+    const TPoint points[] = {from, to};
+    DrawLines(points);
+}
+
 void TPainterCanvas::DoPolyline(const std::vector<TPoint>& points, bool closed) {
+    if (!closed) {
+        DrawLines(points);
+        return;
+    }
     WithPainter([&](QPainter& p) {
         ApplyPen(p);
-        if (!closed) {
-            for (std::size_t i = 1; i < points.size(); ++i)
-                DrawLineExcludingEnd(p, points[i - 1], points[i]);
-            return;
-        }
         QPolygon polygon;
         for (const TPoint& pt : points)
             polygon << QPoint(pt.X, pt.Y);
@@ -251,11 +305,11 @@ void TPainterCanvas::DoPolyline(const std::vector<TPoint>& points, bool closed) 
 void TPainterCanvas::DoFillRect(const TRect& rect) {
     if (Brush().Style() == TBrushStyle::bsClear)
         return;
-    WithPainter([&](QPainter& p) { p.fillRect(ToQRect(rect), ToQBrush(Brush())); });
+    FillWithPainter([&](QPainter& p) { p.fillRect(ToQRect(rect), ToQBrush(Brush())); });
 }
 
 void TPainterCanvas::DoFrameRect(const TRect& rect) {
-    WithPainter([&](QPainter& p) {
+    FillWithPainter([&](QPainter& p) {
         const QColor color = ToQColor(Brush().Color());
         p.fillRect(QRect(rect.Left, rect.Top, rect.Width(), 1), color);
         p.fillRect(QRect(rect.Left, rect.Bottom - 1, rect.Width(), 1), color);

@@ -4,6 +4,8 @@
 
 #include "platform/ui/Canvas.h"
 
+#include <span>
+
 class QImage;
 class QPainter;
 
@@ -46,8 +48,14 @@ private:
     // The Qt font of the canvas's font, made once for each font the canvas draws with.
     TQtFont& QtFont();
     template <typename Paint> void WithPainter(Paint&& paint);
+    // For Paint that only fills: it leaves the painter's state as it found it.
+    template <typename Paint> void FillWithPainter(Paint&& paint);
     void ApplyPen(QPainter& p) const;
     void DrawLineExcludingEnd(QPainter& p, TPoint from, TPoint to) const;
+    // Whether the pen's lines cover whole pixels in the pen's colour, as rectangles would.
+    bool DrawsPlainLines() const;
+    // The lines from each point to the next, each leaving out its last point.
+    void DrawLines(std::span<const TPoint> points);
 
     QPainter* painter_ = nullptr;
     TPaintSurface* surface_ = nullptr;

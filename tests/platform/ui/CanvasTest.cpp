@@ -109,6 +109,44 @@ TEST(PaintedLines, AxisLinesCoverTheirPixelsUpToTheEnd) {
     }
 }
 
+// Fills through a widget's painter keep to its clip and the canvas's, and leave the painter as
+// its widget set it up.
+TEST(PaintedFills, FillsThroughAWidgetPainterKeepToBothClipsAndLeaveThePainterAlone) {
+    QImage widget(40, 30, QImage::Format_RGB32);
+    widget.fill(Qt::white);
+    QPainter painter(&widget);
+    painter.translate(2, 1);
+    painter.setClipRect(0, 0, 30, 20);
+    painter.setPen(Qt::red);
+    painter.setBrush(Qt::green);
+    const auto colourAt = [&widget](int x, int y) {
+        return QColor(widget.pixel(x + 2, y + 1));
+    };
+    {
+        TPainterCanvas canvas(painter, Rect(0, 0, 38, 29));
+        canvas.Brush().SetColor(clNavy);
+        canvas.FillRect(Rect(0, 0, 36, 4));
+        canvas.Brush().SetColor(clMaroon);
+        canvas.FrameRect(Rect(4, 6, 10, 12));
+        canvas.SetClipRect(Rect(0, 14, 8, 28));
+        canvas.Brush().SetColor(clOlive);
+        canvas.FillRect(Rect(0, 12, 36, 28));
+    }
+    EXPECT_EQ(colourAt(29, 3), ToQColor(clNavy));
+    EXPECT_EQ(colourAt(30, 3), QColor(Qt::white)) << "outside the widget painter's clip";
+    EXPECT_EQ(colourAt(4, 6), ToQColor(clMaroon));
+    EXPECT_EQ(colourAt(9, 11), ToQColor(clMaroon));
+    EXPECT_EQ(colourAt(5, 7), QColor(Qt::white)) << "a frame leaves its inside";
+    EXPECT_EQ(colourAt(7, 14), ToQColor(clOlive));
+    EXPECT_EQ(colourAt(7, 13), QColor(Qt::white)) << "outside the canvas's clip";
+    EXPECT_EQ(colourAt(7, 20), QColor(Qt::white)) << "outside the widget painter's clip";
+    EXPECT_EQ(colourAt(8, 14), QColor(Qt::white)) << "outside the canvas's clip";
+    EXPECT_EQ(painter.pen().color(), QColor(Qt::red));
+    EXPECT_EQ(painter.brush().color(), QColor(Qt::green));
+    EXPECT_EQ(painter.clipBoundingRect(), QRectF(0, 0, 30, 20));
+    EXPECT_EQ(painter.transform(), QTransform::fromTranslate(2, 1));
+}
+
 TEST_F(PaintedBitmap, FrameRectDrawsOnePixelBorderWithTheBrush) {
     bitmap.Canvas().Brush().SetColor(clGreen);
     bitmap.Canvas().FrameRect(Rect(3, 3, 9, 9));
