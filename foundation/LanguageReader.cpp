@@ -7,7 +7,9 @@
 #include "platform/core/StringUtils.h"
 #include "platform/ui/Forms.h"
 
+#include <algorithm>
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -98,9 +100,33 @@ void TComponentRead::ReadItem(std::string_view name) {
         ApplyAttribute(attribute);
 }
 
+class TComponentRead::TListUpdates {
+public:
+    void Hold(TStrings& lines) {
+        if (std::none_of(updates_.begin(), updates_.end(),
+                         [&lines](const THeld& held) { return held.Lines == &lines; }))
+            updates_.push_back({&lines, std::make_unique<TStringsUpdate>(lines)});
+    }
+
+private:
+    struct THeld {
+        TStrings* Lines;
+        std::unique_ptr<TStringsUpdate> Update;
+    };
+    std::vector<THeld> updates_;
+};
+
 void TComponentRead::Read() {
     if (node_.IsNull())
         return;
+    TListUpdates updates;
+    listUpdates_ = &updates;
+    // Cleared before the updates end, so that what the lists tell their controls then is read
+    // outside this reading.
+    struct TForget {
+        TListUpdates*& Updates;
+        ~TForget() { Updates = nullptr; }
+    } forget{listUpdates_};
     for (int i = 0, count = node_.AttributeCount(); i < count; ++i)
         ReadItem(i);
 }
@@ -127,6 +153,8 @@ void TComponentRead::ApplyAttribute(const XmlNode& attributeNode) {
     const std::string_view last = parts.back();
     if (const auto indexed = SplitIndexedPart(last)) {
         if (TStrings* lines = StringsProp(*current, indexed->Name)) {
+            if (listUpdates_ != nullptr)
+                listUpdates_->Hold(*lines);
             if (!SetLine(*lines, indexed->Index, value))
                 WriteAlertLog(LanguageLogName,
                               component_->Name() + ": the attribute " + path + " names line " +

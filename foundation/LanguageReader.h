@@ -61,8 +61,13 @@ protected:
     virtual void ApplyAttribute(const XmlNode& attributeNode);
 
 private:
+    // The string lists Read has changed, each held in one update until Read ends, so that a list
+    // whose lines several attributes set tells its control once.
+    class TListUpdates;
+
     TComponent* component_;
     XmlNode node_;
+    TListUpdates* listUpdates_ = nullptr;
 };
 
 // Combo boxes keep their selected item: replacing the items would otherwise clear it.

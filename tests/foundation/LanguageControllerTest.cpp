@@ -189,6 +189,17 @@ TEST_F(LanguageFileTest, ItemsIndexesACollectionThePathReached) {
     EXPECT_EQ(status->Panels()->Count(), 2);
 }
 
+TEST_F(LanguageFileTest, LinesSetByOneElementReachTheirControlOnce) {
+    int changes = 0;
+    memo_->OnChange = [&changes](platform::TObject*) {
+        ++changes;
+    };
+    Apply(R"(<Lang><mmoNote Lines_0="一" Lines_2="三" Lines_4="五"/></Lang>)");
+    EXPECT_EQ(memo_->Lines()->Text(), "一\r\n\r\n三\r\n\r\n五\r\n");
+    EXPECT_EQ(memo_->Text(), "一\r\n\r\n三\r\n\r\n五");
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(LanguageFileTest, ALineFarPastTheListIsReportedOnceAndNotPadded) {
     Apply(R"(<Lang><mmoNote Lines_999999999="far" Lines_2="near"/></Lang>)");
     EXPECT_EQ(memo_->Lines()->Text(), "one\r\n\r\nnear\r\n");
