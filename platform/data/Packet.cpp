@@ -578,7 +578,8 @@ void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDelt
                         Malformed("nested rows in original values");
                     }
                     into.push_back(row.Original[i]);
-                    row.Kept.resize(schema.Columns.size());
+                    if (row.Kept.empty())
+                        row.Kept.resize(schema.Columns.size());
                     row.Kept[i] = true;
                     continue;
                 }
