@@ -39,34 +39,14 @@ constexpr std::string_view GrayedBoxRows[] = {
     "...wwwwwwwwwwwww...", "...................",
 };
 
-struct TNamedBitmap {
-    const char* Name;
-    std::span<const std::string_view> Rows;
+constexpr TNamedPicture ModuleBitmaps[] = {
+    {CheckedBitmapName, CheckedBoxRows, BoxColors},
+    {UncheckedBitmapName, UncheckedBoxRows, BoxColors},
+    {GrayedBitmapName, GrayedBoxRows, BoxColors},
 };
 
-constexpr TNamedBitmap ModuleBitmaps[] = {
-    {CheckedBitmapName, CheckedBoxRows},
-    {UncheckedBitmapName, UncheckedBoxRows},
-    {GrayedBitmapName, GrayedBoxRows},
-};
-
-// Registers the module's bitmaps for as long as the module is loaded; each is painted when it is
-// first loaded.
-class TModuleBitmaps {
-public:
-    TModuleBitmaps() {
-        for (const TNamedBitmap& bitmap : ModuleBitmaps)
-            RegisterPictureResource(bitmap.Name, bitmap.Rows, BoxColors);
-    }
-    ~TModuleBitmaps() {
-        for (const TNamedBitmap& bitmap : ModuleBitmaps)
-            platform::UnregisterBitmapResource(bitmap.Name);
-    }
-    TModuleBitmaps(const TModuleBitmaps&) = delete;
-    TModuleBitmaps& operator=(const TModuleBitmaps&) = delete;
-};
-
-const TModuleBitmaps moduleBitmaps;
+// Registered for as long as the module is loaded.
+const TPictureResources moduleBitmaps(ModuleBitmaps);
 
 } // namespace
 

@@ -92,13 +92,20 @@ void PaintPictures(platform::TBitmap& bitmap, std::span<const TPixelPicture* con
     bitmap.Assign(strip);
 }
 
-void RegisterPictureResource(const char* name, std::span<const std::string_view> rows,
-                             std::span<const TPictureColor> palette) {
-    platform::RegisterBitmapResource(name, [rows, palette](platform::TBitmap& bitmap) {
-        const TPixelPicture picture(rows, palette);
-        const TPixelPicture* const pictures[] = {&picture};
-        PaintPictures(bitmap, pictures);
-    });
+TPictureResources::TPictureResources(std::span<const TNamedPicture> pictures)
+    : pictures_(pictures) {
+    for (const TNamedPicture& named : pictures_) {
+        platform::RegisterBitmapResource(named.Name, [named](platform::TBitmap& bitmap) {
+            const TPixelPicture picture(named.Rows, named.Colors);
+            const TPixelPicture* const strip[] = {&picture};
+            PaintPictures(bitmap, strip);
+        });
+    }
+}
+
+TPictureResources::~TPictureResources() {
+    for (const TNamedPicture& named : pictures_)
+        platform::UnregisterBitmapResource(named.Name);
 }
 
 } // namespace kovi

@@ -44,9 +44,24 @@ private:
 // bottom-left pixel's colour is transparent, as glyphs of buttons have it.
 void PaintPictures(platform::TBitmap& bitmap, std::span<const TPixelPicture* const> pictures);
 
-// Registers the picture as the process's bitmap resource Name, painted as PaintPictures paints it
-// when it is first loaded. Rows and Palette must outlive the registration.
-void RegisterPictureResource(const char* name, std::span<const std::string_view> rows,
-                             std::span<const TPictureColor> palette);
+// A picture kept in the source under the name of its bitmap resource.
+struct TNamedPicture {
+    const char* Name;
+    std::span<const std::string_view> Rows;
+    std::span<const TPictureColor> Colors;
+};
+
+// Registers pictures as the process's bitmap resources of their names for as long as it lives,
+// each painted as PaintPictures paints it when it is first loaded. The pictures must outlive it.
+class TPictureResources {
+public:
+    explicit TPictureResources(std::span<const TNamedPicture> pictures);
+    ~TPictureResources();
+    TPictureResources(const TPictureResources&) = delete;
+    TPictureResources& operator=(const TPictureResources&) = delete;
+
+private:
+    std::span<const TNamedPicture> pictures_;
+};
 
 } // namespace kovi

@@ -322,13 +322,7 @@ constexpr std::string_view NoGoodEnglishRows[] = {
     ".................................................",
 };
 
-struct TStatusPicture {
-    const char* Name;
-    std::span<const std::string_view> Rows;
-    std::span<const TPictureColor> Colors;
-};
-
-constexpr TStatusPicture StatusPictures[] = {
+constexpr TNamedPicture StatusPictures[] = {
     {ConfirmedPictureName, ConfirmedRows, ConfirmedColors},
     {InvalidPictureName, InvalidRows, InvalidColors},
     {NoGoodPictureName, NoGoodRows, NoGoodColors},
@@ -337,23 +331,8 @@ constexpr TStatusPicture StatusPictures[] = {
     {NoGoodEnglishPictureName, NoGoodEnglishRows, NoGoodColors},
 };
 
-// Registers the pictures for as long as the module is loaded; each is painted when it is first
-// loaded.
-class TStatusPictures {
-public:
-    TStatusPictures() {
-        for (const TStatusPicture& picture : StatusPictures)
-            RegisterPictureResource(picture.Name, picture.Rows, picture.Colors);
-    }
-    ~TStatusPictures() {
-        for (const TStatusPicture& picture : StatusPictures)
-            platform::UnregisterBitmapResource(picture.Name);
-    }
-    TStatusPictures(const TStatusPictures&) = delete;
-    TStatusPictures& operator=(const TStatusPictures&) = delete;
-};
-
-const TStatusPictures statusPictures;
+// Registered for as long as the module is loaded.
+const TPictureResources statusPictures(StatusPictures);
 
 } // namespace
 
