@@ -186,7 +186,13 @@ void TComponent::FreeNotification(TComponent* component) {
 void TComponent::RemoveFreeNotification(TComponent* component) {
     if (!component)
         return;
-    std::erase(freeNotifies_, component);
+    // The lists hold each pair on both sides, once: a component missing from this list has
+    // none of this one in its own. Freeing a form tells every component that keeps pairs of
+    // every removal, so most calls end here without walking the removed one's list.
+    const auto pair = std::find(freeNotifies_.begin(), freeNotifies_.end(), component);
+    if (pair == freeNotifies_.end())
+        return;
+    freeNotifies_.erase(pair);
     std::erase(component->freeNotifies_, this);
     if (freeNotifies_.empty())
         state_.Exclude(csFreeNotification);

@@ -181,6 +181,31 @@ TEST_F(ComponentTest, FreeNotificationClearsReferencesWhicheverSideDiesFirst) {
     }
 }
 
+TEST_F(ComponentTest, HearingOfAnotherPairsRemovalKeepsEveryPair) {
+    // Holder and Target are paired, Watcher and Watched too, all owned by one form. Taking
+    // Watched out of the form tells Holder and Target of it: neither pair may be lost, so each
+    // side still hears when its partner goes.
+    TProbe form(nullptr);
+    auto* holder = Make(&form, "Holder");
+    auto* target = Make(&form, "Target");
+    auto* watcher = Make(nullptr, "Watcher");
+    auto* watched = Make(&form, "Watched");
+    holder->SetPartner(target);
+    watcher->SetPartner(watched);
+    form.RemoveComponent(watched);
+    EXPECT_EQ(holder->notifications.back(),
+              std::make_pair(static_cast<TComponent*>(watched), opRemove));
+    EXPECT_TRUE(holder->ComponentState().Contains(csFreeNotification));
+    EXPECT_TRUE(watched->ComponentState().Contains(csFreeNotification));
+    delete watched;
+    EXPECT_EQ(watcher->Partner(), nullptr);
+    EXPECT_FALSE(watcher->ComponentState().Contains(csFreeNotification));
+    delete target;
+    EXPECT_EQ(holder->Partner(), nullptr);
+    EXPECT_FALSE(holder->ComponentState().Contains(csFreeNotification));
+    delete watcher;
+}
+
 TEST_F(ComponentTest, DestroyingOwnerLetsEarlierComponentsForgetLaterOnes) {
     // The later component dies first; the earlier one must not keep a dangling pointer to it
     // while it is itself being destroyed.
