@@ -280,12 +280,18 @@ void TMenuItem::Click() {
 
 void TMenuItem::Notification(TComponent* component, TOperation operation) {
     inherited::Notification(component, operation);
-    // Freeing a form tells every item of the removals; most items have no children to check.
-    if (operation == opRemove && !items_.empty())
-        if (auto* item = dynamic_cast<TMenuItem*>(component); item && item->parent_ == this) {
-            std::erase(items_, item);
-            item->parent_ = nullptr;
-        }
+    // Freeing a form tells every item of the removals. The children are exactly the items whose
+    // parent is this one, so comparing addresses finds a removed child without asking every
+    // removed component for its class.
+    if (operation != opRemove || component == nullptr)
+        return;
+    const auto child =
+        std::find_if(items_.begin(), items_.end(),
+                     [component](const TMenuItem* item) { return item == component; });
+    if (child != items_.end()) {
+        (*child)->parent_ = nullptr;
+        items_.erase(child);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
