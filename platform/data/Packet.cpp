@@ -17,6 +17,8 @@ constexpr Byte kVersion = 1;
 constexpr int kMaxDepth = 8;
 constexpr Int64 kMaxColumns = 4096;
 constexpr Int64 kMaxNameLength = 256;
+// The most bytes an unsigned number takes.
+constexpr size_t kMaxUnsigned = 10;
 
 enum Tag : Byte { tagNull, tagFalse, tagTrue, tagInteger, tagDouble, tagText, tagNested, tagSame };
 
@@ -36,15 +38,7 @@ public:
         Byte1(kVersion);
     }
 
-    void Unsigned(uint64_t value) {
-        char* const out = Room(10);
-        size_t length = 0;
-        for (; value >= 0x80; value >>= 7) {
-            out[length++] = static_cast<char>(value | 0x80);
-        }
-        out[length++] = static_cast<char>(value);
-        used_ += length;
-    }
+    void Unsigned(uint64_t value) { used_ += PutUnsigned(Room(kMaxUnsigned), value); }
     void Signed(Int64 value) {
         Unsigned((static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63));
     }
@@ -122,19 +116,34 @@ private:
         Double(number);
     }
     void Tagged(const String& text) {
-        Byte1(tagText);
-        Text(text);
+        char* const out = Room(1 + kMaxUnsigned + text.size());
+        out[0] = static_cast<char>(tagText);
+        const size_t head = 1 + PutUnsigned(out + 1, text.size());
+        std::memcpy(out + head, text.data(), text.size());
+        used_ += head + text.size();
     }
     void Tagged(const TNestedTable&) { Byte1(tagNull); }
+
+    // The bytes of an unsigned number, seven bits each, least significant first; returns their
+    // count.
+    static size_t PutUnsigned(char* out, uint64_t value) {
+        size_t length = 0;
+        for (; value >= 0x80; value >>= 7) {
+            out[length++] = static_cast<char>(value | 0x80);
+        }
+        out[length++] = static_cast<char>(value);
+        return length;
+    }
 
     // Where the next n bytes go: values are written in place, the buffer grows by doubling
     // (appending byte by byte to a string costs a call and a terminator per byte).
     char* Room(size_t n) {
         if (buffer_.size() - used_ < n) {
-            buffer_.resize(std::max(buffer_.size() * 2, used_ + n + 256));
+            Grow(n);
         }
         return buffer_.data() + used_;
     }
+    void Grow(size_t n) { buffer_.resize(std::max(buffer_.size() * 2, used_ + n + 256)); }
 
     AnsiBytes buffer_;
     size_t used_ = 0;
