@@ -22,8 +22,9 @@ constexpr size_t kMaxUnsigned = 10;
 
 enum Tag : Byte { tagNull, tagFalse, tagTrue, tagInteger, tagDouble, tagText, tagNested, tagSame };
 
-[[noreturn]] void Malformed(const String& what) {
-    throw EDatabaseError("Invalid data packet: " + what);
+// Out of line and cold: the checks of every value only call it.
+[[noreturn, gnu::cold, gnu::noinline]] void Malformed(std::string_view what) {
+    throw EDatabaseError("Invalid data packet: " + String(what));
 }
 
 // ----- writing --------------------------------------------------------------------------------
@@ -143,7 +144,9 @@ private:
         }
         return buffer_.data() + used_;
     }
-    void Grow(size_t n) { buffer_.resize(std::max(buffer_.size() * 2, used_ + n + 256)); }
+    [[gnu::noinline]] void Grow(size_t n) {
+        buffer_.resize(std::max(buffer_.size() * 2, used_ + n + 256));
+    }
 
     AnsiBytes buffer_;
     size_t used_ = 0;
