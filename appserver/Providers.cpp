@@ -249,7 +249,7 @@ void TDocumentSource::Prepare() {
     preparedFor_.reset();
     body_.reset();
     links_.clear();
-    changeTexts_.clear();
+    changes_.clear();
     Database& db = session_.Connection();
     head_ = DescribeLevel(db, session_.Definition("M11_TABLE"), session_.Definition("M11_KEY"),
                           session_.Definition("M11_SELECT"), "M11_");
@@ -362,11 +362,13 @@ bool TDocumentSource::WriteNext(platform::TRowsPacketWriter& packet) {
 
 void TDocumentSource::StartTransaction() {
     owners_.clear();
+    lastMaster_ = nullptr;
     transaction_ = std::make_unique<Transaction>(session_.Connection());
 }
 
 void TDocumentSource::Commit() {
     owners_.clear();
+    lastMaster_ = nullptr;
     if (transaction_)
         transaction_->Commit();
     transaction_.reset();
@@ -374,6 +376,7 @@ void TDocumentSource::Commit() {
 
 void TDocumentSource::Rollback() {
     owners_.clear();
+    lastMaster_ = nullptr;
     transaction_.reset();
 }
 
@@ -427,7 +430,11 @@ void TDocumentSource::CheckRight(const platform::TApplyChange& change) {
         // A line belongs to the head it is saved under, which is stored by now: a changed or
         // new head was saved before its lines, a deleted one goes after them.
         const platform::TDeltaRow& head = *change.Masters.front();
-        owner = StoredOwner(CurrentValues(head));
+        if (&head != lastMaster_) {
+            lastMasterOwner_ = StoredOwner(CurrentValues(head));
+            lastMaster_ = &head;
+        }
+        owner = lastMasterOwner_;
         if (head.Status == TUpdateStatus::usInserted)
             right = FunctionRight::Add;
     }
@@ -500,14 +507,15 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
             if (changed.empty())
                 return;
         }
-        const String& text = ChangeText(isBody, level, change.Kind, changed);
+        const ChangeStatement& statement = ChangeOf(isBody, level, change.Kind, changed);
         // The values in the order of the text: the new ones, then the ones the row was read with.
         std::vector<SqlValue> values;
+        values.reserve(changed.size() + statement.Compared.size());
         for (const std::size_t column : changed)
             values.push_back(ToSqlValue(row.Values[column]));
-        for (const std::size_t column : ComparedColumns(level, changed))
+        for (const std::size_t column : statement.Compared)
             values.push_back(ToSqlValue(originalOf(column)));
-        if (session_.Connection().ExecuteCached(text, values) == 0)
+        if (session_.Connection().ExecuteCached(statement.Text, values) == 0)
             throw EUpdateError(ChangedMeanwhile, level.Table + ": " + KeyText(level, row.Original));
     } catch (const EUpdateError&) {
         throw;
@@ -516,17 +524,18 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
     }
 }
 
-const String& TDocumentSource::ChangeText(bool isBody, const ProviderLevel& level,
-                                          platform::TUpdateKind kind,
-                                          const std::vector<std::size_t>& changed) {
+const TDocumentSource::ChangeStatement&
+TDocumentSource::ChangeOf(bool isBody, const ProviderLevel& level, platform::TUpdateKind kind,
+                          const std::vector<std::size_t>& changed) {
     const bool modify = kind == platform::TUpdateKind::ukModify;
     String key(1, isBody ? 'B' : 'H');
     key += modify ? 'U' : 'D';
     for (const std::size_t column : changed)
         key += std::to_string(column) + ",";
-    String& text = changeTexts_[key];
-    if (!text.empty())
-        return text;
+    ChangeStatement& statement = changes_[key];
+    if (!statement.Text.empty())
+        return statement;
+    statement.Compared = ComparedColumns(level, changed);
     int marker = 0;
     const auto next = [&] {
         return "?" + std::to_string(++marker);
@@ -540,7 +549,7 @@ const String& TDocumentSource::ChangeText(bool isBody, const ProviderLevel& leve
     // A value the row was read without matches the column's default too: the row was added
     // without it, and the server stored the default.
     String condition;
-    for (const std::size_t column : ComparedColumns(level, changed)) {
+    for (const std::size_t column : statement.Compared) {
         const String name = QuoteIdentifier(level.WritableColumn[column]);
         const String marker = next();
         const String& fallback = level.ColumnDefault[column];
@@ -549,10 +558,10 @@ const String& TDocumentSource::ChangeText(bool isBody, const ProviderLevel& leve
                                        : "(" + name + " IS " + marker + " OR (" + marker +
                                              " IS NULL AND " + name + " IS " + fallback + "))");
     }
-    text = modify ? "UPDATE " + QuoteIdentifier(level.Table) + " SET " + assignments + " WHERE " +
-                        condition
-                  : "DELETE FROM " + QuoteIdentifier(level.Table) + " WHERE " + condition;
-    return text;
+    statement.Text = modify ? "UPDATE " + QuoteIdentifier(level.Table) + " SET " + assignments +
+                                  " WHERE " + condition
+                            : "DELETE FROM " + QuoteIdentifier(level.Table) + " WHERE " + condition;
+    return statement;
 }
 
 std::optional<TRow> TDocumentSource::CurrentRow(const platform::TApplyChange& change) {

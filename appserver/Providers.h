@@ -76,10 +76,16 @@ private:
     // The creator and group of the head with this key as stored now; a reconcile error when no
     // such head is stored (another user deleted it meanwhile).
     RecordOwner StoredOwner(const platform::TRow& head);
-    // The UPDATE or DELETE text of a change of these columns, made once per level, kind and
-    // columns: the new values are bound first, then the ones the row was read with.
-    const String& ChangeText(bool isBody, const ProviderLevel& level, platform::TUpdateKind kind,
-                             const std::vector<std::size_t>& changed);
+    // An UPDATE or DELETE of a change of some columns: its text binds the new values first, then
+    // those the row was read with of the compared columns, in their order.
+    struct ChangeStatement {
+        String Text;
+        std::vector<std::size_t> Compared;
+    };
+    // The statement of a change of these columns, made once per level, kind and columns.
+    const ChangeStatement& ChangeOf(bool isBody, const ProviderLevel& level,
+                                    platform::TUpdateKind kind,
+                                    const std::vector<std::size_t>& changed);
     // Appends the body rows of the head row as its nested table.
     void ReadBody(platform::TRow& row);
 
@@ -95,13 +101,17 @@ private:
     std::size_t next_ = 0;
     std::optional<Statement> bodyRows_;
     std::unique_ptr<Transaction> transaction_;
-    // UPDATE and DELETE texts by level, kind and changed columns.
-    std::unordered_map<String, String> changeTexts_;
+    // UPDATE and DELETE statements by level, kind and changed columns.
+    std::unordered_map<String, ChangeStatement> changes_;
     // Whether the head table records who made a row (CREATOR, USR_GROUP).
     bool headHasOwner_ = false;
     // Owners read in the current apply's transaction, by head key: every line of a document
     // asks for the same head.
     std::map<String, RecordOwner> owners_;
+    // The head row of the packet whose owner was asked last, and that owner: the lines of a
+    // document come one after another under the same head row.
+    const platform::TDeltaRow* lastMaster_ = nullptr;
+    RecordOwner lastMasterOwner_;
 };
 
 // The saved query schemes of the user and program that LoadTable chose; read-only.

@@ -128,6 +128,10 @@ public:
         return rows;
     }
 
+    // Copies every committed page of the write-ahead log into the database and restarts the log,
+    // so that neither side's commit finds the log past its checkpoint threshold.
+    void Checkpoint() { Exec("PRAGMA wal_checkpoint(RESTART)"); }
+
     // One transaction of UPDATEs by key: the text and the save counter of each line.
     void UpdateLines(const String& report, const std::vector<std::pair<String, String>>& lines,
                      double flag) {
@@ -275,6 +279,11 @@ void BM_SaveChangedLines(benchmark::State& state) {
         for (int i = 0; i < Changed; ++i)
             updates.emplace_back(LineNumber(i * (Lines / Changed) + 1),
                                  "直写" + std::to_string(round) + "-" + std::to_string(i));
+        // Each side's commit writes about 575 pages to the write-ahead log; the commit that takes
+        // it past its threshold of 1,000 pages also copies the log into the database. Both sides
+        // start from an empty log (untimed), or the second to commit in a round would do that
+        // copy in every round.
+        sqlite.Checkpoint();
         sides.Reference([&] { sqlite.UpdateLines(report, updates, round % 1000); });
 
         // Each line changed as the program saves it: its text, and FLAG advanced.
@@ -288,6 +297,7 @@ void BM_SaveChangedLines(benchmark::State& state) {
             flag->SetAsFloat(std::fmod(flag->AsFloat() + 1, 1000));
             document.Lines.Post();
         }
+        sqlite.Checkpoint();
         sides.Ours(state, [&] {
             if (document.Head.ApplyUpdates(0) != 0)
                 throw platform::EDatabaseError("the save reported errors");

@@ -890,7 +890,11 @@ void TClientDataSet::Reconcile(const TApplyResult& result,
             parentApplied = master && master->Status == TUpdateStatus::usDeleted;
         }
         applied[r] = result.Committed && !errorOf[r] && parentApplied;
-        if (source.ParentRow >= 0) {
+        if (r > 0 && source.ParentRow >= 0 && source.ParentRow == sources[r - 1].ParentRow &&
+            source.ParentColumn == sources[r - 1].ParentColumn) {
+            // The lines of one master come one after another and go to the same set.
+            owners[r] = owners[r - 1];
+        } else if (source.ParentRow >= 0) {
             TClientDataSet* parent = owners[static_cast<size_t>(source.ParentRow)];
             owners[r] = parent;
             const TRecordTable* parentTable = sources[static_cast<size_t>(source.ParentRow)].Table;

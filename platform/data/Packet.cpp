@@ -4,6 +4,7 @@
 #include "platform/core/StringUtils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <set>
 
@@ -16,11 +17,14 @@ constexpr Byte kVersion = 1;
 constexpr int kMaxDepth = 8;
 constexpr Int64 kMaxColumns = 4096;
 constexpr Int64 kMaxNameLength = 256;
+// The most bytes an unsigned number takes.
+constexpr size_t kMaxUnsigned = 10;
 
 enum Tag : Byte { tagNull, tagFalse, tagTrue, tagInteger, tagDouble, tagText, tagNested, tagSame };
 
-[[noreturn]] void Malformed(const String& what) {
-    throw EDatabaseError("Invalid data packet: " + what);
+// Out of line and cold: the checks of every value only call it.
+[[noreturn, gnu::cold, gnu::noinline]] void Malformed(std::string_view what) {
+    throw EDatabaseError("Invalid data packet: " + String(what));
 }
 
 // ----- writing --------------------------------------------------------------------------------
@@ -30,63 +34,54 @@ public:
     // Values only, without a header.
     Writer() = default;
     explicit Writer(char kind) {
-        out_.append(kMagic, sizeof kMagic);
-        out_ += kind;
-        out_ += static_cast<char>(kVersion);
+        Append(std::string_view(kMagic, sizeof kMagic));
+        Byte1(static_cast<Byte>(kind));
+        Byte1(kVersion);
     }
 
-    void Unsigned(uint64_t value) {
-        // Most counts, lengths and small numbers take one byte.
-        if (value < 0x80) {
-            out_ += static_cast<char>(value);
-            return;
-        }
-        char bytes[10];
-        size_t length = 0;
-        do {
-            Byte b = value & 0x7F;
-            value >>= 7;
-            if (value) {
-                b |= 0x80;
-            }
-            bytes[length++] = static_cast<char>(b);
-        } while (value);
-        out_.append(bytes, length);
-    }
+    void Unsigned(uint64_t value) { used_ += PutUnsigned(Room(kMaxUnsigned), value); }
     void Signed(Int64 value) {
         Unsigned((static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63));
     }
-    void Byte1(Byte b) { out_ += static_cast<char>(b); }
+    void Byte1(Byte b) {
+        *Room(1) = static_cast<char>(b);
+        ++used_;
+    }
     void Text(std::string_view text) {
         Unsigned(text.size());
-        out_.append(text);
+        Append(text);
     }
+    // Eight bytes, least significant first.
     void Double(double value) {
         uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
-        char bytes[8];
-        for (int i = 0; i < 8; ++i) {
-            bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+        char* const out = Room(sizeof bits);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, &bits, sizeof bits);
+        } else {
+            for (size_t i = 0; i < sizeof bits; ++i) {
+                out[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+            }
         }
-        out_.append(bytes, sizeof bytes);
+        used_ += sizeof bits;
+    }
+    void Append(std::string_view bytes) {
+        if (!bytes.empty()) {
+            std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+            used_ += bytes.size();
+        }
+    }
+    void Insert(size_t at, std::string_view bytes) {
+        Room(bytes.size());
+        char* const data = buffer_.data();
+        std::memmove(data + at + bytes.size(), data + at, used_ - at);
+        std::memcpy(data + at, bytes.data(), bytes.size());
+        used_ += bytes.size();
     }
 
     // A scalar value with its tag; a data-set column's value is written as null.
     void Value(const FieldValue& value) {
-        if (const auto* b = std::get_if<bool>(&value)) {
-            Byte1(*b ? tagTrue : tagFalse);
-        } else if (const auto* n = std::get_if<Int64>(&value)) {
-            Byte1(tagInteger);
-            Signed(*n);
-        } else if (const auto* d = std::get_if<double>(&value)) {
-            Byte1(tagDouble);
-            Double(*d);
-        } else if (const auto* text = std::get_if<String>(&value)) {
-            Byte1(tagText);
-            Text(*text);
-        } else {
-            Byte1(tagNull);
-        }
+        std::visit([this](const auto& alternative) { Tagged(alternative); }, value);
     }
 
     void Schema(const TTableSchema& schema) {
@@ -102,9 +97,59 @@ public:
         }
     }
 
-    AnsiBytes Take() { return std::move(out_); }
+    size_t Size() const { return used_; }
+    std::string_view Bytes() const { return {buffer_.data(), used_}; }
+    AnsiBytes Take() {
+        buffer_.resize(used_);
+        used_ = 0;
+        return std::move(buffer_);
+    }
 
-    AnsiBytes out_;
+private:
+    void Tagged(std::monostate) { Byte1(tagNull); }
+    void Tagged(bool flag) { Byte1(flag ? tagTrue : tagFalse); }
+    void Tagged(Int64 number) {
+        Byte1(tagInteger);
+        Signed(number);
+    }
+    void Tagged(double number) {
+        Byte1(tagDouble);
+        Double(number);
+    }
+    void Tagged(const String& text) {
+        char* const out = Room(1 + kMaxUnsigned + text.size());
+        out[0] = static_cast<char>(tagText);
+        const size_t head = 1 + PutUnsigned(out + 1, text.size());
+        std::memcpy(out + head, text.data(), text.size());
+        used_ += head + text.size();
+    }
+    void Tagged(const TNestedTable&) { Byte1(tagNull); }
+
+    // The bytes of an unsigned number, seven bits each, least significant first; returns their
+    // count.
+    static size_t PutUnsigned(char* out, uint64_t value) {
+        size_t length = 0;
+        for (; value >= 0x80; value >>= 7) {
+            out[length++] = static_cast<char>(value | 0x80);
+        }
+        out[length++] = static_cast<char>(value);
+        return length;
+    }
+
+    // Where the next n bytes go: values are written in place, the buffer grows by doubling
+    // (appending byte by byte to a string costs a call and a terminator per byte).
+    char* Room(size_t n) {
+        if (buffer_.size() - used_ < n) {
+            Grow(n);
+        }
+        return buffer_.data() + used_;
+    }
+    [[gnu::noinline]] void Grow(size_t n) {
+        buffer_.resize(std::max(buffer_.size() * 2, used_ + n + 256));
+    }
+
+    AnsiBytes buffer_;
+    size_t used_ = 0;
 };
 
 // What a table encoder writes: all records, or the changed ones (with numbering).
@@ -285,6 +330,33 @@ bool TagFits(Tag tag, TFieldType type) {
     return false;
 }
 
+// How the values of one column are read: the tags that may stand in it, one bit per tag, and
+// whether its texts must be UTF-8; worked out once per column and packet.
+struct ColumnReading {
+    const TColumnDef* Column = nullptr;
+    uint32_t Tags = 0;
+    bool Utf8 = false;
+};
+
+ColumnReading ReadingOf(const TColumnDef& column) {
+    ColumnReading reading{&column, 0, IsTextType(column.DataType)};
+    for (Byte tag = tagNull; tag <= tagNested; ++tag) {
+        if (TagFits(static_cast<Tag>(tag), column.DataType)) {
+            reading.Tags |= 1u << tag;
+        }
+    }
+    return reading;
+}
+
+std::vector<ColumnReading> ReadingsOf(const TTableSchema& schema) {
+    std::vector<ColumnReading> readings;
+    readings.reserve(schema.Columns.size());
+    for (const TColumnDef& column : schema.Columns) {
+        readings.push_back(ReadingOf(column));
+    }
+    return readings;
+}
+
 Tag TagOf(const FieldValue& value) {
     if (std::holds_alternative<TNestedTable>(value)) {
         return tagNested;
@@ -361,12 +433,15 @@ public:
         return static_cast<size_t>(count);
     }
 
-    String Text() {
+    String Text() { return String(TextView()); }
+
+    // The bytes of a text, where they stand in the packet.
+    std::string_view TextView() {
         const uint64_t length = Unsigned();
         if (length > Remaining()) {
             Malformed("text runs past the end");
         }
-        String text(in_.substr(pos_, static_cast<size_t>(length)));
+        const std::string_view text = in_.substr(pos_, static_cast<size_t>(length));
         pos_ += static_cast<size_t>(length);
         return text;
     }
@@ -376,10 +451,14 @@ public:
             Malformed("unexpected end");
         }
         uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) {
-            bits |= static_cast<uint64_t>(static_cast<Byte>(in_[pos_ + i])) << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&bits, in_.data() + pos_, sizeof bits);
+        } else {
+            for (size_t i = 0; i < sizeof bits; ++i) {
+                bits |= static_cast<uint64_t>(static_cast<Byte>(in_[pos_ + i])) << (8 * i);
+            }
         }
-        pos_ += 8;
+        pos_ += sizeof bits;
         double value = 0;
         std::memcpy(&value, &bits, sizeof value);
         return value;
@@ -428,35 +507,42 @@ public:
         return schema;
     }
 
-    // A value of the column; for a data-set column's rows, nested() reads them.
-    template <class ReadNested> FieldValue Value(const TColumnDef& column, ReadNested&& nested) {
+    // Appends a value of the column to the row; for a data-set column, nested() reads its rows
+    // and gives the value that stands for them.
+    template <class ReadNested>
+    void AppendValue(TRow& row, const ColumnReading& column, ReadNested&& nested) {
         const Byte tag = Byte1();
         if (tag > tagNested) {
             Malformed("unknown value tag " + std::to_string(tag));
         }
-        if (!TagFits(static_cast<Tag>(tag), column.DataType)) {
-            Mismatch(column);
+        if (!(column.Tags & (1u << tag))) {
+            Mismatch(*column.Column);
         }
         switch (tag) {
         case tagFalse:
         case tagTrue:
-            return tag == tagTrue;
+            row.emplace_back(std::in_place_type<bool>, tag == tagTrue);
+            break;
         case tagInteger:
-            return Signed();
+            row.emplace_back(std::in_place_type<Int64>, Signed());
+            break;
         case tagDouble:
-            return Double();
+            row.emplace_back(std::in_place_type<double>, Double());
+            break;
         case tagText: {
-            String text = Text();
-            if (IsTextType(column.DataType) && !ValidUtf8(text)) {
-                Malformed("text of column '" + column.Name + "' is not UTF-8");
+            const std::string_view text = TextView();
+            if (column.Utf8 && !ValidUtf8(text)) {
+                Malformed("text of column '" + column.Column->Name + "' is not UTF-8");
             }
-            return text;
+            row.emplace_back(std::in_place_type<String>, text);
+            break;
         }
         case tagNested:
-            nested();
-            return {};
+            row.push_back(nested());
+            break;
         default:
-            return {};
+            row.emplace_back();
+            break;
         }
     }
 
@@ -494,32 +580,30 @@ void ReadTableRows(Reader& reader, TRecordTable& table, int depth) {
         Malformed("nesting too deep");
     }
     const TTableSchema& schema = *table.Schema();
+    const std::vector<ColumnReading> columns = ReadingsOf(schema);
     const size_t count = reader.Count();
     // Every row takes its status and a tag per column.
-    table.Reserve(std::min(count, reader.Remaining() / (1 + schema.Columns.size())));
+    table.Reserve(std::min(count, reader.Remaining() / (1 + columns.size())));
     for (size_t r = 0; r < count; ++r) {
         const TUpdateStatus status = reader.Status();
         auto readRow = [&](bool current) {
             // A data-set column gets its table only when rows come for it: an empty one is made
             // on first use (TRecordTable::NestedTableOf), so empty columns cost no table each.
             TRow row;
-            row.reserve(schema.Columns.size());
-            for (const TColumnDef& column : schema.Columns) {
-                TNestedTable nestedRows;
-                FieldValue value = reader.Value(column, [&] {
+            row.reserve(columns.size());
+            for (const ColumnReading& reading : columns) {
+                const TColumnDef& column = *reading.Column;
+                reader.AppendValue(row, reading, [&]() -> FieldValue {
                     if (!current) {
                         Malformed("nested rows in original values");
                     }
                     auto nested = std::make_shared<TRecordTable>(column.Nested);
                     ReadTableRows(reader, *nested, depth + 1);
-                    if (!nested->Records().empty()) {
-                        nestedRows = std::move(nested);
-                    }
+                    return nested->Records().empty() ? TNestedTable() : std::move(nested);
                 });
-                if (column.DataType == TFieldType::ftDataSet) {
-                    row.emplace_back(std::move(nestedRows));
-                } else {
-                    row.push_back(std::move(value));
+                if (column.DataType == TFieldType::ftDataSet &&
+                    !std::holds_alternative<TNestedTable>(row.back())) {
+                    row.back() = TNestedTable();
                 }
             }
             return row;
@@ -559,36 +643,40 @@ void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDelt
         Malformed("nesting too deep");
     }
     const bool hasNested = HasNestedColumns(schema);
+    const std::vector<ColumnReading> columns = ReadingsOf(schema);
     const size_t count = reader.Count();
+    // Every row takes its status and a tag per column.
+    rows.reserve(rows.size() + std::min(count, reader.Remaining() / (1 + columns.size())));
     for (size_t r = 0; r < count; ++r) {
-        TDeltaRow row;
+        TDeltaRow& row = rows.emplace_back();
         row.RowNumber = nextRow++;
         row.Status = reader.Status();
         if (hasNested) {
-            row.Nested.resize(schema.Columns.size());
+            row.Nested.resize(columns.size());
         }
         auto readValues = [&](TRow& into, bool current) {
-            into.reserve(schema.Columns.size());
+            into.reserve(columns.size());
             // The current values of a modified row may name those equal to the original ones.
             const bool sameAllowed = current && row.Status == TUpdateStatus::usModified;
-            for (size_t i = 0; i < schema.Columns.size(); ++i) {
-                const TColumnDef& column = schema.Columns[i];
+            for (size_t i = 0; i < columns.size(); ++i) {
+                const TColumnDef& column = *columns[i].Column;
                 if (sameAllowed && reader.TakeSame()) {
                     if (column.DataType == TFieldType::ftDataSet) {
                         Malformed("nested rows in original values");
                     }
                     into.push_back(row.Original[i]);
                     if (row.Kept.empty())
-                        row.Kept.resize(schema.Columns.size());
+                        row.Kept.resize(columns.size());
                     row.Kept[i] = true;
                     continue;
                 }
-                into.push_back(reader.Value(column, [&] {
+                reader.AppendValue(into, columns[i], [&]() -> FieldValue {
                     if (!current) {
                         Malformed("nested rows in original values");
                     }
                     ReadDeltaRows(reader, *column.Nested, row.Nested[i], nextRow, depth + 1);
-                }));
+                    return {};
+                });
             }
         };
         if (row.Status == TUpdateStatus::usModified || row.Status == TUpdateStatus::usDeleted) {
@@ -597,7 +685,6 @@ void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDelt
         if (row.Status != TUpdateStatus::usDeleted) {
             readValues(row.Values, true);
         }
-        rows.push_back(std::move(row));
     }
 }
 
@@ -709,7 +796,7 @@ void TRowsPacketWriter::Text(std::string_view text) {
 
 void TRowsPacketWriter::BeginNested() {
     impl_->Rows.Byte1(tagNested);
-    impl_->Open.push_back({impl_->Rows.out_.size(), 0});
+    impl_->Open.push_back({impl_->Rows.Size(), 0});
 }
 
 void TRowsPacketWriter::EndNested() {
@@ -717,7 +804,7 @@ void TRowsPacketWriter::EndNested() {
     impl_->Open.pop_back();
     Writer count;
     count.Unsigned(nested.Rows);
-    impl_->Rows.out_.insert(nested.CountAt, count.out_);
+    impl_->Rows.Insert(nested.CountAt, count.Bytes());
 }
 
 size_t TRowsPacketWriter::RowCount() const {
@@ -726,7 +813,7 @@ size_t TRowsPacketWriter::RowCount() const {
 
 AnsiBytes TRowsPacketWriter::Finish() {
     impl_->Header.Unsigned(impl_->TopRows);
-    impl_->Header.out_ += impl_->Rows.out_;
+    impl_->Header.Append(impl_->Rows.Bytes());
     return impl_->Header.Take();
 }
 
@@ -800,9 +887,12 @@ TApplyResult DecodeApplyResult(std::string_view packet) {
         if (hasCurrent == 1) {
             // Of any kind here; the client checks the values against its columns.
             static const TColumnDef anyValue{"current row", TFieldType::ftVariant, 0, false, {}};
-            TRow current(reader.Count());
-            for (FieldValue& value : current) {
-                value = reader.Value(anyValue, [] { Malformed("nested rows in a current row"); });
+            const ColumnReading anyReading = ReadingOf(anyValue);
+            TRow current;
+            for (size_t count = reader.Count(); current.size() < count;) {
+                reader.AppendValue(current, anyReading, []() -> FieldValue {
+                    Malformed("nested rows in a current row");
+                });
             }
             error.Current = std::move(current);
         }
