@@ -498,8 +498,9 @@ void TDocumentSource::Apply(const platform::TApplyChange& change) {
         const bool modify = change.Kind == TUpdateKind::ukModify;
         std::vector<std::size_t> changed;
         if (modify) {
+            const std::size_t marked = row.Kept.size();
             for (std::size_t i = 0; i < level.WritableColumn.size(); ++i) {
-                const bool kept = i < row.Kept.size() && row.Kept[i];
+                const bool kept = i < marked && row.Kept[i];
                 if (!level.WritableColumn[i].empty() && !kept &&
                     !SameValue(row.Values[i], row.Original[i]))
                     changed.push_back(i);

@@ -209,7 +209,8 @@ private:
     void Values(const TTableSchema& schema, const TRow& row, int rowNumber, bool withNested,
                 const TRow* original = nullptr) {
         const bool markSame = changesOnly_ && original != nullptr;
-        for (size_t i = 0; i < schema.Columns.size(); ++i) {
+        const size_t count = schema.Columns.size();
+        for (size_t i = 0; i < count; ++i) {
             const FieldValue& v = row[i];
             if (const auto* nested = std::get_if<TNestedTable>(&v)) {
                 // Nested rows travel once per record, with its current values.
@@ -655,10 +656,11 @@ void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDelt
             row.Nested.resize(columns.size());
         }
         auto readValues = [&](TRow& into, bool current) {
-            into.reserve(columns.size());
+            const size_t count = columns.size();
+            into.reserve(count);
             // The current values of a modified row may name those equal to the original ones.
             const bool sameAllowed = current && row.Status == TUpdateStatus::usModified;
-            for (size_t i = 0; i < columns.size(); ++i) {
+            for (size_t i = 0; i < count; ++i) {
                 const TColumnDef& column = *columns[i].Column;
                 if (sameAllowed && reader.TakeSame()) {
                     if (column.DataType == TFieldType::ftDataSet) {
@@ -666,7 +668,7 @@ void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDelt
                     }
                     into.push_back(row.Original[i]);
                     if (row.Kept.empty())
-                        row.Kept.resize(columns.size());
+                        row.Kept.resize(count);
                     row.Kept[i] = true;
                     continue;
                 }
