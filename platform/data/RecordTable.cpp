@@ -51,9 +51,11 @@ std::vector<TRecordTable*> TRecordTable::NestedTables(const TStoredRecord& recor
 }
 
 void TRecordTable::SetStatus(TStoredRecord& record, TUpdateStatus status) {
-    const bool was = record.Status != TUpdateStatus::usUnmodified;
-    const bool is = status != TUpdateStatus::usUnmodified;
-    ownChanges_ += (is ? 1 : 0) - (was ? 1 : 0);
+    if (status == TUpdateStatus::usUnmodified) {
+        ownChanges_.erase(&record);
+    } else {
+        ownChanges_.insert(&record);
+    }
     record.Status = status;
 }
 
@@ -159,7 +161,7 @@ void TRecordTable::Remove(TStoredRecord& record, bool logChanges) {
 }
 
 void TRecordTable::Erase(const TStoredRecord& record) {
-    ownChanges_ -= record.Status != TUpdateStatus::usUnmodified ? 1 : 0;
+    ownChanges_.erase(&record);
     byId_.erase(record.Id);
     std::erase_if(records_, [&record](const auto& r) { return r.get() == &record; });
     Changed(true);
@@ -177,8 +179,15 @@ bool TRecordTable::RecordHasChanges(const TStoredRecord& record) const {
     return false;
 }
 
+std::vector<const TStoredRecord*> TRecordTable::ChangedRecords() const {
+    std::vector<const TStoredRecord*> records(ownChanges_.begin(), ownChanges_.end());
+    std::sort(records.begin(), records.end(),
+              [](const auto* a, const auto* b) { return a->ChangeOrder < b->ChangeOrder; });
+    return records;
+}
+
 int TRecordTable::ChangeCount() const {
-    int count = ownChanges_;
+    int count = static_cast<int>(ownChanges_.size());
     if (!nestedColumns_.empty()) {
         for (const auto& record : records_) {
             for (const TRecordTable* nested : NestedTables(*record)) {
@@ -241,7 +250,7 @@ void TRecordTable::MergeChangeLog() {
         if (r->Status != TUpdateStatus::usDeleted) {
             return false;
         }
-        --ownChanges_;
+        ownChanges_.erase(r.get());
         byId_.erase(r->Id);
         return true;
     });

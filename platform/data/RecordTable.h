@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -79,6 +80,9 @@ public:
 
     // Logged changes of this table and of every nested table.
     int ChangeCount() const;
+    // This table's own changed records (not those whose nested rows alone changed), in the order
+    // their changes were made.
+    std::vector<const TStoredRecord*> ChangedRecords() const;
     bool RecordHasChanges(const TStoredRecord& record) const;
     void CancelUpdates();
     void MergeChangeLog();
@@ -91,7 +95,7 @@ public:
 private:
     // The record's nested tables that are made, one per data-set column.
     std::vector<TRecordTable*> NestedTables(const TStoredRecord& record) const;
-    // Sets a record's status, keeping the count of this table's own changed records.
+    // Sets a record's status, keeping the set of this table's own changed records.
     void SetStatus(TStoredRecord& record, TUpdateStatus status);
     void Erase(const TStoredRecord& record);
     Int64 NextChangeOrder();
@@ -103,9 +107,10 @@ private:
     std::shared_ptr<const TTableSchema> schema_;
     std::vector<std::unique_ptr<TStoredRecord>> records_;
     std::unordered_map<Int64, TStoredRecord*> byId_;
-    // The data-set columns of the schema, and how many records of this table are changed.
+    // The data-set columns of the schema, and the records of this table that are changed (a
+    // change log of a few rows in a large table is found without visiting every record).
     std::vector<size_t> nestedColumns_;
-    int ownChanges_ = 0;
+    std::unordered_set<const TStoredRecord*> ownChanges_;
     Int64 nextChange_ = 1;
     Int64 version_ = 0;
     Int64 layoutVersion_ = 0;

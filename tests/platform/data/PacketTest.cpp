@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace platform;
 using namespace platform::testing;
@@ -114,6 +115,53 @@ TEST(Packet, DeltaCarriesChangedRowsAndNestedChangesWithRowNumbers) {
     EXPECT_EQ(sources[2].ParentRow, 1);
     EXPECT_EQ(sources[2].ParentColumn, 3);
     EXPECT_EQ(sources[2].Table, &body);
+}
+
+// A table without nested rows sends only the records it logged, in the order of their first
+// changes, however the log was made and partly undone.
+TEST(Packet, DeltaOfAFlatTableFollowsTheChangeLog) {
+    const auto schema = HeadBodySchema()->Columns[3].Nested;
+    TRecordTable lines(schema);
+    for (int i = 1; i <= 6; ++i)
+        lines.AddFetched({String("R1"), Int64{i}, String("line ") + std::to_string(i), Int64{1}});
+    const auto record = [&lines](int line) -> TStoredRecord& {
+        for (const auto& stored : lines.Records())
+            if (std::get<Int64>(stored->Values[1]) == line)
+                return *stored;
+        throw std::logic_error("no such line");
+    };
+    const auto changeText = [&](int line, const String& text) {
+        TRow values = record(line).Values;
+        values[2] = text;
+        lines.Modify(record(line), values, true);
+    };
+    changeText(5, "five");
+    lines.Remove(record(2), true);
+    changeText(1, "one");
+    lines.Insert({String("R1"), Int64{7}, String("seven"), Int64{1}}, true, record(3).Id);
+    changeText(4, "four");
+    changeText(5, "five again"); // still first in the log
+    lines.RevertRecord(record(4));
+    lines.MergeRecord(record(1));
+    lines.Remove(record(7), true); // an insert taken back leaves nothing to send
+
+    std::vector<TDeltaSource> sources;
+    const TDeltaPacket delta = DecodeDeltaPacket(EncodeDeltaPacket(lines, &sources));
+    ASSERT_EQ(delta.Rows.size(), 2u);
+    EXPECT_EQ(lines.ChangeCount(), 2);
+    EXPECT_EQ(delta.Rows[0].Status, TUpdateStatus::usModified);
+    EXPECT_EQ(std::get<String>(delta.Rows[0].Values[2]), "five again");
+    EXPECT_EQ(std::get<String>(delta.Rows[0].Original[2]), "line 5");
+    EXPECT_EQ(delta.Rows[1].Status, TUpdateStatus::usDeleted);
+    EXPECT_EQ(std::get<Int64>(delta.Rows[1].Original[1]), 2);
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0].RecordId, record(5).Id);
+    EXPECT_EQ(sources[1].RecordId, record(2).Id);
+
+    lines.MergeChangeLog();
+    EXPECT_EQ(lines.ChangeCount(), 0);
+    EXPECT_EQ(lines.Records().size(), 5u);
+    EXPECT_TRUE(DecodeDeltaPacket(EncodeDeltaPacket(lines, nullptr)).Rows.empty());
 }
 
 TEST(Packet, ApplyResultRoundTrip) {
