@@ -52,11 +52,24 @@ std::vector<TRecordTable*> TRecordTable::NestedTables(const TStoredRecord& recor
 
 void TRecordTable::SetStatus(TStoredRecord& record, TUpdateStatus status) {
     if (status == TUpdateStatus::usUnmodified) {
-        ownChanges_.erase(&record);
-    } else {
-        ownChanges_.insert(&record);
+        ForgetChange(record);
+    } else if (record.ChangeSlot == TStoredRecord::NotChanged) {
+        record.ChangeSlot = ownChanges_.size();
+        ownChanges_.push_back(&record);
     }
     record.Status = status;
+}
+
+void TRecordTable::ForgetChange(TStoredRecord& record) {
+    if (record.ChangeSlot == TStoredRecord::NotChanged) {
+        return;
+    }
+    // The last changed record takes the place of this one.
+    TStoredRecord* const last = ownChanges_.back();
+    ownChanges_[record.ChangeSlot] = last;
+    last->ChangeSlot = record.ChangeSlot;
+    ownChanges_.pop_back();
+    record.ChangeSlot = TStoredRecord::NotChanged;
 }
 
 TRow TRecordTable::NewRow() const {
@@ -160,8 +173,8 @@ void TRecordTable::Remove(TStoredRecord& record, bool logChanges) {
     Changed(true);
 }
 
-void TRecordTable::Erase(const TStoredRecord& record) {
-    ownChanges_.erase(&record);
+void TRecordTable::Erase(TStoredRecord& record) {
+    ForgetChange(record);
     byId_.erase(record.Id);
     std::erase_if(records_, [&record](const auto& r) { return r.get() == &record; });
     Changed(true);
@@ -180,9 +193,18 @@ bool TRecordTable::RecordHasChanges(const TStoredRecord& record) const {
 }
 
 std::vector<const TStoredRecord*> TRecordTable::ChangedRecords() const {
-    std::vector<const TStoredRecord*> records(ownChanges_.begin(), ownChanges_.end());
-    std::sort(records.begin(), records.end(),
-              [](const auto* a, const auto* b) { return a->ChangeOrder < b->ChangeOrder; });
+    // Each record is visited once; the sort runs over the orders alone.
+    std::vector<std::pair<Int64, const TStoredRecord*>> byOrder;
+    byOrder.reserve(ownChanges_.size());
+    for (const TStoredRecord* record : ownChanges_) {
+        byOrder.emplace_back(record->ChangeOrder, record);
+    }
+    std::sort(byOrder.begin(), byOrder.end());
+    std::vector<const TStoredRecord*> records;
+    records.reserve(byOrder.size());
+    for (const auto& entry : byOrder) {
+        records.push_back(entry.second);
+    }
     return records;
 }
 
@@ -250,7 +272,7 @@ void TRecordTable::MergeChangeLog() {
         if (r->Status != TUpdateStatus::usDeleted) {
             return false;
         }
-        ownChanges_.erase(r.get());
+        ForgetChange(*r);
         byId_.erase(r->Id);
         return true;
     });

@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -46,6 +45,9 @@ struct TStoredRecord {
     TUpdateStatus Status = TUpdateStatus::usUnmodified;
     // Order of the first logged change, so the log is applied in the order it was made.
     Int64 ChangeOrder = 0;
+    // Where the record stands in its table's list of changed records (kept by the table).
+    size_t ChangeSlot = NotChanged;
+    static constexpr size_t NotChanged = static_cast<size_t>(-1);
 };
 
 class TRecordTable {
@@ -95,9 +97,10 @@ public:
 private:
     // The record's nested tables that are made, one per data-set column.
     std::vector<TRecordTable*> NestedTables(const TStoredRecord& record) const;
-    // Sets a record's status, keeping the set of this table's own changed records.
+    // Sets a record's status, keeping the list of this table's own changed records.
     void SetStatus(TStoredRecord& record, TUpdateStatus status);
-    void Erase(const TStoredRecord& record);
+    void ForgetChange(TStoredRecord& record);
+    void Erase(TStoredRecord& record);
     Int64 NextChangeOrder();
     void Changed(bool layout) {
         ++version_;
@@ -110,7 +113,7 @@ private:
     // The data-set columns of the schema, and the records of this table that are changed (a
     // change log of a few rows in a large table is found without visiting every record).
     std::vector<size_t> nestedColumns_;
-    std::unordered_set<const TStoredRecord*> ownChanges_;
+    std::vector<TStoredRecord*> ownChanges_;
     Int64 nextChange_ = 1;
     Int64 version_ = 0;
     Int64 layoutVersion_ = 0;
