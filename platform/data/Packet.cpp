@@ -596,9 +596,12 @@ void ReadTableRows(Reader& reader, TRecordTable& table, int depth) {
     if (depth > kMaxDepth) {
         Malformed("nesting too deep");
     }
+    const size_t count = reader.Count();
+    if (count == 0) {
+        return;
+    }
     const TTableSchema& schema = *table.Schema();
     const std::vector<ColumnReading> columns = ReadingsOf(schema);
-    const size_t count = reader.Count();
     // Every row takes its status and a tag per column.
     table.Reserve(std::min(count, reader.Remaining() / (1 + columns.size())));
     for (size_t r = 0; r < count; ++r) {
@@ -653,9 +656,12 @@ void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDelt
     if (depth > kMaxDepth) {
         Malformed("nesting too deep");
     }
+    const size_t count = reader.Count();
+    if (count == 0) {
+        return;
+    }
     const bool hasNested = HasNestedColumns(schema);
     const std::vector<ColumnReading> columns = ReadingsOf(schema);
-    const size_t count = reader.Count();
     // Every row takes its status and a tag per column.
     rows.reserve(rows.size() + std::min(count, reader.Remaining() / (1 + columns.size())));
     for (size_t r = 0; r < count; ++r) {
