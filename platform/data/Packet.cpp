@@ -152,12 +152,6 @@ private:
     size_t used_ = 0;
 };
 
-bool HasNestedColumns(const TTableSchema& schema) {
-    return std::any_of(schema.Columns.begin(), schema.Columns.end(), [](const TColumnDef& column) {
-        return column.DataType == TFieldType::ftDataSet;
-    });
-}
-
 // What a table encoder writes: all records, or the changed ones (with numbering).
 class RowEncoder {
 public:
@@ -165,11 +159,6 @@ public:
         : W_(writer), changesOnly_(changesOnly), sources_(sources) {}
 
     void Table(const TRecordTable& table, int parentColumn, int parentRow) {
-        if (changesOnly_ && !HasNestedColumns(*table.Schema())) {
-            // Without nested rows a record carries changes only of its own.
-            Records(table, table.ChangedRecords(), parentColumn, parentRow);
-            return;
-        }
         std::vector<const TStoredRecord*> records;
         for (const auto& record : table.Records()) {
             if (!changesOnly_ || table.RecordHasChanges(*record)) {
@@ -184,18 +173,13 @@ public:
                 return ka < kb;
             });
         }
-        Records(table, records, parentColumn, parentRow);
-    }
-
-private:
-    void Records(const TRecordTable& table, const std::vector<const TStoredRecord*>& records,
-                 int parentColumn, int parentRow) {
         W_.Unsigned(records.size());
         for (const TStoredRecord* record : records) {
             Record(table, *record, parentColumn, parentRow);
         }
     }
 
+private:
     void Record(const TRecordTable& table, const TStoredRecord& record, int parentColumn,
                 int parentRow) {
         const int rowNumber = nextRow_++;
@@ -649,6 +633,12 @@ void ReadTableRows(Reader& reader, TRecordTable& table, int depth) {
         }
         table.Restore(std::move(values), std::move(original), status);
     }
+}
+
+bool HasNestedColumns(const TTableSchema& schema) {
+    return std::any_of(schema.Columns.begin(), schema.Columns.end(), [](const TColumnDef& column) {
+        return column.DataType == TFieldType::ftDataSet;
+    });
 }
 
 void ReadDeltaRows(Reader& reader, const TTableSchema& schema, std::vector<TDeltaRow>& rows,

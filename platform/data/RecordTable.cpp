@@ -51,25 +51,10 @@ std::vector<TRecordTable*> TRecordTable::NestedTables(const TStoredRecord& recor
 }
 
 void TRecordTable::SetStatus(TStoredRecord& record, TUpdateStatus status) {
-    if (status == TUpdateStatus::usUnmodified) {
-        ForgetChange(record);
-    } else if (record.ChangeSlot == TStoredRecord::NotChanged) {
-        record.ChangeSlot = ownChanges_.size();
-        ownChanges_.push_back(&record);
-    }
+    const bool was = record.Status != TUpdateStatus::usUnmodified;
+    const bool is = status != TUpdateStatus::usUnmodified;
+    ownChanges_ += (is ? 1 : 0) - (was ? 1 : 0);
     record.Status = status;
-}
-
-void TRecordTable::ForgetChange(TStoredRecord& record) {
-    if (record.ChangeSlot == TStoredRecord::NotChanged) {
-        return;
-    }
-    // The last changed record takes the place of this one.
-    TStoredRecord* const last = ownChanges_.back();
-    ownChanges_[record.ChangeSlot] = last;
-    last->ChangeSlot = record.ChangeSlot;
-    ownChanges_.pop_back();
-    record.ChangeSlot = TStoredRecord::NotChanged;
 }
 
 TRow TRecordTable::NewRow() const {
@@ -173,8 +158,8 @@ void TRecordTable::Remove(TStoredRecord& record, bool logChanges) {
     Changed(true);
 }
 
-void TRecordTable::Erase(TStoredRecord& record) {
-    ForgetChange(record);
+void TRecordTable::Erase(const TStoredRecord& record) {
+    ownChanges_ -= record.Status != TUpdateStatus::usUnmodified ? 1 : 0;
     byId_.erase(record.Id);
     std::erase_if(records_, [&record](const auto& r) { return r.get() == &record; });
     Changed(true);
@@ -192,24 +177,8 @@ bool TRecordTable::RecordHasChanges(const TStoredRecord& record) const {
     return false;
 }
 
-std::vector<const TStoredRecord*> TRecordTable::ChangedRecords() const {
-    // Each record is visited once; the sort runs over the orders alone.
-    std::vector<std::pair<Int64, const TStoredRecord*>> byOrder;
-    byOrder.reserve(ownChanges_.size());
-    for (const TStoredRecord* record : ownChanges_) {
-        byOrder.emplace_back(record->ChangeOrder, record);
-    }
-    std::sort(byOrder.begin(), byOrder.end());
-    std::vector<const TStoredRecord*> records;
-    records.reserve(byOrder.size());
-    for (const auto& entry : byOrder) {
-        records.push_back(entry.second);
-    }
-    return records;
-}
-
 int TRecordTable::ChangeCount() const {
-    int count = static_cast<int>(ownChanges_.size());
+    int count = ownChanges_;
     if (!nestedColumns_.empty()) {
         for (const auto& record : records_) {
             for (const TRecordTable* nested : NestedTables(*record)) {
@@ -272,7 +241,7 @@ void TRecordTable::MergeChangeLog() {
         if (r->Status != TUpdateStatus::usDeleted) {
             return false;
         }
-        ForgetChange(*r);
+        --ownChanges_;
         byId_.erase(r->Id);
         return true;
     });

@@ -45,9 +45,6 @@ struct TStoredRecord {
     TUpdateStatus Status = TUpdateStatus::usUnmodified;
     // Order of the first logged change, so the log is applied in the order it was made.
     Int64 ChangeOrder = 0;
-    // Where the record stands in its table's list of changed records (kept by the table).
-    size_t ChangeSlot = NotChanged;
-    static constexpr size_t NotChanged = static_cast<size_t>(-1);
 };
 
 class TRecordTable {
@@ -82,9 +79,6 @@ public:
 
     // Logged changes of this table and of every nested table.
     int ChangeCount() const;
-    // This table's own changed records (not those whose nested rows alone changed), in the order
-    // their changes were made.
-    std::vector<const TStoredRecord*> ChangedRecords() const;
     bool RecordHasChanges(const TStoredRecord& record) const;
     void CancelUpdates();
     void MergeChangeLog();
@@ -97,10 +91,9 @@ public:
 private:
     // The record's nested tables that are made, one per data-set column.
     std::vector<TRecordTable*> NestedTables(const TStoredRecord& record) const;
-    // Sets a record's status, keeping the list of this table's own changed records.
+    // Sets a record's status, keeping the count of this table's own changed records.
     void SetStatus(TStoredRecord& record, TUpdateStatus status);
-    void ForgetChange(TStoredRecord& record);
-    void Erase(TStoredRecord& record);
+    void Erase(const TStoredRecord& record);
     Int64 NextChangeOrder();
     void Changed(bool layout) {
         ++version_;
@@ -110,10 +103,9 @@ private:
     std::shared_ptr<const TTableSchema> schema_;
     std::vector<std::unique_ptr<TStoredRecord>> records_;
     std::unordered_map<Int64, TStoredRecord*> byId_;
-    // The data-set columns of the schema, and the records of this table that are changed (a
-    // change log of a few rows in a large table is found without visiting every record).
+    // The data-set columns of the schema, and how many records of this table are changed.
     std::vector<size_t> nestedColumns_;
-    std::vector<TStoredRecord*> ownChanges_;
+    int ownChanges_ = 0;
     Int64 nextChange_ = 1;
     Int64 version_ = 0;
     Int64 layoutVersion_ = 0;
