@@ -550,7 +550,9 @@ VarArrayBound Variant::Bound(int dim) const {
         throw EVariantError("Variant array bounds error");
     if (IsByteArray()) {
         const ByteArrayData& bytes = ByteArray();
-        return {bytes.LowBound, bytes.LowBound + static_cast<int>(bytes.Bytes.size()) - 1};
+        // The high bound fits an int (FromBytes checks it); the sum on the way may not.
+        return {bytes.LowBound, static_cast<int>(Int64{bytes.LowBound} +
+                                                 static_cast<Int64>(bytes.Bytes.size()) - 1)};
     }
     return Array().Bounds[static_cast<std::size_t>(dim - 1)];
 }

@@ -47,10 +47,10 @@ TDataRequest TDataRequest::FromVariant(const Variant& data) {
         throw EDatabaseError("a data request is [condition, order]");
     const VarArrayBound bound = data.Bound(1);
     const auto text = [&](int offset) {
-        const int index = bound.LowBound + offset;
-        if (index > bound.HighBound)
+        // The client's bounds may stand at the edge of an int.
+        if (Int64{bound.LowBound} + offset > bound.HighBound)
             return String();
-        const Variant& item = data[index];
+        const Variant& item = data[bound.LowBound + offset];
         if (item.IsArray())
             throw EDatabaseError("a data request is [condition, order]");
         return VarToStr(item);

@@ -289,6 +289,10 @@ TEST(Variant, ByteArraysAreCompactAndSharedUntilWritten) {
                  EVariantError);
     EXPECT_EQ(Variant::FromBytes(std::vector<Byte>{1}, std::numeric_limits<int>::min()).Bound(1),
               (VarArrayBound{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()}));
+    EXPECT_EQ(Variant::FromBytes(std::vector<Byte>{1}, std::numeric_limits<int>::max()).Bound(1),
+              (VarArrayBound{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}));
+    EXPECT_THROW(Variant::FromBytes(std::vector<Byte>{1, 2}, std::numeric_limits<int>::max()),
+                 EVariantError);
 }
 
 class EchoObject : public IDispatch {

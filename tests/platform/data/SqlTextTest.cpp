@@ -7,6 +7,7 @@
 #include "platform/data/ClientDataSet.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace platform;
 
@@ -90,6 +91,11 @@ TEST(DataRequest, TravelsAsConditionAndOrder) {
     EXPECT_EQ(TDataRequest::FromVariant(VarArrayOf({Variant::Null(), "A"})),
               (TDataRequest{"", "A"}));
     EXPECT_THROW(TDataRequest::FromVariant(VarArrayOf({VarArrayOf({"x"}), ""})), EDatabaseError);
+    // A sender's array may stand at the very end of the index range.
+    constexpr int last = std::numeric_limits<int>::max();
+    Variant atTheEnd = VarArrayCreate({last, last}, varVariant);
+    atTheEnd.SetElement({last}, "A = 1");
+    EXPECT_EQ(TDataRequest::FromVariant(atTheEnd), (TDataRequest{"A = 1", ""}));
 }
 
 } // namespace
