@@ -47,9 +47,12 @@ public:
         *Room(1) = static_cast<char>(b);
         ++used_;
     }
+    // Its length, then its bytes, in one reservation.
     void Text(std::string_view text) {
-        Unsigned(text.size());
-        Append(text);
+        char* const out = Room(kMaxUnsigned + text.size());
+        const size_t head = PutUnsigned(out, text.size());
+        std::memcpy(out + head, text.data(), text.size());
+        used_ += head + text.size();
     }
     // Eight bytes, least significant first.
     void Double(double value) {
@@ -117,11 +120,8 @@ private:
         Double(number);
     }
     void Tagged(const String& text) {
-        char* const out = Room(1 + kMaxUnsigned + text.size());
-        out[0] = static_cast<char>(tagText);
-        const size_t head = 1 + PutUnsigned(out + 1, text.size());
-        std::memcpy(out + head, text.data(), text.size());
-        used_ += head + text.size();
+        Byte1(tagText);
+        Text(text);
     }
     void Tagged(const TNestedTable&) { Byte1(tagNull); }
 

@@ -107,14 +107,14 @@ std::vector<String> SplitComponents(const String& path) {
     return parts;
 }
 
+// A folder's names, shared by the look-ups that use them rather than copied for each.
+using FolderNames = std::shared_ptr<const std::vector<String>>;
+
 // The names in folders already listed, so that look-ups under the same folders (a start-up
 // resolves the same missing file again and again) list each folder once. A listing is used
 // again only while the folder's modification time is the one it was listed at, and only when
 // that time was well before the listing: a change made in the same tick of the file system's
 // clock cannot go unnoticed.
-// A folder's names, shared by the look-ups that use them rather than copied for each.
-using FolderNames = std::shared_ptr<const std::vector<String>>;
-
 class FolderListings {
 public:
     // The names in Folder; null when it cannot be listed (it does not exist, is no folder or
